@@ -1,0 +1,230 @@
+// The strict record codec: reading records from parsed JSON with exact error texts, and
+// writing them in the compact or pretty form.
+//
+// A record type T supports reading through a free function found by ADL:
+//   zelto_base::record::Result read_record(const zelto_base::json::Node&, T&);
+// and writing through nlohmann's to_json(nlohmann::ordered_json&, const T&).
+#pragma once
+
+#include "zelto_base/json.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace zelto_base::record {
+
+using Json = nlohmann::ordered_json;
+using json::Node;
+
+struct ReadError {
+  std::string message;          // without position
+  std::size_t at = 0;           // byte offset where the reader stopped
+};
+
+using Result = std::expected<void, ReadError>;
+
+// How a found value is named in "invalid type" texts: string "x", integer `5`, map ...
+std::string unexpected_text(const Node& n);
+ReadError invalid_type(const Node& n, std::string_view expected);
+ReadError invalid_value(const Node& n, std::string_view expected);
+ReadError missing_field(const Node& object, std::string_view name);
+ReadError unknown_variant(const Node& n, std::string_view word,
+                          const std::vector<std::string_view>& variants);
+
+// ---- value readers -----------------------------------------------------------------
+
+Result read_value(const Node& n, std::string& out);
+Result read_value(const Node& n, bool& out);
+Result read_value(const Node& n, std::uint8_t& out);
+Result read_value(const Node& n, std::uint16_t& out);
+Result read_value(const Node& n, std::uint32_t& out);
+Result read_value(const Node& n, std::uint64_t& out);
+Result read_value(const Node& n, std::int32_t& out);
+Result read_value(const Node& n, std::int64_t& out);
+Result read_value(const Node& n, float& out);
+Result read_value(const Node& n, double& out);
+Result read_value(const Node& n, Json& out);  // any value, kept as it is
+
+template <class T>
+concept RecordType = requires(const Node& n, T& t) {
+  { read_record(n, t) } -> std::same_as<Result>;
+};
+
+template <RecordType T>
+Result read_value(const Node& n, T& out) {
+  return read_record(n, out);
+}
+
+template <class T>
+Result read_value(const Node& n, std::optional<T>& out) {
+  if (n.kind == json::Kind::null) {
+    out.reset();
+    return {};
+  }
+  T v{};
+  if (auto r = read_value(n, v); !r) return r;
+  out = std::move(v);
+  return {};
+}
+
+template <class T>
+Result read_value(const Node& n, std::vector<T>& out) {
+  if (n.kind != json::Kind::array) return std::unexpected(invalid_type(n, "a sequence"));
+  out.clear();
+  out.reserve(n.items.size());
+  for (const auto& item : n.items) {
+    T v{};
+    if (auto r = read_value(item, v); !r) return r;
+    out.push_back(std::move(v));
+  }
+  return {};
+}
+
+template <class T>
+Result read_value(const Node& n, std::map<std::string, T>& out) {
+  if (n.kind != json::Kind::object) return std::unexpected(invalid_type(n, "a map"));
+  out.clear();
+  for (const auto& m : n.members) {
+    T v{};
+    if (auto r = read_value(m.value, v); !r) return r;
+    out.insert_or_assign(m.key, std::move(v));
+  }
+  return {};
+}
+
+// ---- enumerations ------------------------------------------------------------------
+
+template <class E>
+struct Variant {
+  E value;
+  std::string_view name;
+};
+
+// Reads a member-less enumeration written as one of its variant names.
+template <class E, std::size_t N>
+Result read_enum(const Node& n, E& out, const std::array<Variant<E>, N>& variants,
+                 std::string_view type_name) {
+  if (n.kind != json::Kind::string) {
+    return std::unexpected(invalid_type(n, "enum " + std::string(type_name)));
+  }
+  for (const auto& v : variants) {
+    if (v.name == n.text) {
+      out = v.value;
+      return {};
+    }
+  }
+  std::vector<std::string_view> names;
+  for (const auto& v : variants) names.push_back(v.name);
+  return std::unexpected(unknown_variant(n, n.text, names));
+}
+
+template <class E, std::size_t N>
+std::string_view enum_name(E value, const std::array<Variant<E>, N>& variants) {
+  for (const auto& v : variants) {
+    if (v.value == value) return v.name;
+  }
+  return {};
+}
+
+// ---- records -----------------------------------------------------------------------
+
+// Declares a record's members in declaration order and reads an object into them:
+// members in any order, a known member twice is refused, unknown members are skipped,
+// missing members are settled in declaration order.
+class Fields {
+ public:
+  explicit Fields(std::string_view type_name) : type_name_(type_name) {}
+
+  template <class T>
+  Fields& req(std::string_view name, T& out) {
+    slots_.push_back(Slot{name, How::required, reader(out), {}, false});
+    return *this;
+  }
+  template <class T>
+  Fields& opt(std::string_view name, std::optional<T>& out) {
+    slots_.push_back(Slot{name, How::optional, reader(out), [&out] { out.reset(); }, false});
+    return *this;
+  }
+  // A member that takes `fallback` when it is missing.
+  template <class T, class U>
+  Fields& def(std::string_view name, T& out, U fallback) {
+    slots_.push_back(Slot{name, How::defaulted, reader(out),
+                          [&out, f = T(std::move(fallback))] { out = f; }, false});
+    return *this;
+  }
+  // A member that is recognised (so it is not a duplicate-free extra) but not stored,
+  // such as the tag of an internally tagged enumeration.
+  Fields& skip(std::string_view name) {
+    slots_.push_back(Slot{name, How::skipped, [](const Node&) { return Result{}; }, {}, false});
+    return *this;
+  }
+
+  Result read(const Node& object);
+
+ private:
+  enum class How : std::uint8_t { required, optional, defaulted, skipped };
+  struct Slot {
+    std::string_view name;
+    How how;
+    std::function<Result(const Node&)> read;
+    std::function<void()> settle;
+    bool seen;
+  };
+
+  template <class T>
+  static std::function<Result(const Node&)> reader(T& out) {
+    return [&out](const Node& n) { return read_value(n, out); };
+  }
+
+  std::string_view type_name_;
+  std::vector<Slot> slots_;
+};
+
+// The value of an internally tagged enumeration's tag member, read from anywhere in
+// the object.
+std::expected<std::string_view, ReadError> read_tag(const Node& object, std::string_view tag,
+                                                    std::string_view type_name);
+
+// ---- documents ---------------------------------------------------------------------
+
+// Parses `text` and reads one record of type T from it. The error text carries the
+// position at which the reader stopped.
+template <class T>
+std::expected<T, std::string> decode(std::string_view text) {
+  auto doc = json::parse(text);
+  if (!doc) return std::unexpected(doc.error().message);
+  T value{};
+  if (auto r = read_value(*doc, value); !r) {
+    return std::unexpected(r.error().message + json::at_text(text, r.error().at));
+  }
+  return value;
+}
+
+// The compact form: no white space between tokens.
+std::string compact(const Json& j);
+// The pretty form: two-space indent, one blank after each colon.
+std::string pretty(const Json& j);
+
+// A 32-bit float as the JSON number whose shortest text reads back as the same float.
+Json f32(float v);
+// A 64-bit float; not finite values become null.
+Json f64(double v);
+
+template <class T>
+Json opt_json(const std::optional<T>& v) {
+  if (!v) return nullptr;
+  return Json(*v);
+}
+
+}  // namespace zelto_base::record

@@ -1,0 +1,54 @@
+#include "zelto_base/atomic_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace zelto_base::atomic_file;
+
+class AtomicFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zelto-atomic-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    ASSERT_TRUE(make_dirs(dir_ / "a" / "b"));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(AtomicFile, WritesReplacesAndLeavesNoTemporary) {
+  const auto p = dir_ / "a" / "store.json";
+  ASSERT_TRUE(write(p, "old"));
+  ASSERT_TRUE(write(p, "new"));
+  EXPECT_EQ(read(p).value(), "new");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "a")) ++files;
+  EXPECT_EQ(files, 2);  // the store and folder b
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((dir_ / "a" / "b").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(AtomicFile, MoveAsideKeepsNewestBad) {
+  const auto p = dir_ / "s.json";
+  ASSERT_TRUE(write(p, "first"));
+  ASSERT_TRUE(move_aside(p));
+  ASSERT_TRUE(write(p, "second"));
+  ASSERT_TRUE(move_aside(p));
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_EQ(read(dir_ / "s.json.bad").value(), "second");
+  EXPECT_TRUE(move_aside(p));  // nothing to move is fine
+}
+
+TEST_F(AtomicFile, ReadMissing) {
+  auto r = read(dir_ / "none");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), std::errc::no_such_file_or_directory);
+}
+
+TEST_F(AtomicFile, WriteFailsIntoMissingFolder) { EXPECT_FALSE(write(dir_ / "nope" / "x", "y")); }

@@ -1,0 +1,144 @@
+#include "zelto_base/record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+using zelto_base::record::Fields;
+using zelto_base::record::Json;
+using zelto_base::record::Result;
+using zelto_base::record::Variant;
+
+enum class Mode { link_only, move, move_and_link };
+inline constexpr std::array<Variant<Mode>, 3> kModes{{
+    {Mode::link_only, "link_only"}, {Mode::move, "move"}, {Mode::move_and_link, "move_and_link"}}};
+
+inline Result read_record(const zelto_base::json::Node& n, Mode& m) {
+  return zelto_base::record::read_enum(n, m, kModes, "Mode");
+}
+
+struct Inner {
+  std::uint16_t port = 0;
+};
+inline Result read_record(const zelto_base::json::Node& n, Inner& r) {
+  return Fields("Inner").req("port", r.port).read(n);
+}
+
+struct ScanView {
+  std::string root;
+  std::uint32_t files = 0;
+  std::optional<std::string> label;
+  double ratio = 0.0;
+  bool on = true;
+  std::vector<Inner> inner;
+  Mode mode = Mode::move;
+};
+inline Result read_record(const zelto_base::json::Node& n, ScanView& r) {
+  return Fields("ScanView")
+      .req("root", r.root)
+      .req("files", r.files)
+      .opt("label", r.label)
+      .def("ratio", r.ratio, 0.5)
+      .def("on", r.on, true)
+      .def("inner", r.inner, std::vector<Inner>{})
+      .def("mode", r.mode, Mode::move)
+      .read(n);
+}
+
+}  // namespace demo
+
+using zelto_base::record::decode;
+using zelto_base::record::Json;
+
+namespace {
+std::string error_of(const std::string& text) {
+  auto r = decode<demo::ScanView>(text);
+  return r ? std::string("<ok>") : r.error();
+}
+}  // namespace
+
+TEST(RecordRead, ReadsInAnyOrderAndSkipsExtras) {
+  auto r = decode<demo::ScanView>(
+      R"({"files":3,"extra":{"deep":[1,{"x":[]}]},"root":"/a","label":null,"mode":"link_only"})");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->root, "/a");
+  EXPECT_EQ(r->files, 3u);
+  EXPECT_FALSE(r->label);
+  EXPECT_EQ(r->ratio, 0.5);
+  EXPECT_EQ(r->mode, demo::Mode::link_only);
+}
+
+TEST(RecordRead, ErrorTexts) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {R"({"root":"/a"})", "missing field `files` at line 1 column 13"},
+      {R"({"files":1})", "missing field `root` at line 1 column 11"},
+      {R"({"root":"/a","root":"/a","files":1})", "duplicate field `root` at line 1 column 19"},
+      {R"({"root":"/a","files":"3"})", "invalid type: string \"3\", expected u32 at line 1 column 24"},
+      {R"({"root":"/a","files":1.0})", "invalid type: floating point `1.0`, expected u32 at line 1 column 24"},
+      {R"({"root":"/a","files":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 23"},
+      {R"({"root":"/a","files":4294967296})",
+       "invalid value: integer `4294967296`, expected u32 at line 1 column 31"},
+      {R"({"root":"/a","files":1,"ratio":null})",
+       "invalid type: null, expected f64 at line 1 column 35"},
+      {R"({"root":"/a","files":1,"on":1})", "invalid type: integer `1`, expected a boolean at line 1 column 29"},
+      {R"({"root":"/a","files":1,"mode":"copy"})",
+       "unknown variant `copy`, expected one of `link_only`, `move`, `move_and_link` at line 1 column 36"},
+      {R"({"root":"/a","files":1,"inner":[{"port":70000}]})",
+       "invalid value: integer `70000`, expected u16 at line 1 column 45"},
+      {R"({"root":"/a","files":1,"inner":{}})", "invalid type: map, expected a sequence at line 1 column 31"},
+      {"[1]", "invalid type: sequence, expected struct ScanView at line 1 column 0"},
+      {"{\n  \"root\": 5\n}", "invalid type: integer `5`, expected a string at line 2 column 11"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
+  // Syntax messages are the JSON reader's own; only their position is ours.
+  EXPECT_TRUE(error_of(R"({"root":"/a","files":1} x)").ends_with(" at line 1 column 25"));
+}
+
+TEST(RecordRead, IntegersAndFloats) {
+  auto r = decode<demo::ScanView>(R"({"root":"","files":4294967295,"ratio":1})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->files, 4294967295u);
+  EXPECT_EQ(r->ratio, 1.0);
+}
+
+TEST(RecordWrite, CompactAndPretty) {
+  Json j;
+  j["b"] = "q\"\\\t\x01\x7f/é";
+  j["a"] = Json::array();
+  j["o"] = Json::object();
+  j["n"] = nullptr;
+  EXPECT_EQ(zelto_base::record::compact(j),
+            "{\"b\":\"q\\\"\\\\\\t\\u0001\x7f/é\",\"a\":[],\"o\":{},\"n\":null}");
+  Json p;
+  p["x"] = 1;
+  p["l"] = Json::array({1, 2});
+  EXPECT_EQ(zelto_base::record::pretty(p), "{\n  \"x\": 1,\n  \"l\": [\n    1,\n    2\n  ]\n}");
+}
+
+TEST(RecordWrite, Floats) {
+  using zelto_base::record::compact;
+  using zelto_base::record::f32;
+  using zelto_base::record::f64;
+  EXPECT_EQ(compact(f64(1.0)), "1.0");
+  EXPECT_EQ(compact(f64(0.0)), "0.0");
+  EXPECT_EQ(compact(f64(0.1)), "0.1");
+  EXPECT_EQ(compact(f32(0.1F)), "0.1");
+  EXPECT_EQ(compact(f32(0.7F)), "0.7");
+  EXPECT_EQ(compact(f64(std::numeric_limits<double>::quiet_NaN())), "null");
+  EXPECT_EQ(compact(f64(std::numeric_limits<double>::infinity())), "null");
+}
+
+TEST(RecordWrite, InvalidUtf8IsReplaced) {
+  Json j = std::string("a\xff" "b");
+  EXPECT_EQ(zelto_base::record::compact(j), "\"a\xEF\xBF\xBD" "b\"");
+}
