@@ -1,0 +1,37 @@
+// The two name tests of classification: a glob test of one name and a token test of one
+// name. Both fold case with the full Unicode lower-case mapping.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelto_affinity::token {
+
+// Glob test: "?" is one character, "*" any run; both texts are lower-cased first.
+// A literal match is tried before a star, so "*" in the pattern may match a "*" in the name.
+bool glob_match(std::string_view pattern, std::string_view name);
+
+// The same test on texts already lower-cased and split into characters.
+bool glob_match_chars(std::u32string_view pattern, std::u32string_view name);
+
+// Token test: whole-word match for alphanumeric tokens, substring match for tokens with
+// Hangul, kana or CJK characters or with any other character; an empty token is false.
+bool name_has(std::string_view name, std::string_view token);
+
+// A token prepared once (trimmed, lower-cased, its test chosen) for many names.
+class Token {
+ public:
+  explicit Token(std::string_view token);
+
+  // The test against a name that is already lower-cased.
+  bool in_lower(std::string_view lower_name) const;
+
+  const std::string& text() const { return text_; }
+
+ private:
+  enum class Test : std::uint8_t { never, substring, word };
+  std::string text_;
+  Test test_ = Test::never;
+};
+
+}  // namespace zelto_affinity::token
