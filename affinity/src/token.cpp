@@ -85,6 +85,43 @@ bool Token::in_lower(std::string_view name) const {
   return name.substr(word_start) == text_;
 }
 
+Name::Name(std::string_view name) : lower(text::lower(name)) {
+  std::string_view l = lower;
+  std::size_t i = 0;
+  std::size_t word_start = 0;
+  while (i < l.size()) {
+    std::size_t at = i;
+    char32_t c = text::next_char(l, i);
+    if (!text::is_alphanumeric(c)) {
+      if (at > word_start) {
+        words.emplace_back(static_cast<std::uint32_t>(word_start),
+                           static_cast<std::uint32_t>(at - word_start));
+      }
+      word_start = i;
+    }
+  }
+  if (l.size() > word_start) {
+    words.emplace_back(static_cast<std::uint32_t>(word_start),
+                       static_cast<std::uint32_t>(l.size() - word_start));
+  }
+}
+
+bool Token::in(const Name& name) const {
+  switch (test_) {
+    case Test::never:
+      return false;
+    case Test::substring:
+      return std::string_view(name.lower).find(text_) != std::string_view::npos;
+    case Test::word:
+      break;
+  }
+  std::string_view l = name.lower;
+  for (auto [at, len] : name.words) {
+    if (l.substr(at, len) == text_) return true;
+  }
+  return false;
+}
+
 bool name_has(std::string_view name, std::string_view token) {
   Token t(token);
   return t.in_lower(text::lower(name));

@@ -2,8 +2,11 @@
 // name. Both fold case with the full Unicode lower-case mapping.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zelto_affinity::token {
 
@@ -18,6 +21,13 @@ bool glob_match_chars(std::u32string_view pattern, std::u32string_view name);
 // Hangul, kana or CJK characters or with any other character; an empty token is false.
 bool name_has(std::string_view name, std::string_view token);
 
+// A name lower-cased and cut into its alphanumeric words once, for many tokens.
+struct Name {
+  explicit Name(std::string_view name);
+  std::string lower;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> words;  // (offset, length) in `lower`
+};
+
 // A token prepared once (trimmed, lower-cased, its test chosen) for many names.
 class Token {
  public:
@@ -25,6 +35,8 @@ class Token {
 
   // The test against a name that is already lower-cased.
   bool in_lower(std::string_view lower_name) const;
+  // The same test against a prepared name.
+  bool in(const Name& name) const;
 
   const std::string& text() const { return text_; }
 
