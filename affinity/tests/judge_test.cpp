@@ -173,5 +173,131 @@ TEST_F(Judge, MixedParentOfCadAndMusic) {
                      });
 }
 
+const Evidence* find_evidence(const Verdict& v, std::uint8_t kind, std::uint8_t category) {
+  for (const auto& e : v.evidence) {
+    if (e.kind == kind && e.category == category) return &e;
+  }
+  return nullptr;
+}
+
+TEST_F(Judge, SystemPathsAreSureAndAnchored) {
+  for (const char* path : {"/usr/share/sounds", "D:/Windows/System32", "/Users/Ann/Library/Caches",
+                           "/home/ann/.cache/thumbnails"}) {
+    SCOPED_TRACE(path);
+    auto v = judge_tree(classifier, {path, songs("Beep", 5 * kMiB), {}}).judgement.verdict;
+    EXPECT_EQ(v.level, level::sure);
+    EXPECT_TRUE(v.anchored);
+    EXPECT_EQ(v.category, kSystem);
+    ASSERT_FALSE(v.evidence.empty());
+    EXPECT_EQ(v.evidence[0].kind, evidence_kind::system_path);
+    EXPECT_EQ(v.evidence[0].points, 3.0f);
+    EXPECT_EQ(v.evidence[0].category, kSystem);
+  }
+  auto v = judge_tree(classifier, {"/usr", {}, {}}).judgement.verdict;
+  expect_evidence(v, {{"/usr", "/usr", 3.0f, evidence_kind::system_path, kSystem}});
+  EXPECT_NEAR(v.confidence, 3.0f / 3.3f, 1e-6);
+}
+
+TEST_F(Judge, SuppressCutsAGameScore) {
+  auto j = judge_tree(
+      classifier, {"/data/app", {{"game.pak", 10 * kMiB}}, {{"/data/app/node_modules", {}, {}}}});
+  const auto& v = j.judgement.verdict;
+  const auto* cut = find_evidence(v, evidence_kind::suppress, kGame);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->label, "node_modules 있음");
+  EXPECT_EQ(cut->detail, "node_modules");
+  EXPECT_NEAR(cut->points, -0.7f, 1e-6);
+  // game 1.0 cut to 0.3; dev gets 0.25 from the node_modules signature.
+  EXPECT_NEAR(v.scores[kGame], 0.3f / 0.85f, 1e-5);
+  EXPECT_NEAR(v.scores[2], 0.25f / 0.85f, 1e-5);
+  EXPECT_EQ(v.category, kGame);
+  EXPECT_EQ(v.level, level::probable);
+  // A child without files always joins.
+  EXPECT_EQ(j.judgement.child_flags, std::vector<bool>{true});
+}
+
+TEST_F(Judge, OneMajorCategoryBesideUncategorisedFiles) {
+  std::vector<FileSpec> blobs;
+  for (int i = 10; i < 60; ++i) blobs.push_back({"blob" + std::to_string(i) + ".bin", kMiB});
+  std::vector<FileSpec> pictures;
+  for (int i = 10; i < 30; ++i)
+    pictures.push_back({"IMG_00" + std::to_string(i) + ".jpg", 2 * kMiB});
+  auto j = judge_tree(classifier, {"/data/Mixed", blobs, {{"/data/Mixed/Photos", pictures, {}}}});
+  EXPECT_EQ(j.children[0].judgement.verdict.category, 6);
+  EXPECT_EQ(j.children[0].judgement.verdict.level, level::sure);
+  const auto& v = j.judgement.verdict;
+  EXPECT_EQ(v.category, 6);
+  EXPECT_EQ(v.level, level::sure);
+  EXPECT_NEAR(v.confidence, 0.417143f / 0.717143f, 1e-5);
+  EXPECT_EQ(j.judgement.child_flags, std::vector<bool>{false});
+  expect_evidence(v, {
+                         {"하위 1개", "", 0.65f, evidence_kind::children, 6},
+                         {"image 31%", "@image", 0.307143f, evidence_kind::composition, 6},
+                         {"평균 2.0 MB", "", 0.15f, evidence_kind::average_size, 6},
+                         {"Photos/", "photos/", 0.12f, evidence_kind::subfolder_name, 6},
+                     });
+}
+
+TEST_F(Judge, SmallCompanionChildJoins) {
+  std::vector<FileSpec> pictures;
+  for (int i = 10; i < 30; ++i)
+    pictures.push_back({"DSC_00" + std::to_string(i) + ".jpg", 2 * kMiB});
+  auto j = judge_tree(classifier,
+                      {"/data/Trip",
+                       pictures,
+                       {{"/data/Trip/Clips", {{"a.mp4", 5 * kMiB}, {"b.mp4", 5 * kMiB}}, {}}}});
+  EXPECT_EQ(j.children[0].judgement.verdict.category, 5);
+  const auto& v = j.judgement.verdict;
+  EXPECT_EQ(v.category, 6);
+  EXPECT_EQ(v.level, level::sure);
+  const auto* children = find_evidence(v, evidence_kind::children, 6);
+  ASSERT_NE(children, nullptr);
+  EXPECT_EQ(children->label, "하위 1개");
+  EXPECT_EQ(children->points, 1.0f);
+  // The video child is small beside the photos and a photo companion: it joins.
+  EXPECT_EQ(j.judgement.child_flags, std::vector<bool>{true});
+}
+
+TEST_F(Judge, NamesAreGatedByComposition) {
+  // dev composition 0.1 gives gate 0.4: "src" earns 0.4 x 0.8 x 0.3.
+  std::vector<FileSpec> files = {{"m1.c", 1000}, {"m2.c", 1000}, {"m3.c", 1000}};
+  for (int i = 10; i < 31; ++i) files.push_back({"n" + std::to_string(i) + ".bin", 1000});
+  auto v = judge_tree(classifier, {"/data/src", files, {}}).judgement.verdict;
+  const auto* name = find_evidence(v, evidence_kind::folder_name, 2);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->label, "“src” ∋ src");
+  EXPECT_NEAR(name->points, 0.096f, 1e-6);
+
+  // Own name with decay 1.0 and the parent's with decay 0.5, both gated.
+  auto steam =
+      judge_tree(classifier, {"D:/Games/steamapps", {{"x.pak", kMiB}}, {}}).judgement.verdict;
+  std::vector<std::pair<std::string, float>> got;
+  for (const auto& e : steam.evidence) {
+    if (e.kind == evidence_kind::folder_name) got.emplace_back(e.label, e.points);
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].first, "“steamapps” ∋ steamapps");
+  EXPECT_NEAR(got[0].second, 0.3f, 1e-6);
+  EXPECT_EQ(got[1].first, "“games” ∋ games");
+  EXPECT_NEAR(got[1].second, 0.135f, 1e-6);
+
+  // Without a matching composition no name counts.
+  auto bare = judge_tree(classifier, {"/data/Music", {}, {}}).judgement.verdict;
+  EXPECT_TRUE(bare.evidence.empty());
+}
+
+TEST_F(Judge, SignaturesFoldCaseAndStopAtTheCap) {
+  auto v = judge_tree(classifier, {"/data/proj",
+                                   {{"package.json", 100}, {"Cargo.toml", 100}, {"go.mod", 100}},
+                                   {{"/data/proj/.GIT", {}, {}}}})
+               .judgement.verdict;
+  std::vector<std::string> labels;
+  for (const auto& e : v.evidence) {
+    if (e.kind == evidence_kind::signature && e.category == 2) labels.push_back(e.detail);
+  }
+  // Items in name order: .GIT, Cargo.toml, go.mod, package.json; the sum reaches 1.0 at the second.
+  EXPECT_EQ(labels, (std::vector<std::string>{".git", "cargo.toml"}));
+}
+
 }  // namespace
 }  // namespace zelto_affinity::score
