@@ -101,10 +101,14 @@ struct Mode {
 Classifier::Classifier(map::AffinityMap maps) : map_(std::move(maps)) {
   for (const auto& m : map_.maps) {
     Prepared p;
-    for (const auto& [glob, w] : m.inner) p.inner.emplace_back(text::chars(text::lower(glob)), w);
+    for (const auto& [glob, w] : m.inner) p.inner.emplace_back(token::Glob(glob), w);
     for (const auto& [key, w] : m.dir) p.dir.emplace_back(token::Token(key), w);
     for (const auto& name : m.user_names) p.user_names.emplace_back(name);
-    for (const auto& glob : m.user_globs) p.user_globs.push_back(text::chars(text::lower(glob)));
+    for (const auto& glob : m.user_globs) p.user_globs.emplace_back(glob);
+    for (const auto& entry : m.suppress) {
+      bool wild = entry.find_first_of("*?") != std::string::npos;
+      p.suppress.push_back(wild ? std::optional<token::Glob>(token::Glob(entry)) : std::nullopt);
+    }
     prepared_.push_back(std::move(p));
   }
 }
@@ -282,7 +286,7 @@ Judgement Classifier::judge(const FolderInput& in, const map::PathSegs& path) co
       std::optional<float> best;
       for (const auto& [glob, w] : globs) {
         if (best && w <= *best) continue;
-        if (token::glob_match_chars(glob, item_chars[i])) best = w;
+        if (glob.matches(item_chars[i])) best = w;
       }
       if (!best || !(*best > 0)) continue;
       float points = *best * t_.signature_factor;
@@ -317,7 +321,7 @@ Judgement Classifier::judge(const FolderInput& in, const map::PathSegs& path) co
     }
     for (std::size_t k = 0; k < p.user_globs.size() && !found; ++k) {
       for (const auto& chars : item_chars) {
-        if (token::glob_match_chars(p.user_globs[k], chars)) {
+        if (p.user_globs[k].matches(chars)) {
           found = maps[mi].user_globs[k];
           break;
         }
@@ -465,16 +469,17 @@ Judgement Classifier::judge(const FolderInput& in, const map::PathSegs& path) co
   }
 
   // 16. Suppress: items that speak against a category.
-  for (const auto& m : maps) {
+  for (std::size_t mi = 0; mi < maps.size(); ++mi) {
+    const auto& m = maps[mi];
     auto c = category::byte(m.category);
     if (!(score[c] > 0)) continue;
-    for (const auto& entry : m.suppress) {
-      bool wild = entry.find_first_of("*?") != std::string::npos;
+    for (std::size_t k = 0; k < m.suppress.size(); ++k) {
+      const std::string& entry = m.suppress[k];
+      const auto& glob = prepared_[mi].suppress[k];
       bool hit = false;
-      if (wild) {
-        std::u32string pattern = text::chars(entry);
+      if (glob) {
         for (const auto& chars : item_chars) {
-          if (token::glob_match_chars(pattern, chars)) {
+          if (glob->matches(chars)) {
             hit = true;
             break;
           }

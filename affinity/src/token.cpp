@@ -43,6 +43,36 @@ bool glob_match_chars(std::u32string_view p, std::u32string_view n) {
   return i == p.size();
 }
 
+Glob::Glob(std::string_view pattern) : chars_(text::chars(text::lower(pattern))) {
+  auto first = chars_.find(U'*');
+  has_star_ = first != std::u32string::npos;
+  head_ = has_star_ ? first : chars_.size();
+  tail_ = has_star_ ? chars_.size() - chars_.rfind(U'*') - 1 : 0;
+  std::size_t run_start = 0;
+  for (std::size_t k = 0; k <= chars_.size(); ++k) {
+    bool wild = k == chars_.size() || chars_[k] == U'*' || chars_[k] == U'?';
+    if (k < chars_.size() && chars_[k] != U'*') ++min_len_;
+    if (!wild) continue;
+    if (k - run_start > longest_.size()) longest_ = chars_.substr(run_start, k - run_start);
+    run_start = k + 1;
+  }
+}
+
+bool Glob::matches(std::u32string_view name) const {
+  if (name.size() < min_len_ || (!has_star_ && name.size() != min_len_)) return false;
+  for (std::size_t k = 0; k < head_; ++k) {
+    if (chars_[k] != U'?' && chars_[k] != name[k]) return false;
+  }
+  for (std::size_t k = 1; k <= tail_; ++k) {
+    char32_t p = chars_[chars_.size() - k];
+    if (p != U'?' && p != name[name.size() - k]) return false;
+  }
+  if (has_star_ && longest_.size() > head_ && name.find(longest_) == std::u32string_view::npos) {
+    return false;
+  }
+  return glob_match_chars(chars_, name);
+}
+
 bool glob_match(std::string_view pattern, std::string_view name) {
   return glob_match_chars(text::chars(text::lower(pattern)), text::chars(text::lower(name)));
 }

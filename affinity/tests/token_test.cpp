@@ -1,5 +1,7 @@
 #include "zelto_affinity/token.hpp"
 
+#include "zelto_affinity/text.hpp"
+
 #include <gtest/gtest.h>
 
 namespace zelto_affinity::token {
@@ -29,9 +31,18 @@ TEST(GlobMatch, Table) {
       {"*.ÉTÉ", "photo.été", true},  // non-ASCII letters fold too
       {"steam_api*.dll", "STEAM_API64.DLL", true},
       {"*.s0?e??*", "show.s01e02.mkv", true},
+      {"*abc*", "*xabc", false},  // the leading "*" is taken as a literal, nothing to go back to
+      {"*abc*", "xxabcxx", true},
+      {"*bc*bc", "abcbc", true},
+      {"a*b?", "ab", false},
+      {"a*b?", "abbc", true},
+      {"20\?\?-\?\?-\?\? \?\?-\?\?-\?\?.*", "2023-05-01 10-20-30.mp4", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(glob_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+    // The prepared glob gives the same answers.
+    Glob g(c.pattern);
+    EXPECT_EQ(g.matches(text::chars(text::lower(c.name))), c.match) << c.pattern << " / " << c.name;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -138,10 +139,11 @@ class Classifier {
 
  private:
   struct Prepared {
-    std::vector<std::pair<std::u32string, float>> inner;  // globs split into characters
-    std::vector<std::pair<token::Token, float>> dir;      // folder-name tokens
+    std::vector<std::pair<token::Glob, float>> inner;  // globs split into characters
+    std::vector<std::pair<token::Token, float>> dir;   // folder-name tokens
     std::vector<token::Token> user_names;
-    std::vector<std::u32string> user_globs;
+    std::vector<token::Glob> user_globs;
+    std::vector<std::optional<token::Glob>> suppress;  // a glob for entries with "*" or "?"
   };
 
   map::AffinityMap map_;

@@ -17,6 +17,25 @@ bool glob_match(std::string_view pattern, std::string_view name);
 // The same test on texts already lower-cased and split into characters.
 bool glob_match_chars(std::u32string_view pattern, std::u32string_view name);
 
+// A glob prepared once (lower-cased, split into characters) for many names. Its literal
+// head, tail and longest literal run are checked first: every match must show them, so
+// this only saves time.
+class Glob {
+ public:
+  explicit Glob(std::string_view pattern);
+
+  // The glob test against a name already lower-cased and split into characters.
+  bool matches(std::u32string_view lower_name) const;
+
+ private:
+  std::u32string chars_;
+  std::size_t head_ = 0;     // characters before the first "*"
+  std::size_t tail_ = 0;     // characters after the last "*" (0 without a star)
+  std::size_t min_len_ = 0;  // characters other than "*"
+  std::u32string longest_;   // the longest run without "*" or "?"
+  bool has_star_ = false;
+};
+
 // Token test: whole-word match for alphanumeric tokens, substring match for tokens with
 // Hangul, kana or CJK characters or with any other character; an empty token is false.
 bool name_has(std::string_view name, std::string_view token);
