@@ -18,9 +18,8 @@ using zelto_scan::kind::number;
 constexpr std::size_t kCount = category::kCount;
 using Scores = std::array<float, kCount>;
 
-// Further fixed values of the judge.
+// Further fixed values of the judge (the child count limit is a Classifier field).
 constexpr float kSizeShareLeast = 0.25f;
-constexpr std::uint64_t kSmallPart = 100;
 constexpr float kPairLeast = 0.05f;
 constexpr int kSignatureEvidence = 3;
 constexpr float kMixedBest = 0.45f;
@@ -358,7 +357,7 @@ Judgement Classifier::judge(const FolderInput& in, const map::PathSegs& path) co
   // 11. Minor parts.
   auto small_share = [&](std::uint64_t files, std::uint64_t bytes) {
     return static_cast<float>(bytes) < t_.minor_bytes * bytes_f &&
-           (files < kSmallPart || static_cast<float>(files) < t_.minor_files * files_f);
+           (files < child_limit_ || static_cast<float>(files) < t_.minor_files * files_f);
   };
   bool own_minor = small_share(own.files, own.bytes);
   std::vector<bool> child_minor;
