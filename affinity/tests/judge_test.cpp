@@ -281,6 +281,13 @@ TEST_F(Judge, NamesAreGatedByComposition) {
   EXPECT_EQ(got[1].first, "“games” ∋ games");
   EXPECT_NEAR(got[1].second, 0.135f, 1e-6);
 
+  // Non-ASCII names fold fully: MÚSICA meets the Spanish alias música.
+  auto musica = judge_tree(classifier, {"/data/MÚSICA", songs("Canción", 5 * kMiB), {}});
+  const auto* alias = find_evidence(musica.judgement.verdict, evidence_kind::folder_name, kMusic);
+  ASSERT_NE(alias, nullptr);
+  EXPECT_EQ(alias->label, "“música” ∋ música");
+  EXPECT_NEAR(alias->points, 0.3f, 1e-6);
+
   // Without a matching composition no name counts.
   auto bare = judge_tree(classifier, {"/data/Music", {}, {}}).judgement.verdict;
   EXPECT_TRUE(bare.evidence.empty());
