@@ -67,7 +67,13 @@ class Reader {
   }
 
   float number(const toml::node& n, const std::string& key) const {
-    if (auto* f = n.as_floating_point()) return static_cast<float>(f->get());
+    if (auto* f = n.as_floating_point()) {
+      // nan and inf would turn every share they touch into nan.
+      if (!std::isfinite(f->get())) {
+        fail(n, key, fmt::format("invalid value: {}, expected a finite f32", found_text(n)));
+      }
+      return static_cast<float>(f->get());
+    }
     if (auto* i = n.as_integer()) return static_cast<float>(i->get());
     invalid_type(n, key, "f32");
   }

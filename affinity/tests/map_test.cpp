@@ -83,6 +83,9 @@ TEST(Read, RefusedTexts) {
       {with_head("min_files = -1"), "invalid value: integer `-1`, expected u32"},
       {with_head("min_files = 4294967296"), "invalid value"},
       {with_head("bytes_share = true"), "invalid type: boolean `true`"},
+      {with_head("bytes_share = nan"),
+       "invalid value: floating point `nan`, expected a finite f32"},
+      {with_head("[dir]\nx = -inf"), "invalid value: floating point `-inf`"},
       {with_head("bytes_share = \"0.5\""), "invalid type: string \"0.5\""},
       {with_head("gate_inner = 1"), "invalid type: integer `1`"},
       {with_head("[kind]\naudio = \"1\""), "invalid type"},
@@ -103,6 +106,21 @@ TEST(Read, RefusedTexts) {
     EXPECT_EQ(parse->file, "t.toml");
     EXPECT_THAT(parse->source.message, HasSubstr(c.message)) << c.text;
     EXPECT_GT(parse->source.line, 0u) << c.text;
+  }
+}
+
+TEST(Read, GarbageIsRefusedNotFatal) {
+  const std::string texts[] = {
+      std::string("category = \"work\"\nrelocate_hint = \"move\"\n# \xFF\xFE\n"),
+      std::string("category = \"w\0rk\"", 15),
+      "category = \"work\"\nrelocate_hint = \"move\"\nx = " + std::string(5000, '['),
+      with_head("min_files = 99999999999999999999999"),
+      "\xEF\xBB\xBF[[[",
+  };
+  for (const auto& t : texts) {
+    auto m = load_one(t);
+    ASSERT_FALSE(m);
+    EXPECT_TRUE(std::holds_alternative<MapError::Parse>(m.error().v)) << m.error().debug();
   }
 }
 
