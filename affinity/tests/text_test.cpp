@@ -19,6 +19,7 @@ TEST(Lower, FoldsBeyondAscii) {
       {"ДИСКИ", "диски"},
       {"음악", "음악"},  // no case: unchanged
       {"", ""},
+      {"\xC3\x84\xFFX", "\xC3\xA4\xFFx"},  // ill-formed bytes pass through, the rest folds
   };
   for (const auto& c : cases) EXPECT_EQ(lower(c.in), c.out) << c.in;
 }
