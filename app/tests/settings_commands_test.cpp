@@ -49,11 +49,14 @@ class SettingsCommands : public ::testing::Test {
 };
 
 TEST_F(SettingsCommands, PartialSaveKeepsTheStoredValues) {
-  ASSERT_TRUE(call("settings_save", R"({"cacheMinutes":60,"tray":false,"watch":false,"exclude":["/a"]})").ok());
+  ASSERT_TRUE(
+      call("settings_save", R"({"cacheMinutes":60,"tray":false,"watch":false,"exclude":["/a"]})")
+          .ok());
   Answer a = call("settings_save", R"({"cacheMinutes":0,"networkAsk":false})");
   ASSERT_TRUE(a.ok());
-  EXPECT_EQ(a.text,
-            R"({"cache_minutes":1,"cache_entries":0,"tray":false,"watch":false,"exclude":["/a"],"network_ask":false})");
+  EXPECT_EQ(
+      a.text,
+      R"({"cache_minutes":1,"cache_entries":0,"tray":false,"watch":false,"exclude":["/a"],"network_ask":false})");
   EXPECT_EQ(call("settings_get", "{}").text, a.text);
 }
 
@@ -70,8 +73,9 @@ TEST_F(SettingsCommands, McpSettingsSurviveASave) {
 
 TEST_F(SettingsCommands, ExclusionsAreTrimmedAndDeduplicated) {
   // U+3000 and U+00A0 count as white space too.
-  Answer a = call("settings_save",
-                  R"({"cacheMinutes":5,"exclude":["  /Volumes/Media  ","","   ","/Volumes/Media/","\u3000/x\u00a0","/x/./"]})");
+  Answer a = call(
+      "settings_save",
+      R"({"cacheMinutes":5,"exclude":["  /Volumes/Media  ","","   ","/Volumes/Media/","\u3000/x\u00a0","/x/./"]})");
   ASSERT_TRUE(a.ok());
   EXPECT_EQ(settings::load(dir_).exclude, (std::vector<std::string>{"/Volumes/Media", "/x"}));
 }
@@ -81,7 +85,8 @@ TEST_F(SettingsCommands, TellsTheWatchWhatChangedAndWhetherToWatch) {
   auto [tx, rx] = watch::channel<watch::Message>();
   ASSERT_EQ(state_->watch.fill(std::make_unique<watch::DiskWatch>(tx)), nullptr);
 
-  ASSERT_TRUE(call("settings_save", R"({"cacheMinutes":5,"watch":false,"exclude":["/new","/keep"]})").ok());
+  ASSERT_TRUE(
+      call("settings_save", R"({"cacheMinutes":5,"watch":false,"exclude":["/new","/keep"]})").ok());
   auto msgs = drain(rx);
   ASSERT_EQ(msgs.size(), 3u);
   const auto* touched = std::get_if<watch::Touched>(&msgs[0]);

@@ -87,7 +87,7 @@ TEST_F(SettingsStore, LoadNormalisesOrFallsBack) {
     bool tray;
   };
   const Case cases[] = {
-      {R"({"cache_minutes":60})", 1440, 39300, true},           // revision 0 meant 60 by default
+      {R"({"cache_minutes":60})", 1440, 39300, true},  // revision 0 meant 60 by default
       {R"({"cache_minutes":60,"rev":1})", 1440, 39300, true},
       {R"({"cache_minutes":60,"rev":2})", 60, 39300, true},
       {R"({"cache_minutes":0,"rev":2})", 1, 39300, true},
@@ -176,8 +176,8 @@ TEST_F(SettingsStore, SaveFailsWhenTheFolderCannotBeMade) {
 
 TEST(Settings, ExcludeUnderGivesOnlyEntriesStrictlyInside) {
   Settings s;
-  s.exclude = {"/Volumes/Media", "/Volumes/Media/Old", "/Volumes", "/volumes/media/x",
-               "/Volumes/Media//New/", "/Volumes/MediaX"};
+  s.exclude = {"/Volumes/Media",   "/Volumes/Media/Old",   "/Volumes",
+               "/volumes/media/x", "/Volumes/Media//New/", "/Volumes/MediaX"};
   EXPECT_EQ(s.exclude_under("/Volumes/Media"),
             (std::vector<std::string>{"/Volumes/Media/Old", "/Volumes/Media//New/"}));
   EXPECT_EQ(s.exclude_under("/Volumes/Media/"),
@@ -187,8 +187,9 @@ TEST(Settings, ExcludeUnderGivesOnlyEntriesStrictlyInside) {
 TEST(Settings, ViewLeavesOutTheMcpMembers) {
   Settings s;
   s.exclude = {"/x"};
-  EXPECT_EQ(zelto_base::record::compact(settings::view_of(s, 3).to_json()),
-            R"({"cache_minutes":1440,"cache_entries":3,"tray":true,"watch":true,"exclude":["/x"],"network_ask":true})");
+  EXPECT_EQ(
+      zelto_base::record::compact(settings::view_of(s, 3).to_json()),
+      R"({"cache_minutes":1440,"cache_entries":3,"tray":true,"watch":true,"exclude":["/x"],"network_ask":true})");
 }
 
 }  // namespace
