@@ -64,8 +64,9 @@ Environment process_environment() {
 }
 
 std::expected<std::filesystem::path, std::string> resolve(const Environment& env) {
-  if (auto v = env.var("ZELTO_DATA_DIR"); v && zelto_base::path_text::is_utf8(*v)) {
-    return std::filesystem::path(*v);  // used as given
+  // Used as given, relative or not; an empty value names no folder, so it is passed over.
+  if (auto v = env.var("ZELTO_DATA_DIR"); v && !v->empty() && zelto_base::path_text::is_utf8(*v)) {
+    return std::filesystem::path(*v);
   }
   if (auto xdg = absolute_var(env, "XDG_DATA_HOME")) return *xdg / kFolder;
   if (auto home = absolute_var(env, "HOME")) return *home / ".local/share" / kFolder;

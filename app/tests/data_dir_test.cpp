@@ -33,6 +33,7 @@ TEST(DataDir, ChoosesByTheFirstUsableVariable) {
       {{{"ZELTO_DATA_DIR", "/srv/z"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/home/me"}}, "/srv/z"},
       {{{"ZELTO_DATA_DIR", "relative/z"}, {"HOME", "/home/me"}}, "relative/z"},  // used as given
       {{{"ZELTO_DATA_DIR", "/bad\xff"}, {"HOME", "/home/me"}}, "/home/me/.local/share/Zelto"},
+      {{{"ZELTO_DATA_DIR", ""}, {"HOME", "/home/me"}}, "/home/me/.local/share/Zelto"},
       {{{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/me"}}, "/x/data/Zelto"},
       {{{"XDG_DATA_HOME", "x/data"}, {"HOME", "/home/me"}}, "/home/me/.local/share/Zelto"},
       {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/me"}}, "/home/me/.local/share/Zelto"},

@@ -58,19 +58,26 @@ k="$work/kill"
 cp "$k/settings.json" "$work/five.json"
 "$invoke" --data-dir "$k" settings_save '{"cacheMinutes":60}' >/dev/null
 cp "$k/settings.json" "$work/sixty.json"
-torn=0
+# Kill moments are spread over the time one save takes.
+t0=$(date +%s%N)
+for i in 1 2 3 4 5; do "$invoke" --data-dir "$k" settings_save '{"cacheMinutes":5}' >/dev/null; done
+span_us=$(( ($(date +%s%N) - t0) / 5000 ))
+torn=0 killed=0
 for i in $(seq 300); do
   minutes=$((i % 2 == 0 ? 5 : 60))
   "$invoke" --data-dir "$k" settings_save "{\"cacheMinutes\":$minutes}" >/dev/null 2>&1 &
   pid=$!
-  sleep "0.00$((RANDOM % 10))"
+  sleep "$(printf '0.%06d' $(( (RANDOM * 32768 + RANDOM) % span_us )))"
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+  [[ $? -eq 137 ]] && killed=$((killed + 1))
   if ! cmp -s "$k/settings.json" "$work/five.json" && ! cmp -s "$k/settings.json" "$work/sixty.json"; then
     torn=$((torn + 1))
   fi
 done
-check "no torn file after 300 kills" 0 "$torn"
+echo "killed $killed of 300"
+check "no torn file" 0 "$torn"
+[[ $killed -ge 30 ]]; check "enough runs were killed" 0 $?
 
 echo "$passed passed, $fail failed"
 [[ $fail -eq 0 ]]
