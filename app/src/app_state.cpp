@@ -1,6 +1,5 @@
 #include "zelto_desktop_lib/app_state.hpp"
 
-#include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/platform_ioprio.hpp"
 
 #include <zelto_base/path_text.hpp>
@@ -103,14 +102,5 @@ void AppState::clear_cache() {
   }
   sync_watch();
 }
-
-namespace cache {
-
-settings::View prune_cache(AppState& state, const settings::Settings& s) {
-  auto c = state.cache.lock();
-  return settings::view_of(s, c->entry_count());
-}
-
-}  // namespace cache
 
 }  // namespace zelto_desktop_lib

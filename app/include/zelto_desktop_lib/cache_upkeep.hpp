@@ -4,6 +4,10 @@
 
 #include "zelto_desktop_lib/settings.hpp"
 
+namespace zelto_desktop_lib {
+class AppState;
+}  // namespace zelto_desktop_lib
+
 namespace zelto_desktop_lib::cache {
 
 // Drops the cached scans older than the settings allow and answers the settings view

@@ -13,7 +13,6 @@
 
 namespace zelto_desktop_lib {
 class CommandTable;
-class AppState;
 }  // namespace zelto_desktop_lib
 
 namespace zelto_desktop_lib::settings {
