@@ -2,7 +2,7 @@
 
 #include <zelto_base/json.hpp>
 #include <zelto_base/record.hpp>
-#include <zelto_desktop_lib/commands.hpp>
+#include <zelto_desktop_lib/application.hpp>
 
 #include <chrono>
 #include <condition_variable>
@@ -183,8 +183,12 @@ int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
 }
 
 Application real_application() {
-  return Application{zelto_desktop_lib::build_command_table(),
-                     std::make_shared<zelto_desktop_lib::AppHandle>()};
+  auto built = zelto_desktop_lib::make_application();
+  if (!built) {
+    std::fprintf(stderr, "zelto-invoke: %s\n", built.error().c_str());
+    std::exit(2);
+  }
+  return Application{std::move(built->table), std::move(built->app)};
 }
 
 int main(int argc, char** argv, const ApplicationFactory& factory) {
