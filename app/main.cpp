@@ -1,0 +1,12 @@
+#include "zelto_desktop_lib/entry.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  // Arguments are compared as bytes, so text that is not valid UTF-8 can never crash the entry.
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto code = zelto_desktop_lib::helper(args)) std::_Exit(*code);
+  return zelto_desktop_lib::run();
+}

@@ -1,0 +1,34 @@
+#include "zelto_desktop_lib/entry.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+namespace zelto_desktop_lib {
+
+namespace {
+
+int not_in_build(std::string_view what) {
+  std::fprintf(stderr, "zelto: %.*s is not available in this build\n", static_cast<int>(what.size()),
+               what.data());
+  return 1;
+}
+
+}  // namespace
+
+std::optional<int> helper(const std::vector<std::string>& args) {
+  if (args.empty()) return std::nullopt;
+  const std::string& mode = args.front();
+  // Exact, case-sensitive match of the whole argument.
+  if (mode == "--play") return not_in_build("the media player helper");
+  if (mode == "--mft-scan") return 2;
+  if (mode == "--mcp-stdio") return not_in_build("the stdio bridge for MCP clients");
+  if (mode == "--sysreport-helper") return not_in_build("the system report helper");
+  return std::nullopt;
+}
+
+int run() {
+  std::fprintf(stderr, "zelto: the desktop window is not available in this build\n");
+  return 101;
+}
+
+}  // namespace zelto_desktop_lib

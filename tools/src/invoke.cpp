@@ -1,0 +1,241 @@
+#include "zelto_invoke/invoke.hpp"
+
+#include <zelto_base/json.hpp>
+#include <zelto_base/record.hpp>
+#include <zelto_desktop_lib/commands.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace zelto_invoke {
+
+using zelto_desktop_lib::Answer;
+using zelto_desktop_lib::CommandCall;
+using zelto_desktop_lib::Dispatcher;
+using zelto_desktop_lib::Json;
+using zelto_desktop_lib::ReplyChannel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Writes each event as one JSON line through `write`.
+class LineEventSink final : public zelto_desktop_lib::EventSink {
+ public:
+  LineEventSink(Clock::time_point start, std::function<void(std::string_view)> write)
+      : start_(start), write_(std::move(write)) {}
+  void emit(std::string_view event, const Json& payload) override {
+    Json line;
+    line["event"] = std::string(event);
+    line["payload"] = payload;
+    line["ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+    write_(zelto_base::record::compact(line));
+  }
+
+ private:
+  Clock::time_point start_;
+  std::function<void(std::string_view)> write_;
+};
+
+// Counts calls in flight so the tool can wait for the last answer.
+class Pending {
+ public:
+  void add() {
+    std::lock_guard lock(mu_);
+    ++count_;
+  }
+  void done() {
+    std::lock_guard lock(mu_);
+    if (--count_ == 0) cv_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int count_ = 0;
+};
+
+std::string base64(const zelto_desktop_lib::Bytes& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = bytes[i] << 16;
+    if (i + 1 < bytes.size()) v |= bytes[i + 1] << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: zelto-invoke [--data-dir D] [--events] COMMAND 'JSON'\n"
+               "       zelto-invoke --list\n"
+               "       zelto-invoke [--data-dir D] --session\n");
+  return 2;
+}
+
+int one_shot(Dispatcher& dispatcher, const std::string& name, const std::string& args_text) {
+  auto args = zelto_base::json::parse(args_text);
+  if (!args) {
+    std::fprintf(stderr, "zelto-invoke: the arguments are not JSON: %s\n", args.error().message.c_str());
+    return 2;
+  }
+  std::mutex mu;
+  std::condition_variable cv;
+  std::optional<Answer> answer;
+  auto reply = std::make_shared<ReplyChannel>([&](Answer a) {
+    std::lock_guard lock(mu);
+    answer = std::move(a);
+    cv.notify_all();
+  });
+  dispatcher.dispatch(CommandCall{name, std::move(*args), reply});
+  std::unique_lock lock(mu);
+  cv.wait(lock, [&] { return answer.has_value(); });
+  switch (answer->kind) {
+    case Answer::Kind::reply:
+      std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
+      std::fputc('\n', stdout);
+      return 0;
+    case Answer::Kind::bytes:
+      std::fwrite(answer->bytes.data(), 1, answer->bytes.size(), stdout);
+      return 0;
+    case Answer::Kind::api_error:
+      std::puts(zelto_base::record::compact(answer->error.to_json()).c_str());
+      return 1;
+    case Answer::Kind::dispatch_failure:
+      std::puts(answer->text.c_str());
+      return 2;
+  }
+  return 2;
+}
+
+}  // namespace
+
+int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
+                const std::function<void(std::function<void(std::string_view)>)>& attach_events) {
+  std::mutex out_mu;
+  auto write_line = [&](std::string_view line) {
+    std::lock_guard lock(out_mu);
+    out << line << '\n';
+    out.flush();
+  };
+  attach_events(write_line);
+  Pending pending;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto request = zelto_base::json::parse(line);
+    Json id = nullptr;
+    if (request && request->is_object()) {
+      if (const auto* idn = request->find("id")) (void)zelto_base::record::read_value(*idn, id);
+    }
+    const zelto_base::json::Node* cmd = request && request->is_object() ? request->find("cmd") : nullptr;
+    if (!request || cmd == nullptr || cmd->kind != zelto_base::json::Kind::string) {
+      Json e;
+      e["id"] = id;
+      e["error"] = request ? "a request line needs \"cmd\" as a string" : request.error().message;
+      write_line(zelto_base::record::compact(e));
+      continue;
+    }
+    zelto_base::json::Node args;
+    args.kind = zelto_base::json::Kind::object;
+    if (const auto* a = request->find("args")) args = *a;
+    pending.add();
+    auto reply = std::make_shared<ReplyChannel>([&, id](Answer a) {
+      Json result;
+      result["id"] = id;
+      switch (a.kind) {
+        case Answer::Kind::reply:
+          result["reply"] = Json::parse(a.text);
+          break;
+        case Answer::Kind::bytes:
+          result["bytes"] = base64(a.bytes);
+          break;
+        default:
+          result["error"] = a.rejection();
+          break;
+      }
+      write_line(zelto_base::record::compact(result));
+      pending.done();
+    });
+    dispatcher.dispatch(CommandCall{cmd->text, std::move(args), reply});
+  }
+  pending.wait();
+  return 0;
+}
+
+Application real_application() {
+  return Application{zelto_desktop_lib::build_command_table(),
+                     std::make_shared<zelto_desktop_lib::AppHandle>()};
+}
+
+int main(int argc, char** argv, const ApplicationFactory& factory) {
+  bool events = false;
+  bool session = false;
+  bool list = false;
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--events") {
+      events = true;
+    } else if (arg == "--session") {
+      session = true;
+    } else if (arg == "--list") {
+      list = true;
+    } else if (arg == "--data-dir") {
+      if (++i >= argc) return usage();
+      ::setenv("ZELTO_DATA_DIR", argv[i], 1);
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  const auto start = Clock::now();
+  Application application = factory();
+  if (list) {
+    for (const auto& c : application.table.commands()) {
+      std::printf("%s %s\n", c.name.c_str(), std::string(zelto_desktop_lib::run_mode_name(c.mode)).c_str());
+    }
+    return 0;
+  }
+  if (!session && (rest.empty() || rest.size() > 2)) return usage();
+
+  auto runtime = std::make_shared<zelto_desktop_lib::Runtime>();
+  auto app = application.app;
+  Dispatcher dispatcher(std::move(application.table), app, runtime);
+  int code = 0;
+  if (session) {
+    code = run_session(dispatcher, std::cin, std::cout, [&](std::function<void(std::string_view)> write) {
+      app->events = std::make_shared<LineEventSink>(start, std::move(write));
+    });
+  } else {
+    if (events) {
+      app->events = std::make_shared<LineEventSink>(start, [](std::string_view line) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+      });
+    }
+    code = one_shot(dispatcher, rest[0], rest.size() > 1 ? rest[1] : "{}");
+  }
+  std::fflush(stdout);
+  // Work that outlives its answer (a superseded job still winding down) must not hold the tool.
+  std::_Exit(code);
+}
+
+}  // namespace zelto_invoke
