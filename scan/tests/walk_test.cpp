@@ -22,8 +22,8 @@ using testing::make_dir;
 using testing::TempDir;
 using testing::write_file;
 
-Finished walk_all(const std::string& root, ScanOptions o = {}) {
-  Walker w;
+Finished walk_all(const std::string& root, ScanOptions o = {}, unsigned threads = 1) {
+  Walker w(Fence::from_system(), threads);
   auto s = TreeScan::create(root, std::move(o));
   auto r = w.run(s);
   EXPECT_TRUE(r && *r);
@@ -300,6 +300,39 @@ TEST(Walk, StopsAtCheckpointsAndResumesToTheSameResult) {
   EXPECT_EQ(resumed.bytes, whole.bytes);
   EXPECT_EQ(resumed.nodes.size(), whole.nodes.size());
   EXPECT_EQ(resumed.nodes[0].total_bytes, whole.nodes[0].total_bytes);
+}
+
+// Read-ahead threads change only the speed: nodes, children order, kinds and counters match.
+TEST(Walk, ThreadCountDoesNotChangeTheTree) {
+  TempDir t;
+  build_mixed(t);
+  unsigned seed = 12345;
+  auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  std::vector<std::string> dirs = {t.path()};
+  for (int i = 0; i < 400; ++i) {
+    std::string d = dirs[rnd() % dirs.size()] + "/f" + std::to_string(i);
+    make_dir(d);
+    dirs.push_back(d);
+    for (unsigned j = rnd() % 12; j > 0; --j) {
+      write_file(d + "/x" + std::to_string(j) + (j % 3 ? ".jpg" : ".rs"), rnd() % 5000);
+    }
+  }
+  make_dir(t / "locked", 0000);
+  for (std::optional<std::uint16_t> nd :
+       {std::optional<std::uint16_t>{}, std::optional<std::uint16_t>{3}}) {
+    ScanOptions o;
+    o.node_depth = nd;
+    o.excludes = {dirs[7]};
+    auto one = walk_all(t.path(), o, 1);
+    for (unsigned threads : {2u, 5u}) {
+      auto many = walk_all(t.path(), o, threads);
+      EXPECT_EQ(many.dirs, one.dirs);
+      EXPECT_EQ(many.files, one.files);
+      EXPECT_EQ(many.bytes, one.bytes);
+      EXPECT_EQ(many.errors, one.errors);
+      EXPECT_TRUE(many.nodes == one.nodes) << threads << " threads";
+    }
+  }
 }
 
 // "/" has /proc and /sys below it: they are listed but never read.

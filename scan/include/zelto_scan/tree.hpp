@@ -103,6 +103,8 @@ struct DirNode {
   std::uint64_t bytes = 0;
   std::uint64_t total_bytes = 0;  // bytes of the whole subtree, set by finish
   std::uint16_t depth = 0;
+
+  friend bool operator==(const DirNode&, const DirNode&) = default;
 };
 
 struct QueuedFolder {
