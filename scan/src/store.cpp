@@ -20,6 +20,11 @@ constexpr std::size_t kMinQueuedBytes = 3;
 // A folder's child names share one arena whose offsets keep a bit for the folder flag.
 constexpr std::uint64_t kMaxChildNameBytes = 0x7fffffff;
 
+// Short path forms rebuild each path from its parent's, so a chain of one-letter names would
+// grow quadratically; all decoded paths together may take this much beyond the input size.
+constexpr std::uint64_t kPathBytesPerInputByte = 64;
+constexpr std::uint64_t kPathBytesSlack = std::uint64_t{64} << 20;
+
 std::uint64_t plus_one(std::uint64_t v) {
   return v == std::numeric_limits<std::uint64_t>::max() ? v : v + 1;
 }
@@ -43,7 +48,8 @@ std::optional<std::string_view> short_name(std::span<const DirNode> nodes, const
 // yields zero or empty, counts stop loops at once, and the caller checks ok() at the end.
 class Reader {
  public:
-  explicit Reader(Cursor& in) : in_(in) {}
+  explicit Reader(Cursor& in)
+      : in_(in), path_budget_(kPathBytesSlack + kPathBytesPerInputByte * in.left()) {}
 
   bool ok() const { return ok_; }
   void fail() { ok_ = false; }
@@ -133,6 +139,8 @@ class Reader {
     } else {
       return fail();
     }
+    if (node.path.size() > path_budget_) return fail();
+    path_budget_ -= node.path.size();
 
     const std::uint64_t children = count();
     std::uint64_t name_bytes = 0;
@@ -180,6 +188,7 @@ class Reader {
 
  private:
   Cursor& in_;
+  std::uint64_t path_budget_;
   bool ok_ = true;
 };
 

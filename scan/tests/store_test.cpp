@@ -156,6 +156,27 @@ TEST(Store, MalformedNodeStoresAreRefused) {
   }
 }
 
+// Each node one letter below the last: the paths grow quadratically with the input.
+std::string chain_store(std::size_t n) {
+  std::vector<RawNode> nodes{RawNode{}};
+  for (std::size_t i = 1; i < n; ++i) {
+    RawNode c = child_of_root("a");
+    c.parent = leb(i);
+    nodes.push_back(c);
+  }
+  return node_store(nodes);
+}
+
+TEST(Store, RepeatedParentPathsAreBounded) {
+  const std::string small = chain_store(2000);
+  auto ok = decode_nodes(small);
+  ASSERT_TRUE(ok.has_value());
+  EXPECT_EQ(ok->back().path.size(), 2 + 2 * 1999u);
+  const std::string big = chain_store(10000);
+  EXPECT_LT(big.size(), 200000u);
+  EXPECT_FALSE(decode_nodes(big).has_value());
+}
+
 TEST(Store, Leb128Limits) {
   struct Case {
     std::string bytes;

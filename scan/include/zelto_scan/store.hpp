@@ -4,7 +4,9 @@
 //
 // Every malformed input is refused whole with one error, std::errc::invalid_argument, that
 // carries nothing else. The reader bounds every count by the bytes still unread before it
-// reserves memory, so a damaged count cannot make it allocate more than the input justifies.
+// reserves memory, so a damaged count cannot make it allocate more than the input justifies;
+// and since a short path form repeats its parent's path, all decoded node paths together may
+// not exceed 64 MiB plus 64 bytes per input byte (real trees stay far below).
 #pragma once
 
 #include "zelto_scan/tree.hpp"
