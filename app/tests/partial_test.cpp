@@ -168,6 +168,9 @@ TEST(Partial, DamagedOrForeignFilesAreDeleted) {
     EXPECT_TRUE(fs::exists(partial_path(t.path()))) << c.what;
     EXPECT_FALSE(load_partial(t.path()).has_value()) << c.what;
     EXPECT_FALSE(fs::exists(partial_path(t.path()))) << c.what;
+    EXPECT_EQ(*zelto_base::atomic_file::read(partial_path(t.path()).string() + ".bad"), c.bytes)
+        << c.what;
+    EXPECT_FALSE(partial_root(t.path()).has_value()) << c.what;
   }
 }
 

@@ -119,7 +119,10 @@ std::optional<PartialScan> load_partial(const fs::path& data_dir) {
     if (!scan || key(scan->root) != header->key) return std::nullopt;
     return PartialScan{std::move(*scan), header->started_at};
   }();
-  if (!decoded) drop_partial(data_dir);
+  // Kept aside as "partial.scan.bad" (the newest one) rather than lost, like every store
+  // that cannot be read; it is no longer found as a partial scan either way.
+  if (!decoded && !zelto_base::atomic_file::move_aside(partial_path(data_dir)))
+    drop_partial(data_dir);
   return decoded;
 }
 

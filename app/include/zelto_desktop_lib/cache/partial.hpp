@@ -48,7 +48,8 @@ std::expected<void, std::error_code> save_partial(const std::filesystem::path& d
                                                   std::uint64_t started_at);
 
 // The saved scan. An unreadable file (missing included) gives none and stays; a damaged one,
-// or one whose scan is of another root than its header names, is deleted and gives none.
+// or one whose scan is of another root than its header names, gives none and is moved aside to
+// "partial.scan.bad" (replacing an older one; deleted if even that fails).
 std::optional<PartialScan> load_partial(const std::filesystem::path& data_dir);
 
 // The key of the saved scan's root, read from the header alone; never deletes the file.
