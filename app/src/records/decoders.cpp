@@ -1,0 +1,41 @@
+#include "zelto_desktop_lib/records/decoders.hpp"
+
+#include <zelto_base/record.hpp>
+#include <zelto_fsops/op.hpp>
+#include <zelto_fsops/plan.hpp>
+
+namespace zelto_desktop_lib {
+
+namespace {
+
+using zelto_base::record::Json;
+
+// Records whose writing can fail (paths that are not UTF-8) have write_json; the rest
+// convert to JSON directly.
+template <class T>
+std::expected<std::string, std::string> reencode(std::string_view text) {
+  auto value = zelto_base::record::decode<T>(text);
+  if (!value) return std::unexpected(value.error());
+  if constexpr (requires { write_json(*value); }) {
+    auto j = write_json(*value);
+    if (!j) return std::unexpected(j.error());
+    return zelto_base::record::compact(*j);
+  } else {
+    Json j = *value;
+    return zelto_base::record::compact(j);
+  }
+}
+
+}  // namespace
+
+std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
+  std::map<std::string, RecordDecoder, std::less<>> d;
+  // operations and plans
+  d["Op"] = reencode<zelto_fsops::Op>;
+  d["Operation"] = reencode<zelto_fsops::Op>;
+  d["Plan"] = reencode<zelto_fsops::Plan>;
+  d["Mode"] = reencode<zelto_fsops::Mode>;
+  return d;
+}
+
+}  // namespace zelto_desktop_lib

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# zelto-invoke --decode TYPE: stdin JSON in, the re-encoded record (exit 0) or the reader's
+# error text (exit 1) out.
+set -uo pipefail
+invoke="$1"
+fails=0
+
+check() {  # type, input, expected output (a glob pattern), expected exit code
+  local out code
+  out="$(printf '%s' "$2" | "$invoke" --decode "$1")"
+  code=$?
+  # shellcheck disable=SC2053
+  if [[ "$out" != $3 || "$code" != "$4" ]]; then
+    echo "FAIL --decode $1 <<< $2"
+    echo "  got  ($code): $out"
+    echo "  want ($4): $3"
+    fails=$((fails + 1))
+  fi
+}
+
+# A rename with extra members comes out in member order, without the extras.
+check Op '{"new_name":"b.txt","extra":[1,{"x":null}],"src":"/d/a.txt","dst":"/z","op":"rename"}' \
+  '{"op":"rename","src":"/d/a.txt","new_name":"b.txt"}' 0
+check Operation '{"op":"Rename","src":"/a","new_name":"b"}' \
+  'unknown variant `Rename`, expected one of `relocate`, `rename`, `replace_with_link` at line 1 column 14' 1
+# JSON text is UTF-8, so a path that is not can only be refused by the reader here; the
+# writer's refusal of such paths made inside the program is covered by the unit tests.
+check Op $'{"op":"relocate","mode":"move","src":"/a\xff","dst":"/b"}' '*UTF-8* at line 1 column 41' 1
+check Plan '{"plan_id":"pln_1","ops":[]}' '{"plan_id":"pln_1","summary":"","ops":[]}' 0
+check Plan '{"plan_id":"pln_1"}' 'missing field `ops` at line 1 column 19' 1
+check Mode '"Move"' \
+  'unknown variant `Move`, expected one of `link_only`, `move`, `move_and_link`, `copy_verify`, `copy_verify_and_link` at line 1 column 6' 1
+
+out="$(echo '{}' | "$invoke" --decode NoSuchRecord 2>&1)"
+code=$?
+if [[ "$code" != 2 ]]; then echo "FAIL unknown type exits $code: $out"; fails=$((fails + 1)); fi
+
+exit $((fails > 0))
