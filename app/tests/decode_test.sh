@@ -30,6 +30,9 @@ check Plan '{"plan_id":"pln_1","ops":[]}' '{"plan_id":"pln_1","summary":"","ops"
 check Plan '{"plan_id":"pln_1"}' 'missing field `ops` at line 1 column 19' 1
 check Mode '"Move"' \
   'unknown variant `Move`, expected one of `link_only`, `move`, `move_and_link`, `copy_verify`, `copy_verify_and_link` at line 1 column 6' 1
+# A view file without the defaulted flags gets them, and null for the missing time.
+check ScanView '{"root":"/","total_bytes":0,"other_bytes":0,"dirs":0,"files":0,"errors":0,"scanned_at":0,"categories":[],"mixed":[],"children":[],"fast":true}' \
+  '{"root":"/","total_bytes":0,"other_bytes":0,"dirs":0,"files":0,"errors":0,"scanned_at":0,"categories":[],"mixed":[],"children":[],"fast":true,"cached":false,"stale":false,"network":false,"updated_at":null,"unknown":false}' 0
 
 out="$(echo '{}' | "$invoke" --decode NoSuchRecord 2>&1)"
 code=$?

@@ -1,6 +1,7 @@
 #include "zelto_desktop_lib/records/decoders.hpp"
 
 #include <zelto_base/record.hpp>
+#include <zelto_desktop_lib/view/records.hpp>
 #include <zelto_fsops/op.hpp>
 #include <zelto_fsops/plan.hpp>
 
@@ -35,6 +36,12 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["Operation"] = reencode<zelto_fsops::Op>;
   d["Plan"] = reencode<zelto_fsops::Plan>;
   d["Mode"] = reencode<zelto_fsops::Mode>;
+  // views
+  d["ScanView"] = reencode<view::ScanView>;
+  d["CategoryView"] = reencode<view::CategoryView>;
+  d["FolderView"] = reencode<view::FolderView>;
+  d["ChildView"] = reencode<view::ChildView>;
+  d["LooseView"] = reencode<view::LooseView>;
   return d;
 }
 
