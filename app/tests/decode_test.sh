@@ -5,12 +5,18 @@ set -uo pipefail
 invoke="$1"
 fails=0
 
-check() {  # type, input, expected output (a glob pattern), expected exit code
+check() {  # type, input, expected output, expected exit code, [glob: match as a pattern]
   local out code
   out="$(printf '%s' "$2" | "$invoke" --decode "$1")"
   code=$?
-  # shellcheck disable=SC2053
-  if [[ "$out" != $3 || "$code" != "$4" ]]; then
+  local differs=0
+  if [[ "${5:-}" == glob ]]; then
+    # shellcheck disable=SC2053
+    [[ "$out" == $3 ]] || differs=1
+  else
+    [[ "$out" == "$3" ]] || differs=1
+  fi
+  if [[ "$differs" == 1 || "$code" != "$4" ]]; then
     echo "FAIL --decode $1 <<< $2"
     echo "  got  ($code): $out"
     echo "  want ($4): $3"
@@ -25,7 +31,7 @@ check Operation '{"op":"Rename","src":"/a","new_name":"b"}' \
   'unknown variant `Rename`, expected one of `relocate`, `rename`, `replace_with_link` at line 1 column 14' 1
 # JSON text is UTF-8, so a path that is not can only be refused by the reader here; the
 # writer's refusal of such paths made inside the program is covered by the unit tests.
-check Op $'{"op":"relocate","mode":"move","src":"/a\xff","dst":"/b"}' '*UTF-8* at line 1 column 41' 1
+check Op $'{"op":"relocate","mode":"move","src":"/a\xff","dst":"/b"}' '*UTF-8* at line 1 column 41' 1 glob
 check Plan '{"plan_id":"pln_1","ops":[]}' '{"plan_id":"pln_1","summary":"","ops":[]}' 0
 check Plan '{"plan_id":"pln_1"}' 'missing field `ops` at line 1 column 19' 1
 check Mode '"Move"' \
