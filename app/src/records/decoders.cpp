@@ -1,7 +1,9 @@
 #include "zelto_desktop_lib/records/decoders.hpp"
 
 #include <zelto_base/record.hpp>
+#include <zelto_desktop_lib/cache/records.hpp>
 #include <zelto_desktop_lib/view/records.hpp>
+#include <zelto_desktop_lib/watch/mark.hpp>
 #include <zelto_fsops/op.hpp>
 #include <zelto_fsops/plan.hpp>
 
@@ -42,6 +44,11 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["FolderView"] = reencode<view::FolderView>;
   d["ChildView"] = reencode<view::ChildView>;
   d["LooseView"] = reencode<view::LooseView>;
+  // scan cache index
+  d["IndexFile"] = reencode<cache::IndexFile>;
+  d["Entry"] = reencode<cache::Entry>;
+  d["NodeSet"] = reencode<cache::NodeSet>;
+  d["Mark"] = reencode<watch::Mark>;
   return d;
 }
 
