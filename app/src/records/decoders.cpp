@@ -2,6 +2,7 @@
 
 #include <zelto_base/record.hpp>
 #include <zelto_desktop_lib/cache/records.hpp>
+#include <zelto_desktop_lib/rules/records.hpp>
 #include <zelto_desktop_lib/view/records.hpp>
 #include <zelto_desktop_lib/watch/mark.hpp>
 #include <zelto_fsops/op.hpp>
@@ -49,6 +50,11 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["Entry"] = reencode<cache::Entry>;
   d["NodeSet"] = reencode<cache::NodeSet>;
   d["Mark"] = reencode<watch::Mark>;
+  // category rules
+  d["Rules"] = reencode<rules::Rules>;
+  d["Custom"] = reencode<rules::Custom>;
+  d["FolderRule"] = reencode<rules::FolderRule>;
+  d["ClueRule"] = reencode<rules::ClueRule>;
   return d;
 }
 
