@@ -5,6 +5,7 @@
 #include <zelto_desktop_lib/rules/records.hpp>
 #include <zelto_desktop_lib/view/records.hpp>
 #include <zelto_desktop_lib/watch/mark.hpp>
+#include <zelto_dup/plan_input.hpp>
 #include <zelto_fsops/op.hpp>
 #include <zelto_fsops/plan.hpp>
 
@@ -55,6 +56,9 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["Custom"] = reencode<rules::Custom>;
   d["FolderRule"] = reencode<rules::FolderRule>;
   d["ClueRule"] = reencode<rules::ClueRule>;
+  // duplicate plans
+  d["DupPlanInput"] = reencode<zelto_dup::DupPlanInput>;
+  d["DupPick"] = reencode<zelto_dup::DupPick>;
   return d;
 }
 
