@@ -1,8 +1,11 @@
 #include "zelto_desktop_lib/records/decoders.hpp"
 
+#include <zelto_ai/vars.hpp>
 #include <zelto_base/record.hpp>
 #include <zelto_desktop_lib/cache/records.hpp>
 #include <zelto_desktop_lib/rules/records.hpp>
+#include <zelto_desktop_lib/schedule/records.hpp>
+#include <zelto_desktop_lib/tidy_inputs.hpp>
 #include <zelto_desktop_lib/view/records.hpp>
 #include <zelto_desktop_lib/watch/mark.hpp>
 #include <zelto_dup/plan_input.hpp>
@@ -59,6 +62,14 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   // duplicate plans
   d["DupPlanInput"] = reencode<zelto_dup::DupPlanInput>;
   d["DupPick"] = reencode<zelto_dup::DupPick>;
+  // schedules and presets
+  d["Job"] = reencode<schedule::Job>;
+  d["Jobs"] = reencode<std::vector<schedule::Job>>;
+  d["LastRun"] = reencode<schedule::LastRun>;
+  d["Every"] = reencode<schedule::Every>;
+  d["ScheduleInput"] = reencode<ScheduleInput>;
+  d["PresetInput"] = reencode<PresetInput>;
+  d["Vars"] = reencode<zelto_ai::Vars>;
   return d;
 }
 
