@@ -39,6 +39,7 @@ check Mode '"Move"' \
 # A view file without the defaulted flags gets them, and null for the missing time.
 check ScanView '{"root":"/","total_bytes":0,"other_bytes":0,"dirs":0,"files":0,"errors":0,"scanned_at":0,"categories":[],"mixed":[],"children":[],"fast":true}' \
   '{"root":"/","total_bytes":0,"other_bytes":0,"dirs":0,"files":0,"errors":0,"scanned_at":0,"categories":[],"mixed":[],"children":[],"fast":true,"cached":false,"stale":false,"network":false,"updated_at":null,"unknown":false}' 0
+check model::Action '{"open-storage":null}' '"open-storage"' 0
 
 out="$(echo '{}' | "$invoke" --decode NoSuchRecord 2>&1)"
 code=$?

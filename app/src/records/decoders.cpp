@@ -3,6 +3,7 @@
 #include <zelto_ai/vars.hpp>
 #include <zelto_base/record.hpp>
 #include <zelto_desktop_lib/cache/records.hpp>
+#include <zelto_desktop_lib/plans/note.hpp>
 #include <zelto_desktop_lib/rules/records.hpp>
 #include <zelto_desktop_lib/schedule/records.hpp>
 #include <zelto_desktop_lib/tidy_inputs.hpp>
@@ -11,6 +12,7 @@
 #include <zelto_dup/plan_input.hpp>
 #include <zelto_fsops/op.hpp>
 #include <zelto_fsops/plan.hpp>
+#include <zelto_sysreport/model.hpp>
 
 namespace zelto_desktop_lib {
 
@@ -70,6 +72,10 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["ScheduleInput"] = reencode<ScheduleInput>;
   d["PresetInput"] = reencode<PresetInput>;
   d["Vars"] = reencode<zelto_ai::Vars>;
+  // plan notes and system pages
+  d["Note"] = reencode<plans::Note>;
+  d["Notes"] = reencode<plans::Notes>;
+  d["model::Action"] = reencode<zelto_sysreport::model::Action>;
   return d;
 }
 
