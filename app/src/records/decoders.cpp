@@ -6,6 +6,7 @@
 #include <zelto_desktop_lib/plans/note.hpp>
 #include <zelto_desktop_lib/rules/records.hpp>
 #include <zelto_desktop_lib/schedule/records.hpp>
+#include <zelto_desktop_lib/subtitle/pick.hpp>
 #include <zelto_desktop_lib/tidy_inputs.hpp>
 #include <zelto_desktop_lib/view/records.hpp>
 #include <zelto_desktop_lib/watch/mark.hpp>
@@ -76,6 +77,9 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["Note"] = reencode<plans::Note>;
   d["Notes"] = reencode<plans::Notes>;
   d["model::Action"] = reencode<zelto_sysreport::model::Action>;
+  // subtitle choices
+  d["Pick"] = reencode<subtitle::Pick>;
+  d["PickMap"] = reencode<subtitle::PickMap>;
   return d;
 }
 
