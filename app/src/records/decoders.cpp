@@ -1,5 +1,6 @@
 #include "zelto_desktop_lib/records/decoders.hpp"
 
+#include <zelto_ai/provider.hpp>
 #include <zelto_ai/vars.hpp>
 #include <zelto_base/record.hpp>
 #include <zelto_desktop_lib/cache/records.hpp>
@@ -73,6 +74,9 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["ScheduleInput"] = reencode<ScheduleInput>;
   d["PresetInput"] = reencode<PresetInput>;
   d["Vars"] = reencode<zelto_ai::Vars>;
+  // AI configuration
+  d["ProviderConfig"] = reencode<zelto_ai::ProviderConfig>;
+  d["ProviderKind"] = reencode<zelto_ai::ProviderKind>;
   // plan notes and system pages
   d["Note"] = reencode<plans::Note>;
   d["Notes"] = reencode<plans::Notes>;
