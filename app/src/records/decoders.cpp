@@ -14,6 +14,8 @@
 #include <zelto_dup/plan_input.hpp>
 #include <zelto_fsops/op.hpp>
 #include <zelto_fsops/plan.hpp>
+#include <zelto_share/collect.hpp>
+#include <zelto_share/post.hpp>
 #include <zelto_sysreport/model.hpp>
 
 namespace zelto_desktop_lib {
@@ -84,6 +86,13 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   // subtitle choices
   d["Pick"] = reencode<subtitle::Pick>;
   d["PickMap"] = reencode<subtitle::PickMap>;
+  // material exchange
+  d["PostInput"] = reencode<zelto_share::PostInput>;
+  d["ContactInput"] = reencode<zelto_share::ContactInput>;
+  d["FolderMeta"] = reencode<zelto_share::collect::FolderMeta>;
+  d["FileMeta"] = reencode<zelto_share::collect::FileMeta>;
+  d["Kind"] = reencode<zelto_share::Kind>;
+  d["Method"] = reencode<zelto_share::Method>;
   return d;
 }
 
