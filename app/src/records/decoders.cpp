@@ -4,6 +4,7 @@
 #include <zelto_ai/vars.hpp>
 #include <zelto_base/record.hpp>
 #include <zelto_desktop_lib/cache/records.hpp>
+#include <zelto_desktop_lib/export/records.hpp>
 #include <zelto_desktop_lib/plans/note.hpp>
 #include <zelto_desktop_lib/rules/records.hpp>
 #include <zelto_desktop_lib/schedule/records.hpp>
@@ -12,6 +13,7 @@
 #include <zelto_desktop_lib/view/records.hpp>
 #include <zelto_desktop_lib/watch/mark.hpp>
 #include <zelto_dup/plan_input.hpp>
+#include <zelto_export/plan.hpp>
 #include <zelto_fsops/op.hpp>
 #include <zelto_fsops/plan.hpp>
 #include <zelto_share/collect.hpp>
@@ -93,6 +95,16 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["FileMeta"] = reencode<zelto_share::collect::FileMeta>;
   d["Kind"] = reencode<zelto_share::Kind>;
   d["Method"] = reencode<zelto_share::Method>;
+  // export; the exporter's Plan and Action are named with their library, since plans
+  // and system-page actions have the plain names
+  d["zelto_export::Plan"] = reencode<zelto_export::Plan>;
+  d["zelto_export::Action"] = reencode<zelto_export::Action>;
+  d["PlannedFile"] = reencode<zelto_export::PlannedFile>;
+  d["Target"] = reencode<zelto_export::Target>;
+  d["Media"] = reencode<zelto_export::Media>;
+  d["SkipReason"] = reencode<zelto_export::SkipReason>;
+  d["SendInput"] = reencode<export_::SendInput>;
+  d["Saved"] = reencode<export_::Saved>;
   return d;
 }
 
