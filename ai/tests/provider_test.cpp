@@ -47,6 +47,9 @@ TEST(ProviderConfig, Refusals) {
        "unknown variant `OpenAI`, expected one of `anthropic`, `open_ai_compatible`, `ollama`, "
        "`deepseek`, "
        "`deepseek_compatible`, `kimi`, `gemini`, `qiv` at line 1 column 16"},
+      {R"({"kind":"Anthropic","base_url":"u","model":"m"})",
+       "unknown variant `Anthropic`, expected one of `anthropic`, `open_ai_compatible`, `ollama`, "
+       "`deepseek`, `deepseek_compatible`, `kimi`, `gemini`, `qiv` at line 1 column 19"},
       {R"({"kind":"qiv","base_url":"u","model":"m","threshold":"0.5"})",
        "invalid type: string \"0.5\", expected f32 at line 1 column 58"},
   };

@@ -39,6 +39,11 @@ check Mode '"Move"' \
 # A view file without the defaulted flags gets them, and null for the missing time.
 check ScanView '{"root":"/","total_bytes":0,"other_bytes":0,"dirs":0,"files":0,"errors":0,"scanned_at":0,"categories":[],"mixed":[],"children":[],"fast":true}' \
   '{"root":"/","total_bytes":0,"other_bytes":0,"dirs":0,"files":0,"errors":0,"scanned_at":0,"categories":[],"mixed":[],"children":[],"fast":true,"cached":false,"stale":false,"network":false,"updated_at":null,"unknown":false}' 0
+check Rules '{}' '{"custom":[],"folders":[],"clues":[]}' 0
+check DupPlanInput '{"groups":[{"kind":"Folder","keep":"/a","remove":[]}],"rebuildable":[]}' \
+  'unknown variant `Folder`, expected `folder` or `file` at line 1 column 27' 1
+check zelto_export::Plan '{"kind":"miro","title":"T","intro":"","files":[{"path":"a","bytes":1,"action":{"how":"upload","media":"file"}}],"skipped":[],"skipped_more":0}' \
+  'missing field `mime` at line 1 column 109' 1
 check model::Action '{"open-storage":null}' '"open-storage"' 0
 
 out="$(echo '{}' | "$invoke" --decode NoSuchRecord 2>&1)"

@@ -74,6 +74,8 @@ TEST(ExportPlan, Refusals) {
        "invalid type: map, expected a tuple of size 2 at line 1 column 61"},
       {R"({"kind":"slack","title":"T","intro":"I","files":[],"skipped":[],"skipped_more":0})",
        "unknown variant `slack`, expected `notion` or `miro` at line 1 column 15"},
+      {R"({"kind":"Notion","title":"T","intro":"I","files":[],"skipped":[],"skipped_more":0})",
+       "unknown variant `Notion`, expected `notion` or `miro` at line 1 column 16"},
       {R"({"kind":"miro","title":"T","intro":"I","files":[],"skipped":[]})",
        "missing field `skipped_more` at line 1 column 63"},
   };

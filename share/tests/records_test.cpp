@@ -126,7 +126,12 @@ TEST(ShareRecords, WrittenRecords) {
       "signal", "discord",  "google_chat", "messenger", "viber",   "threema", "matrix"};
   for (std::size_t i = 0; i < methods.size(); ++i) {
     EXPECT_EQ(compact(Json(static_cast<Method>(i))), "\"" + methods[i] + "\"");
+    EXPECT_EQ(reencode<Method>("\"" + methods[i] + "\""), "\"" + methods[i] + "\"");
   }
+  EXPECT_EQ(reencode<Method>(R"("WhatsApp")"),
+            "unknown variant `WhatsApp`, expected one of `email`, `telegram`, `kakao_talk`, `line`, "
+            "`we_chat`, `qq`, `whats_app`, `signal`, `discord`, `google_chat`, `messenger`, `viber`, "
+            "`threema`, `matrix` at line 1 column 10");
 }
 
 }  // namespace
