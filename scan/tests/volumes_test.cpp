@@ -86,7 +86,9 @@ TEST(DriveList, ReplyRowsInOrderWithRootMatchingDf) {
     // Removable disks may be mounted under /run/media; nothing real lives in the others.
     for (std::string virt : {"/proc", "/sys", "/dev", "/run"}) {
       EXPECT_NE(path, virt);
-      if (virt != "/run") EXPECT_FALSE(path.starts_with(virt + "/")) << path;
+      if (virt != "/run") {
+        EXPECT_FALSE(path.starts_with(virt + "/")) << path;
+      }
     }
     if (path == "/") root = &row;
   }
