@@ -83,8 +83,12 @@ TEST(DriveList, ReplyRowsInOrderWithRootMatchingDf) {
     EXPECT_EQ(keys, (std::vector<std::string>{"path", "label", "fs", "kind", "total", "free",
                                               "fast_scan"}));
     const std::string path = row["path"];
-    for (const char* virt : {"/proc", "/sys", "/dev", "/run"}) {
-      EXPECT_FALSE(path == virt || path.starts_with(std::string(virt) + "/")) << path;
+    // Removable disks may be mounted under /run/media; nothing real lives in the others.
+    for (std::string virt : {"/proc", "/sys", "/dev", "/run"}) {
+      EXPECT_NE(path, virt);
+      if (virt != "/run") {
+        EXPECT_FALSE(path.starts_with(virt + "/")) << path;
+      }
     }
     if (path == "/") root = &row;
   }

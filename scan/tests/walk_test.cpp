@@ -2,6 +2,7 @@
 
 #include "fixture.hpp"
 
+#include <dirent.h>
 #include <grp.h>
 #include <limits.h>
 #include <pwd.h>
@@ -335,16 +336,26 @@ TEST(Walk, ThreadCountDoesNotChangeTheTree) {
   }
 }
 
-// "/" has /proc and /sys below it: they are listed but never read.
+// "/" has /proc and /sys below it: they are listed but never read. Everything else in "/"
+// but /usr is excluded to keep the walk short.
 TEST(Walk, NeverEntersVirtualFileSystems) {
   ScanOptions o;
   o.max_depth = 2;
   o.node_depth = 1;
-  o.excludes = {"/tmp", "/work"};
+  DIR* d = ::opendir("/");
+  ASSERT_TRUE(d);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != ".." && name != "proc" && name != "sys" && name != "usr") {
+      o.excludes.push_back("/" + name);
+    }
+  }
+  ::closedir(d);
   Walker w;
   auto s = TreeScan::create("/", o);
   ASSERT_TRUE(w.run(s));
   auto f = finish(std::move(s));
+  ASSERT_EQ(f.nodes.size(), 4u);
   const DirNode* proc = node(f, "/proc");
   ASSERT_TRUE(proc);
   EXPECT_TRUE(proc->children.empty());
