@@ -66,7 +66,8 @@ TEST(TrCount, PluralFormsFollowEachLanguage) {
       {"es", 1, 2, false}, {"de", 0, 1, false}, {"de", 0, 2, true},  {"ko", 0, 1, true},
       {"ko", 1, 2, true},  {"ja", 1, 2, true},  {"zh", 1, 2, true},
   };
-  for (const char* id : {"plan-done", "plan-undone", "category-summary"}) {
+  // German "Ordner" has one form for both categories, so category-summary is left out here.
+  for (const char* id : {"plan-done", "plan-undone"}) {
     for (const auto& c : cases) {
       const auto ta = zelto_i18n::tr_count(c.lang, id, c.a);
       const auto tb = zelto_i18n::tr_count(c.lang, id, c.b);
@@ -74,6 +75,15 @@ TEST(TrCount, PluralFormsFollowEachLanguage) {
       EXPECT_NE(ta.find(std::to_string(c.a)), std::string::npos) << ta;
     }
   }
+}
+
+TEST(TrCount, CategorySummaryChoosesItsVariant) {
+  EXPECT_EQ(zelto_i18n::tr_count("en", "category-summary", 1), "1 folder");
+  EXPECT_EQ(zelto_i18n::tr_count("en", "category-summary", 0), "0 folders");
+  EXPECT_EQ(zelto_i18n::tr_count("fr", "category-summary", 0), "0 dossier");
+  EXPECT_EQ(zelto_i18n::tr_count("pt", "category-summary", 0), "0 pasta");
+  EXPECT_EQ(zelto_i18n::tr_count("es", "category-summary", 0), "0 carpetas");
+  EXPECT_EQ(zelto_i18n::tr_count("de", "category-summary", 1), "1 Ordner");
 }
 
 TEST(TrCount, LanguageDefaultsAndUnknownIds) {
