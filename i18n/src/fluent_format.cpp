@@ -71,12 +71,13 @@ class Writer {
   // A number matches a numeric key exactly first, then a key naming its plural category;
   // a text matches a key equal to it; anything else takes the default.
   const Pattern& choose(const Expression& sel) const {
-    const Variant* fallback = nullptr;
+    static const Pattern kNothing;
+    const Pattern* fallback = &kNothing;  // the parser guarantees a default; a built AST may not
     for (const Variant& v : sel.variants) {
-      if (v.is_default) fallback = &v;
+      if (v.is_default) fallback = &v.value;
     }
     const auto value = sel.selector ? selector_value(*sel.selector) : std::nullopt;
-    if (!value) return fallback->value;
+    if (!value) return *fallback;
     if (const double* n = std::get_if<double>(&*value)) {
       for (const Variant& v : sel.variants) {
         if (v.number && *v.number == *n) return v.value;
@@ -91,7 +92,7 @@ class Writer {
         if (!v.number && v.key == text) return v.value;
       }
     }
-    return fallback->value;
+    return *fallback;
   }
 
   Locale locale_;

@@ -159,3 +159,28 @@ TEST(Catalogue, GivenTextsAreKeptExactly) {
     EXPECT_EQ(zelto_i18n::I18n(l).t("app-title"), "Zelto") << l.code();
   }
 }
+
+// The interface asks tr_count for exactly these; Korean, Japanese and Chinese have one form.
+TEST(Catalogue, OnlyTheCountMessagesChooseAPluralForm) {
+  for (Locale l : Locale::all()) {
+    auto res = zelto_i18n::fluent::parse(zelto_i18n::catalogue_file(l));
+    ASSERT_TRUE(res) << l.code();
+    std::vector<std::string> selecting;
+    for (const auto& m : res->messages) {
+      if (!m.value) continue;
+      for (const auto& el : m.value->elements) {
+        if (el.expr && el.expr->kind == zelto_i18n::fluent::Expression::Kind::Select) {
+          selecting.push_back(m.id);
+          break;
+        }
+      }
+    }
+    const bool one_form = l == Locale::Korean || l == Locale::Japanese || l == Locale::Chinese;
+    if (one_form) {
+      EXPECT_THAT(selecting, IsEmpty()) << l.code();
+    } else {
+      EXPECT_THAT(selecting, ElementsAre("plan-done", "plan-undone", "category-summary"))
+          << l.code();
+    }
+  }
+}
