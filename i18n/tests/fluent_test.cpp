@@ -1,8 +1,11 @@
 #include "zelto_i18n/fluent.hpp"
 
+#include "zelto_i18n/catalogue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace fluent = zelto_i18n::fluent;
 using zelto_i18n::Locale;
@@ -175,4 +178,26 @@ TEST(FluentFormat, NumbersArePlainDigits) {
   EXPECT_EQ(fluent::format_number(4294967295.0), "4294967295");
   EXPECT_EQ(fluent::format_number(-3), "-3");
   EXPECT_EQ(fluent::format_number(0.5), "0.5");
+}
+
+// Every cut of a real file ends somewhere awkward: inside a placeable, a string, a variant
+// list. The reader must report or accept each one without reading past the end.
+TEST(FluentParse, EveryTruncationOfTheCatalogueIsHandled) {
+  const std::string_view full = zelto_i18n::catalogue_file(Locale::English);
+  ASSERT_GT(full.size(), 1000u);
+  // Every byte through the first select expression, then a sparse walk over the rest.
+  const std::size_t select_end = full.find("\n    }\n", full.find("\nplan-done =")) + 7;
+  ASSERT_LT(select_end, full.size());
+  std::vector<std::size_t> cuts;
+  for (std::size_t n = select_end - 200; n <= select_end; ++n) cuts.push_back(n);
+  for (std::size_t n = 0; n <= full.size(); n += 61) cuts.push_back(n);
+  std::size_t failed = 0;
+  for (std::size_t n : cuts) {
+    auto res = fluent::parse(full.substr(0, n));
+    if (!res) {
+      ++failed;
+      for (const auto& e : res.error()) ASSERT_TRUE(e.starts_with("line ")) << e;
+    }
+  }
+  EXPECT_GT(failed, 0u);
 }
