@@ -1,0 +1,39 @@
+app-title = Zelto
+nav-language = Sprache
+theme-label = Design
+theme-system = Wie das System
+theme-light = Hell
+theme-dark = Dunkel
+mode-label = Scanmodus
+mode-normal = Normal
+mode-fast = Schnell
+help-title = Handbuch
+help-this = Hilfe zu diesem Fenster
+hero-eyebrow = Ihre Laufwerke, nach Zweck geordnet
+hero-title = Sehen, was die Platte füllt, und sicher aufräumen
+hero-lead = Zelto liest ein Laufwerk, ordnet die Ordner zehn Zwecken zu und verschiebt sie nur über Pläne, die sich rückgängig machen lassen.
+pick-folder = Ordner für die Karte
+reloc-choose = Wählen…
+map-start = Karte erstellen
+trust-read-title = Nur lesen
+trust-read-body = Ein Scan liest nur. Nichts ändert sich, bevor Sie einen Plan ausführen.
+trust-undo-title = Alles lässt sich rückgängig machen
+trust-undo-body = Jeder Lauf wird protokolliert, ein Klick stellt alles wieder her.
+trust-ai-title = KI nach Ihren Regeln
+trust-ai-body = Die KI sieht nur Ordnernamen und Größen, und nur auf Ihre Frage.
+footer-privacy = Alles bleibt auf diesem Computer.
+btn-close = Schließen
+btn-cancel = Abbrechen
+err-generic = Die Aufgabe konnte nicht abgeschlossen werden.
+scan-failed = Dieser Ordner lässt sich nicht öffnen.
+update-available = Version { $version } ist verfügbar.
+update-install = Installieren
+plan-count = { $count } Schritte zu prüfen
+plan-done = { $count ->
+    [one] Ein Element verschoben.
+   *[other] { $count } Elemente verschoben.
+}
+busy-plan = Plan wird vorbereitet
+busy-run = Plan wird ausgeführt
+busy-count = { $done } von { $total }
+busy-elapsed = { $secs } s
