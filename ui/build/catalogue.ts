@@ -3,6 +3,7 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { FluentBundle, FluentResource } from '@fluent/bundle';
+import { Junk, parse } from '@fluent/syntax';
 
 export const LOCALES = ['ko', 'en', 'ja', 'zh', 'es', 'pt', 'fr', 'de'] as const;
 
@@ -11,6 +12,12 @@ export type Texts = Record<string, string>;
 // Every message formatted without arguments: a missing argument stays as
 // "{$name}" and a selector falls back to its default variant.
 export function formatAll(lang: string, source: string): Texts {
+  // The runtime parser skips what it cannot read; a broken catalogue is a build error.
+  const junk = parse(source, { withSpans: false }).body.filter((e): e is Junk => e instanceof Junk);
+  if (junk.length) {
+    const what = junk.map((j) => j.annotations.map((a) => a.message).join(', ') || j.content.trim());
+    throw new Error(`${lang}: catalogue does not parse: ${what.join('; ')}`);
+  }
   const bundle = new FluentBundle(lang, { useIsolating: false });
   const errors = bundle.addResource(new FluentResource(source));
   if (errors.length) throw new Error(`${lang}: ${errors.map(String).join('; ')}`);
