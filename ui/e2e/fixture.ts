@@ -9,6 +9,7 @@ import { setLanguage } from '../src/lang';
 import { bindPort } from '../src/port';
 import { emit, port } from '../src/preview';
 import { wireBusy } from '../src/busy';
+import { text } from '../src/text';
 import { showError, showToast } from '../src/toast';
 
 declare global {
@@ -22,4 +23,4 @@ insertSprite();
 wireDialog();
 await wireBusy();
 await setLanguage('en');
-window.zt = { showToast, showError, openDialog, closeButton, withBusy, emit, ready: true };
+window.zt = { showToast, showError, openDialog, closeButton, withBusy, emit, text, ready: true };

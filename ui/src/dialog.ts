@@ -47,10 +47,13 @@ export function openDialog(title: string, body: string, footer: string, classNam
     `<button type="button" class="x" data-close aria-label="${close}">×</button></header>` +
     `<div class="dlg-body">${body}</div><footer>${footer}</footer>`;
   const foot = dlg.querySelector(':scope > footer');
-  const busy = held.find((el) => el.id === 'busy');
-  const toast = held.find((el) => el.id === 'toast');
-  if (busy) dlg.insertBefore(busy, foot);
-  if (toast) dlg.appendChild(toast);
+  // Held ones go back; visible ones from the page body come along so they stay in sight.
+  const [toast, busy] = ['toast', 'busy'].map((id) => held.find((el) => el.id === id) ?? document.getElementById(id));
+  if (busy && (held.includes(busy) || !busy.hidden)) {
+    dlg.insertBefore(busy, foot);
+    busy.classList.add('is-inline');
+  }
+  if (toast && (held.includes(toast) || !toast.hidden)) dlg.appendChild(toast);
   if (!dlg.open) dlg.showModal();
   dlg.focus();
   return dlg;
@@ -75,5 +78,11 @@ export function wireDialog(): void {
     const target = e.target as Element;
     if (target === dlg || target.closest('[data-close]')) dlg.close();
   });
-  dlg.addEventListener('close', () => floating().forEach((el) => dlg.contains(el) && document.body.appendChild(el)));
+  dlg.addEventListener('close', () =>
+    floating().forEach((el) => {
+      if (!dlg.contains(el)) return;
+      el.classList.remove('is-inline');
+      document.body.appendChild(el);
+    }),
+  );
 }
