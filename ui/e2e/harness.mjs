@@ -25,13 +25,18 @@ export function findChromium() {
   throw new Error('chromium not found on PATH (install Debian package "chromium" or set ZELTO_CHROMIUM)');
 }
 
+// The window's content security policy, word for word; the page must run under it.
+export const CSP =
+  "default-src 'self'; style-src 'self' 'unsafe-inline'; connect-src ipc: http://ipc.localhost asset: http://asset.localhost; " +
+  "img-src 'self' asset: http://asset.localhost blob: data:; media-src 'self' asset: http://asset.localhost blob:; worker-src 'self' blob:";
+
 /** Serves one build output folder; mode "fixture" is the tests' own page. */
 export async function serve(mode = 'production') {
   const server = await preview({
     root: uiDir,
     mode,
     logLevel: 'silent',
-    preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false },
+    preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false, headers: { 'Content-Security-Policy': CSP } },
   });
   const url = server.resolvedUrls?.local?.[0];
   if (!url) throw new Error('preview server has no address');
@@ -53,12 +58,20 @@ export async function launch() {
   });
 }
 
-/** A fresh page that fails the test on any script error or alert. */
+/** A fresh page that fails the test on any script error, refused resource or alert. */
 export async function openPage(browser, options = {}) {
   const context = await browser.newContext({ locale: 'en-US', ...options });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  // Failed loads are judged by their response below, with their address.
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) problems.push(`console: ${m.text()}`);
+  });
+  // The browser asks for a favicon on its own; the page names none.
+  page.on('response', (r) => {
+    if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) problems.push(`HTTP ${r.status()}: ${r.url()}`);
+  });
   page.on('dialog', async (d) => {
     problems.push(`${d.type()}: ${d.message()}`);
     await d.dismiss();
