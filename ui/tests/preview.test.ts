@@ -24,9 +24,9 @@ describe('simulated back end', () => {
 
   it('overlays the chosen language on English', () => {
     const en = textsFor('en');
-    const de = textsFor('de');
-    expect(Object.keys(de).sort()).toEqual(Object.keys(en).sort());
-    expect(de['btn-close']).not.toBe(en['btn-close']);
+    const ko = textsFor('ko');
+    expect(Object.keys(ko).sort()).toEqual(Object.keys(en).sort());
+    expect(ko['btn-close']).not.toBe(en['btn-close']);
   });
 
   it('formats counts and answers missing ids with the id', async () => {
