@@ -42,15 +42,10 @@ export function messageIds(source: string): string[] {
   return ids;
 }
 
-// The real catalogue when the tree has it, else the small stand-in set.
-export function catalogueDirs(uiDir: string): string[] {
-  return [join(uiDir, '..', 'i18n', 'locales'), join(uiDir, 'preview-texts')];
-}
-
+// The catalogue lives beside ui/ in the source tree.
 export function loadCatalogue(uiDir: string): { texts: Record<string, Texts>; files: string[] } {
-  const dirs = catalogueDirs(uiDir);
-  const base = dirs.find((d) => existsSync(join(d, 'en', 'main.ftl')));
-  if (!base) throw new Error('no message catalogue found (i18n/locales or ui/preview-texts)');
+  const base = join(uiDir, '..', 'i18n', 'locales');
+  if (!existsSync(join(base, 'en', 'main.ftl'))) throw new Error(`no message catalogue in ${base}`);
   const texts: Record<string, Texts> = {};
   const files: string[] = [];
   for (const lang of LOCALES) {

@@ -40,21 +40,19 @@ describe('catalogue formatting', () => {
     expect(() => formatAll('en', 'broken = { $x')).toThrow(/en:/);
   });
 
-  it('prefers the real catalogue over the stand-in', () => {
+  it('reads the catalogue beside ui/ and says when it is missing', () => {
     const root = mkdtempSync(join(tmpdir(), 'zelto-ui-'));
     const ui = join(root, 'ui');
-    const write = (dir: string, body: string) => {
-      mkdirSync(dir, { recursive: true });
-      writeFileSync(join(dir, 'main.ftl'), body);
+    expect(() => loadCatalogue(ui)).toThrow(/no message catalogue/);
+    const write = (lang: string, body: string) => {
+      mkdirSync(join(root, 'i18n', 'locales', lang), { recursive: true });
+      writeFileSync(join(root, 'i18n', 'locales', lang, 'main.ftl'), body);
     };
-    write(join(ui, 'preview-texts', 'en'), 'app-title = Stand-in\n');
-    expect(loadCatalogue(ui).texts.en['app-title']).toBe('Stand-in');
-
-    write(join(root, 'i18n', 'locales', 'en'), 'app-title = Real\n');
-    write(join(root, 'i18n', 'locales', 'de'), 'app-title = Echt\n');
+    write('en', 'app-title = Zelto\n');
+    write('de', 'app-title = Zelto DE\n');
     const { texts, files } = loadCatalogue(ui);
-    expect(texts.en['app-title']).toBe('Real');
-    expect(texts.de['app-title']).toBe('Echt');
+    expect(texts.en['app-title']).toBe('Zelto');
+    expect(texts.de['app-title']).toBe('Zelto DE');
     expect(files).toHaveLength(2);
   });
 });
