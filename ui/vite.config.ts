@@ -32,7 +32,8 @@ function zeltoData(): Plugin {
 
 // "--mode fixture" builds the browser tests' own page instead of the product.
 export default defineConfig(({ mode }) => ({
-  base: './',
+  // Absolute asset paths: the shell answers unknown paths with the page itself.
+  base: '/',
   plugins: [zeltoData()],
   build: {
     outDir: mode === 'fixture' ? 'e2e/.out' : 'dist',
