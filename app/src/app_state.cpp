@@ -77,7 +77,7 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
   {
     auto p = partial.lock();
     if (!p.broken() && p->has_value()) {
-      const std::string& root = (*p)->first.root_key;
+      const std::string root = path_key((*p)->first.root);
       for (const auto& path : paths) {
         const std::string key = path_key(path);
         if (under(key, root) || under(root, key)) {

@@ -1,5 +1,7 @@
 #include "zelto_desktop_lib/commands.hpp"
 
+#include "zelto_desktop_lib/drive_commands.hpp"
+#include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 
@@ -10,6 +12,8 @@ CommandTable build_command_table() {
   CommandTable table;
   settings::add_settings_commands(table);
   add_state_commands(table);
+  add_info_commands(table);
+  add_drive_commands(table);
   return table;
 }
 

@@ -6,6 +6,8 @@
 #include "zelto_desktop_lib/stand_ins.hpp"
 #include "zelto_desktop_lib/watch_channel.hpp"
 
+#include <zelto_scan/tree.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -83,7 +85,7 @@ class AppState {
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if
   Guarded<cache::ScanCache> cache;
   // The unfinished tree of a cancelled scan and its start time (seconds since 1970).
-  Guarded<std::optional<std::pair<cache::PartialScan, std::uint64_t>>> partial;
+  Guarded<std::optional<std::pair<zelto_scan::TreeScan, std::uint64_t>>> partial;
   Guarded<std::map<std::string, std::string>> mcp_sessions;  // session id -> client name
   // The tray menu labels join the state with the tray.
 

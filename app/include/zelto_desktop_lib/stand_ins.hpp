@@ -1,8 +1,9 @@
-// Placeholders for parts of the application state whose own modules are not built yet:
-// the scan view, the scan cache, the partial scan and the category rules. Each keeps only
-// what the state's operations need today; the real types replace them as they arrive.
+// Placeholder for the one part of the application state whose module is not built yet:
+// the scan cache. It keeps only what the state's operations need today.
 #pragma once
 
+#include "zelto_desktop_lib/rules/records.hpp"
+#include "zelto_desktop_lib/view/records.hpp"
 #include "zelto_desktop_lib/watch_channel.hpp"
 
 #include <cstdint>
@@ -11,11 +12,6 @@
 #include <vector>
 
 namespace zelto_desktop_lib {
-
-namespace view {
-// The scan view record; its members come with the view records.
-struct ScanView {};
-}  // namespace view
 
 namespace cache {
 // The scan cache rooted at "scan-cache" in the data directory. Until it is built it holds
@@ -27,15 +23,6 @@ struct ScanCache {
   std::uint64_t entry_count() const { return 0; }
 };
 
-// The unfinished tree of a cancelled scan; only its root key matters to the state so far.
-struct PartialScan {
-  std::string root_key;
-};
 }  // namespace cache
-
-namespace rules {
-// The user's category rules; the classification module gives them their lists.
-struct Rules {};
-}  // namespace rules
 
 }  // namespace zelto_desktop_lib
