@@ -335,5 +335,20 @@ TEST(ViewPhase, ThrottledButAlwaysSendsTheLastCount) {
                            R"(scan-phase {"phase":"classify","done":5000,"total":5000})"}));
 }
 
+TEST(ViewPhase, TheScanCommandsFormReportsTheWholePass) {
+  auto app = std::make_shared<AppHandle>();
+  auto rec = std::make_shared<Recorder>();
+  app->events = rec;
+  const auto nodes = wide_tree();
+  PhaseProgress phase(*app);
+  phase.start(nodes.size());
+  ASSERT_TRUE(build_with("/w", nodes, {}, {}, std::ref(phase)).has_value());
+  ASSERT_GE(rec->seen.size(), 2u);
+  const std::string total = std::to_string(nodes.size());
+  EXPECT_EQ(rec->seen.front(), R"(scan-phase {"phase":"classify","done":0,"total":)" + total + "}");
+  EXPECT_EQ(rec->seen.back(),
+            R"(scan-phase {"phase":"classify","done":)" + total + R"(,"total":)" + total + "}");
+}
+
 }  // namespace
 }  // namespace zelto_desktop_lib::view
