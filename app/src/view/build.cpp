@@ -285,6 +285,8 @@ std::vector<std::string> chips_of(std::string_view id, std::span<const std::size
   return out;
 }
 
+}  // namespace
+
 ScanView assemble(std::string_view root, std::span<const DirNode> nodes, const WalkTotals& totals,
                   const rules::Rules& rules, const zelto_affinity::score::Classifier& classifier,
                   std::span<const Verdict> verdicts) {
@@ -381,8 +383,6 @@ ScanView assemble(std::string_view root, std::span<const DirNode> nodes, const W
   }
   return view;
 }
-
-}  // namespace
 
 std::expected<ScanView, BuildError> build_with(std::string_view root,
                                                std::span<const zelto_scan::DirNode> nodes,
