@@ -268,6 +268,12 @@ TEST(ViewBuild, EmptyAndDamagedTreesGiveAViewNotACrash) {
   nodes[0].parent = 1;  // and a root that names a later folder
   auto v = build("/x", nodes, {}, {});
   ASSERT_TRUE(v.has_value());
+
+  // Depths that do not grow downwards: a whole level reads verdicts not yet made, the
+  // same way whatever the threads.
+  auto flat = wide_tree();
+  for (auto& n : flat) n.depth = 0;
+  EXPECT_EQ(text(built("/w", flat, {}, 1)), text(built("/w", flat, {}, 8)));
 }
 
 TEST(ViewOrders, ScoresByTotalOrderThenName) {
