@@ -20,10 +20,12 @@ using zelto_desktop_lib::browse::Entry;
 
 TEST(BrowseKind, NamesGiveTheirKindWord) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"photo.JPG", "image"},   {"archive.tar.gz", "other"}, {"README", "other"},
-      {".gitignore", "text"},   {"notes.", "other"},         {"clip.MKV", "video"},
-      {"song.flac", "audio"},   {"movie.SRT", "subtitle"},   {"x.jsonl", "text"},
-      {"a.avif", "image"},      {"", "other"},               {"x.weba", "audio"},
+      {"photo.JPG", "image"}, {"archive.tar.gz", "other"},
+      {"README", "other"},    {".gitignore", "text"},
+      {"notes.", "other"},    {"clip.MKV", "video"},
+      {"song.flac", "audio"}, {"movie.SRT", "subtitle"},
+      {"x.jsonl", "text"},    {"a.avif", "image"},
+      {"", "other"},          {"x.weba", "audio"},
   };
   for (const auto& [name, kind] : cases) {
     EXPECT_EQ(zelto_desktop_lib::browse::kind_of(name), kind) << name;
@@ -41,7 +43,7 @@ TEST(BrowseKind, ScanKindDecidesVideoBySize) {
 TEST(BrowseOrder, FoldersFirstThenFullLowerCaseStable) {
   auto file = [](std::string n) { return Entry{n, "/x/" + n, false, 0, {}, "other"}; };
   auto dir = [](std::string n) { return Entry{n, "/x/" + n, true, 0, {}, "folder"}; };
-  std::vector<Entry> v = {file("b.txt"), file("alpha.txt"), dir("zeta"), file("B.txt"),
+  std::vector<Entry> v = {file("b.txt"), file("alpha.txt"), dir("zeta"),  file("B.txt"),
                           file("Äb"),    file("ab"),        dir("Alpha"), file("a")};
   zelto_desktop_lib::browse::sort_listing(v);
   std::vector<std::string> got;
@@ -59,7 +61,7 @@ TEST(BrowseOrder, FoldersFirstThenFullLowerCaseStable) {
 
 TEST(BrowseOrder, LowerCaseIsTheFullUnicodeMapping) {
   using zelto_desktop_lib::browse::lower_name;
-  EXPECT_EQ(lower_name("\xC4\xB0"), "i\xCC\x87");  // U+0130 gives i and a combining dot
+  EXPECT_EQ(lower_name("\xC4\xB0"), "i\xCC\x87");   // U+0130 gives i and a combining dot
   EXPECT_EQ(lower_name("ΟΔΟΣ ΟΔΟΣ"), "οδος οδος");  // final sigma at the end of each word
   EXPECT_EQ(lower_name("ZETA"), "zeta");
   EXPECT_EQ(lower_name("a\xFF"), "a\xEF\xBF\xBD");  // invalid bytes as U+FFFD
@@ -198,8 +200,8 @@ TEST_F(ListFolder, StopsAfterTheLimitAndSaysWhetherMoreFollow) {
 TEST_F(ListFolder, ProgressCountsOnlyGrow) {
   std::vector<std::size_t> counts;
   for (int i = 0; i < 50; ++i) write(at("d/f" + std::to_string(i)));
-  auto listed = zelto_desktop_lib::browse::list_with(
-      at("d"), [&](std::size_t n) { counts.push_back(n); });
+  auto listed =
+      zelto_desktop_lib::browse::list_with(at("d"), [&](std::size_t n) { counts.push_back(n); });
   ASSERT_TRUE(listed);
   ASSERT_EQ(counts.size(), 50u);
   for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], i + 1);
