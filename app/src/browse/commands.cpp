@@ -46,8 +46,8 @@ std::expected<BlockingWork, Failure> list_folder(Args& args) {
   auto path = args.req<std::string>("path");
   if (!path) return std::unexpected(path.error());
   auto grants = args.app().registry.get<AssetGrants>();
-  const AppHandle* app = &args.app();
-  return [path = std::move(*path), grants, app]() -> Outcome {
+  auto events = args.app().events;
+  return [path = std::move(*path), grants, events]() -> Outcome {
     if (grants) grants->grant_tree(path);  // a failed grant only keeps previews away
     const std::string display = zelto_base::path_text::lossy(path);
     auto last = std::chrono::steady_clock::now();
@@ -58,7 +58,7 @@ std::expected<BlockingWork, Failure> list_folder(Args& args) {
       Json payload;
       payload["path"] = display;
       payload["count"] = count;
-      app->emit("list-progress", payload);
+      events->emit("list-progress", payload);
     });
     if (!listed) return fail(ApiError::io("scan-failed", listed.error()));
     FolderListing reply_record{display, parent_text(path), std::move(listed->entries),
