@@ -6,6 +6,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -32,6 +33,39 @@ std::pair<int, int> png_size(const Bytes& png) {
   if (pb != nullptr) size = {gdk_pixbuf_get_width(pb), gdk_pixbuf_get_height(pb)};
   g_object_unref(loader);
   return size;
+}
+
+// A black width x height PNG, written without holding its pixels in memory.
+std::string black_png(std::uint32_t width, std::uint32_t height) {
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  auto chunk = [&](const std::string& type_and_data) {
+    const auto* p = reinterpret_cast<const Bytef*>(type_and_data.data());
+    const auto crc = ::crc32(0, p, static_cast<uInt>(type_and_data.size()));
+    return be32(static_cast<std::uint32_t>(type_and_data.size() - 4)) + type_and_data +
+           be32(static_cast<std::uint32_t>(crc));
+  };
+  z_stream z{};
+  deflateInit(&z, 1);
+  const std::string row(1 + 3 * std::size_t{width}, '\0');
+  std::string idat = "IDAT";
+  std::vector<unsigned char> out(1 << 16);
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+    z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      idat.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  const std::string ihdr = "IHDR" + be32(width) + be32(height) + std::string("\x08\x02\0\0\0", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk(ihdr) + chunk(idat) + chunk("IEND");
 }
 
 class ImageThumb : public BrowseFixture {};
@@ -62,10 +96,11 @@ TEST_F(ImageThumb, AnythingElseIsThumbNone) {
   fs::create_directories(at("folder.png"));
   ASSERT_EQ(::mkfifo(at("pipe.png").c_str(), 0644), 0);
   save_picture(at("ok.png"), 4, 4, "png");
+  // Too many pixels to decode for a preview: refused from the header alone.
+  write(at("huge.png"), black_png(9000, 8000));
   const std::vector<std::pair<std::string, int>> cases = {
-      {at("missing.png"), 64}, {at("not-a-picture.jpg"), 64},
-      {at("folder.png"), 64},  {at("pipe.png"), 64},
-      {at("ok.png"), 0},
+      {at("huge.png"), 64},   {at("missing.png"), 64}, {at("not-a-picture.jpg"), 64},
+      {at("folder.png"), 64}, {at("pipe.png"), 64},    {at("ok.png"), 0},
   };
   for (const auto& [path, size] : cases) {
     Answer a = call("image_thumb", {{"path", path}, {"size", size}});

@@ -16,14 +16,25 @@ namespace zelto_desktop_lib::browse {
 
 namespace {
 
+// Some loaders decode the whole picture before scaling it: larger ones get no thumbnail
+// rather than hundreds of megabytes.
+constexpr long long kMaxPixels = 1LL << 26;
+
 struct Fit {
   int size;
+  bool too_large = false;
 };
 
 // Shrinks the picture to fit the box as soon as its dimensions are known; small pictures
 // keep theirs.
 void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
-  const int box = static_cast<const Fit*>(data)->size;
+  auto* fit = static_cast<Fit*>(data);
+  if (1LL * width * height > kMaxPixels) {
+    fit->too_large = true;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);  // makes the loader stop before allocating
+    return;
+  }
+  const int box = fit->size;
   if (width <= box && height <= box) return;
   if (width >= height) {
     gdk_pixbuf_loader_set_size(loader, box,
@@ -63,12 +74,13 @@ std::optional<std::vector<std::uint8_t>> thumbnail(std::string_view path, std::u
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
-    if (!gdk_pixbuf_loader_write(ref.loader, buf, static_cast<gsize>(n), nullptr)) {
+    if (!gdk_pixbuf_loader_write(ref.loader, buf, static_cast<gsize>(n), nullptr) ||
+        fit.too_large) {
       return std::nullopt;
     }
   }
   ref.closed = true;
-  if (!gdk_pixbuf_loader_close(ref.loader, nullptr)) return std::nullopt;
+  if (!gdk_pixbuf_loader_close(ref.loader, nullptr) || fit.too_large) return std::nullopt;
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(ref.loader);  // owned by the loader
   if (pixbuf == nullptr) return std::nullopt;
 
