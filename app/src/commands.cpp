@@ -1,5 +1,6 @@
 #include "zelto_desktop_lib/commands.hpp"
 
+#include "zelto_desktop_lib/browse/commands.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
@@ -16,6 +17,7 @@ CommandTable build_command_table() {
   add_info_commands(table);
   add_drive_commands(table);
   rules::add_rules_commands(table);
+  browse::add_browse_commands(table);
   return table;
 }
 
