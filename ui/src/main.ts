@@ -1,6 +1,7 @@
 // Start-up: choose the back end, wire the shared pieces, load the texts.
 import './styles/fonts.css';
 import './styles/theme.css';
+import './styles/screens.css';
 import './styles/layout.css';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
@@ -12,6 +13,10 @@ import { appState, type Drive, type Rules } from './state';
 import { textWith, text } from './text';
 import { applyTheme, storedTheme, wireTheme } from './theme';
 import { showError, showToast } from './toast';
+import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
+import { openFolder, scanRoot, showView } from './scan';
+import { openSettings } from './settings';
+import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
 
 async function choosePort(): Promise<{ port: Port; params: URLSearchParams | null }> {
   const shell = shellPort();
@@ -70,6 +75,14 @@ async function start(): Promise<void> {
 
   wireDialog();
   await wireBusy();
+  wireHome({ scanRoot, openFolder, hasMap: () => !!appState.scan, showView });
+  wireWorkspace({ openFolder, scanRoot, openSettings });
+  screens.onLanguage.push(() => {
+    renderHome();
+    refreshModeSwitch();
+    if (appState.scan) renderWorkspace();
+    else renderSide();
+  });
 
   // A failure is reported once the texts are there to report it with.
   let drivesError: unknown = null;
@@ -88,11 +101,14 @@ async function start(): Promise<void> {
   if (drivesError) showError(drivesError);
 
   if (appState.info?.downloads && root) root.value = appState.info.downloads;
+  refreshModeSwitch();
+  void loadLastMap();
   try {
     appState.ai = await invoke<Record<string, unknown>>('ai_config');
   } catch {
     appState.ai = null;
   }
+  renderSide();
   if (params?.has('menu')) openMenu();
 }
 
