@@ -39,6 +39,11 @@ function $(id: string): HTMLElement | null {
   return document.getElementById(id);
 }
 
+/** Panes are filled off-screen and then moved into the panel: wiring looks in the pane. */
+function within(el: HTMLElement): (id: string) => HTMLElement | null {
+  return (id) => el.querySelector<HTMLElement>(`#${id}`);
+}
+
 function runCleanups(): void {
   cleanups.forEach((c) => c());
   cleanups = [];
@@ -122,9 +127,10 @@ async function fillGeneral(el: HTMLElement): Promise<void> {
   if (current !== 'general') return;
   view = v;
   el.insertAdjacentHTML('beforeend', drawGeneral(v));
+  const q = within(el);
   const onChange = () => void save(view?.exclude ?? [], 'set-saved');
-  ['setCache', 'setTray', 'setWatch', 'setNetAsk'].forEach((id) => $(id)?.addEventListener('change', onChange));
-  $('setClear')?.addEventListener('click', async () => {
+  ['setCache', 'setTray', 'setWatch', 'setNetAsk'].forEach((id) => q(id)?.addEventListener('change', onChange));
+  q('setClear')?.addEventListener('click', async () => {
     try {
       view = await invoke<SettingsView>('cache_clear');
       redrawGeneralParts(view);
@@ -133,7 +139,7 @@ async function fillGeneral(el: HTMLElement): Promise<void> {
       showError(e);
     }
   });
-  $('setExcludeAdd')?.addEventListener('click', async () => {
+  q('setExcludeAdd')?.addEventListener('click', async () => {
     try {
       const path = await invoke<string | null>('pick_folder');
       if (path) await save([...(view?.exclude ?? []), path], 'set-exclude-saved');
@@ -141,7 +147,7 @@ async function fillGeneral(el: HTMLElement): Promise<void> {
       showError(e);
     }
   });
-  $('setExclude')?.addEventListener('click', (e) => {
+  q('setExclude')?.addEventListener('click', (e) => {
     const b = (e.target as Element).closest<HTMLElement>('[data-remove]');
     if (!b || !view) return;
     const at = Number(b.dataset.remove);
@@ -186,14 +192,15 @@ async function fillAbout(el: HTMLElement): Promise<void> {
       card('set-about-keys', 'verify', `<p>${escapeHtml(text('set-about-keys-body'))}</p>`) +
       card('set-about-oss', 'library', `<p>${escapeHtml(text(info?.mpv ? 'set-oss-mpv' : 'set-about-oss-body'))}</p>`),
   );
-  $('setOpenData')?.addEventListener('click', () => {
+  const q = within(el);
+  q('setOpenData')?.addEventListener('click', () => {
     invoke('open_folder', { path: info?.data_dir }).catch(showError);
   });
-  const upd = $('setUpd');
+  const upd = q('setUpd');
   const draw = (u: UpdateInfo, running = false) => {
     if (!upd) return;
     upd.innerHTML = updateCard(u, running);
-    $('setUpdCheck')?.addEventListener('click', async () => {
+    upd.querySelector('#setUpdCheck')?.addEventListener('click', async () => {
       draw(u, true);
       try {
         const next = await invoke<UpdateInfo>('update_check');
@@ -203,7 +210,7 @@ async function fillAbout(el: HTMLElement): Promise<void> {
         if (current === 'about') draw(u);
       }
     });
-    $('setUpdGet')?.addEventListener('click', () => screens.openUpdate?.());
+    upd.querySelector('#setUpdGet')?.addEventListener('click', () => screens.openUpdate?.());
   };
   try {
     const u = await invoke<UpdateInfo>('update_get');
