@@ -208,3 +208,19 @@ test('back-end values are escaped on every screen', async () => {
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('the demo parameter opens a screen, and a language change redraws the workspace', async () => {
+  const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
+  await page.goto(`${server.url}?demo=treemap`);
+  await page.waitForSelector('.treemap .tm-cat');
+  assert.equal(await page.textContent('#crumbs strong'), 'C:');
+  assert.equal(await page.textContent('.side-cat[data-cat="game"] .side-cat-name'), 'Games');
+  await page.click('#langBtn');
+  await page.click('#langMenu [data-code="de"]');
+  await page.waitForFunction(() => document.getElementById('langCode')?.textContent === 'DE');
+  assert.notEqual(await page.textContent('.side-cat[data-cat="game"] .side-cat-name'), 'Games');
+  assert.ok(await page.$('.treemap .tm-cat'), 'the view stays');
+  assert.notEqual(await page.textContent('#workTotals'), '', 'the totals are redrawn');
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -26,8 +26,8 @@ export const SAMPLE: [string, string, number][] = [
 ];
 
 export interface HomeActions {
-  scanRoot(root: string, fresh?: boolean): void;
-  openFolder(root: string): void;
+  scanRoot(root: string, fresh?: boolean): unknown;
+  openFolder(root: string): unknown;
   hasMap(): boolean;
   showView(view: 'home' | 'work'): void;
 }

@@ -17,6 +17,7 @@ import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
 import { openFolder, scanRoot, showView } from './scan';
 import { openSettings } from './settings';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
+import { viewState } from './viewstate';
 
 async function choosePort(): Promise<{ port: Port; params: URLSearchParams | null }> {
   const shell = shellPort();
@@ -110,6 +111,19 @@ async function start(): Promise<void> {
   }
   renderSide();
   if (params?.has('menu')) openMenu();
+  const demo = params?.get('demo');
+  if (demo) await runDemo(demo);
+}
+
+// Preview only: scans the first sample drive and opens one screen.
+async function runDemo(demo: string): Promise<void> {
+  const first = appState.drives[0]?.path;
+  if (!first) return;
+  await scanRoot(first, true);
+  if (demo === 'treemap' || demo === 'list') viewState.view = demo;
+  else if (demo === 'map-dir') viewState.mapBy = 'dir';
+  else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
+  renderWorkspace();
 }
 
 start().catch(showError);

@@ -320,10 +320,10 @@ function applyNewMap(view: ScanView, previous: ScanView | null, step: number | n
 
 let goHome: () => void = () => showView('home');
 
-export function scanRoot(root: string, fresh = true): void {
+export function scanRoot(root: string, fresh = true): Promise<void> {
   showView('work');
   const fast = armed() && fastCapable(root, appState.drives);
-  void runScan({ root, onFailure: goHome, fresh, fast, peek: false }).then(async () => {
+  return runScan({ root, onFailure: goHome, fresh, fast, peek: false }).then(async () => {
     try {
       appState.drives = await invoke<Drive[]>('list_drives');
     } catch {
@@ -334,9 +334,9 @@ export function scanRoot(root: string, fresh = true): void {
   });
 }
 
-export function openFolder(root: string): void {
+export function openFolder(root: string): Promise<void> {
   showView('work');
-  void runScan({ root, onFailure: goHome, fresh: false, fast: false, peek: true });
+  return runScan({ root, onFailure: goHome, fresh: false, fast: false, peek: true });
 }
 
 export function setHomeAction(action: () => void): void {

@@ -17,14 +17,14 @@ import { allTopFolders, categoryOf, type CategoryView, type Entry, type FileFact
 import { navHistory, viewState, type StageView } from './viewstate';
 
 export interface WorkActions {
-  openFolder(root: string): void;
-  scanRoot(root: string, fresh?: boolean): void;
+  openFolder(root: string): unknown;
+  scanRoot(root: string, fresh?: boolean): unknown;
   openSettings(tab?: string): void;
 }
 
 let actions: WorkActions = {
-  openFolder: () => {},
-  scanRoot: () => {},
+  openFolder: () => undefined,
+  scanRoot: () => undefined,
   openSettings: () => {},
 };
 
