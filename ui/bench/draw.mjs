@@ -1,18 +1,13 @@
 // Times the ring chart and the treemap of 10,000 items in Chromium: markup,
 // insertion into the page and the layout that follows. A measurement to read,
 // not a test: it prints the figures and always exits 0 when it ran.
-import { chromium } from 'playwright-core';
-import { findChromium, openPage, serve } from '../e2e/harness.mjs';
+import { launch, openPage, serve } from '../e2e/harness.mjs';
 
 const ITEMS = Number(process.env.ZELTO_BENCH_ITEMS ?? 10000);
-const RUNS = Number(process.env.ZELTO_BENCH_RUNS ?? 15);
+const RUNS = Number(process.env.ZELTO_BENCH_RUNS ?? 25);
 
 const server = await serve('fixture');
-// Garbage collection between runs keeps one run's garbage out of the next one's figure.
-const browser = await chromium.launch({
-  executablePath: findChromium(),
-  args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--js-flags=--expose-gc'],
-});
+const browser = await launch();
 try {
   const { page, problems } = await openPage(browser);
   await page.goto(`${server.url}e2e/fixture.html`);
@@ -40,7 +35,6 @@ try {
         for (let r = 0; r < runs; r += 1) {
           stage.innerHTML = '';
           stage.getBoundingClientRect();
-          window.gc?.();
           const t0 = performance.now();
           const html = draw();
           markup.push(performance.now() - t0);
