@@ -119,7 +119,22 @@ async function save(exclude: string[], toast: string): Promise<void> {
     showToast(text(toast));
   } catch (e) {
     showError(e);
+    if (view) restoreControls(view);
   }
+}
+
+/** After a failed save the controls show the last saved values again. */
+function restoreControls(v: SettingsView): void {
+  const select = $('setCache') as HTMLSelectElement | null;
+  if (select) select.value = String(cacheChoice(v.cache_minutes));
+  const set = (id: string, on: boolean) => {
+    const box = $(id) as HTMLInputElement | null;
+    if (box) box.checked = on;
+  };
+  set('setTray', v.tray);
+  set('setWatch', v.watch);
+  set('setNetAsk', v.network_ask);
+  redrawGeneralParts(v);
 }
 
 async function fillGeneral(el: HTMLElement): Promise<void> {

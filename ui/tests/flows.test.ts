@@ -178,3 +178,100 @@ describe('home disc', () => {
     expect(art.classList.contains('is-real')).toBe(false);
   });
 });
+
+describe('home controls', () => {
+  it('a form of spaces only focuses the field; a path scans it not fresh; the home button toggles the views', async () => {
+    const scanned: [string, boolean | undefined][] = [];
+    const shown: string[] = [];
+    const { wireHome } = await import('../src/home');
+    wireHome({
+      scanRoot: (root, fresh) => scanned.push([root, fresh]),
+      openFolder: () => {},
+      hasMap: () => true,
+      showView: (v) => shown.push(v),
+    });
+    const root = document.getElementById('root') as HTMLInputElement;
+    const form = document.getElementById('scanForm') as HTMLFormElement;
+    root.value = '   ';
+    form.requestSubmit();
+    expect(scanned).toEqual([]);
+    expect(document.activeElement).toBe(root);
+    root.value = '  /home/me  ';
+    form.requestSubmit();
+    expect(scanned).toEqual([['/home/me', false]]);
+
+    document.body.dataset.view = 'home';
+    document.getElementById('homeBtn')!.click();
+    document.body.dataset.view = 'work';
+    document.getElementById('homeBtn')!.click();
+    expect(shown).toEqual(['work', 'home']);
+  });
+
+  it('the fast switch arms only for a fast-capable target', async () => {
+    const { wireHome, refreshModeSwitch } = await import('../src/home');
+    wireHome({ scanRoot: () => {}, openFolder: () => {}, hasMap: () => false, showView: () => {} });
+    appState.drives = [{ path: 'C:\\', label: '', fs: 'NTFS', kind: 'fixed', total: 1, free: 0, fast_scan: true }];
+    refreshModeSwitch();
+    expect(document.getElementById('modeSeg')?.hidden).toBe(false);
+    const root = document.getElementById('root') as HTMLInputElement;
+    const fast = document.querySelector<HTMLButtonElement>('#modeSeg [data-mode="fast"]')!;
+    root.value = 'D:\\Games';
+    fast.click();
+    expect(localStorage.getItem('zelto.fast')).toBeNull();
+    expect(document.getElementById('toast')?.textContent).toBe('mode-fast-unsupported');
+    root.value = 'c:\\Games';
+    fast.click();
+    expect(localStorage.getItem('zelto.fast')).toBe('1');
+    expect(fast.getAttribute('aria-pressed')).toBe('true');
+    document.querySelector<HTMLButtonElement>('#modeSeg [data-mode="normal"]')!.click();
+    expect(localStorage.getItem('zelto.fast')).toBe('0');
+  });
+});
+
+describe('settings panel', () => {
+  const stored = { cache_minutes: 30, cache_entries: 2, tray: true, watch: true, exclude: ['/a', '/b'], network_ask: true };
+
+  async function open() {
+    const { openSettings } = await import('../src/settings');
+    replies.settings_get = async () => ({ ...stored });
+    openSettings();
+    await vi.waitFor(() => expect(document.getElementById('setCache')).not.toBeNull());
+  }
+
+  it('shows 30 minutes as one hour and saves every control together', async () => {
+    await open();
+    expect((document.getElementById('setCache') as HTMLSelectElement).value).toBe('60');
+    replies.settings_save = async (a) => ({ ...stored, cache_minutes: a.cacheMinutes, watch: a.watch, exclude: a.exclude });
+    const watch = document.getElementById('setWatch') as HTMLInputElement;
+    watch.checked = false;
+    watch.dispatchEvent(new Event('change'));
+    await vi.waitFor(() => expect(calls.some(([c]) => c === 'settings_save')).toBe(true));
+    expect(calls.find(([c]) => c === 'settings_save')![1]).toEqual({ cacheMinutes: 60, tray: true, watch: false, exclude: ['/a', '/b'], networkAsk: true });
+  });
+
+  it('removes one exclusion and, when a save fails, shows the saved values again', async () => {
+    await open();
+    replies.settings_save = async (a) => ({ ...stored, exclude: a.exclude });
+    document.querySelector<HTMLElement>('#setExclude [data-remove="0"]')!.click();
+    await vi.waitFor(() => expect(document.querySelectorAll('#setExclude li')).toHaveLength(1));
+    expect(document.querySelector('#setExclude li span')?.textContent).toBe('/b');
+
+    replies.settings_save = async () => Promise.reject({ code: 'err-generic', detail: 'disk full' });
+    const tray = document.getElementById('setTray') as HTMLInputElement;
+    tray.checked = false;
+    tray.dispatchEvent(new Event('change'));
+    await vi.waitFor(() => expect(tray.checked).toBe(true));
+    expect(document.getElementById('toast')?.textContent).toBe('err-generic (disk full)');
+  });
+
+  it('Escape closes the panel, but only the dialog when one is open above it', async () => {
+    await open();
+    const dlg = document.getElementById('dlg') as HTMLDialogElement;
+    dlg.setAttribute('open', '');
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+    expect(document.getElementById('settingsView')).not.toBeNull();
+    dlg.removeAttribute('open');
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+    expect(document.getElementById('settingsView')).toBeNull();
+  });
+});
