@@ -479,11 +479,15 @@ function tableMarkup(table: 'folders' | 'files', title: string, cols: [string, s
   );
 }
 
-let listingFor: string | null = null;
-let listingStart = 0;
-let listingCount = 0;
-let listingTicker: ReturnType<typeof setInterval> | undefined;
-let listingError: unknown = null;
+// The root listing in flight (or failed) belongs to one map; a new map starts afresh.
+const rootList = {
+  map: null as ScanView | null,
+  loading: false,
+  error: null as unknown,
+  start: 0,
+  count: 0,
+  ticker: undefined as ReturnType<typeof setInterval> | undefined,
+};
 
 function filesSection(view: ScanView): string {
   const listing = viewState.listing;
@@ -491,8 +495,8 @@ function filesSection(view: ScanView): string {
     const more = listing.more ? `<p class="note">${escapeHtml(textWith('list-more', { count: formatCount(listing.entries.length) }))}</p>` : '';
     return tableMarkup('files', 'list-sec-files', FILE_COLS, fileBody(view, listing), more);
   }
-  if (listingError && listingFor === null) {
-    return `<section class="list-sec"><h3>${escapeHtml(text('list-sec-files'))}</h3><p class="error">${escapeHtml(errorText(listingError))}</p></section>`;
+  if (rootList.map === view && rootList.error) {
+    return `<section class="list-sec"><h3>${escapeHtml(text('list-sec-files'))}</h3><p class="error">${escapeHtml(errorText(rootList.error))}</p></section>`;
   }
   loadRootListing(view);
   return `<section class="list-sec"><h3>${escapeHtml(text('list-sec-files'))}</h3><p class="note" id="listWait">${escapeHtml(text('ins-loading'))}</p></section>`;
@@ -501,20 +505,17 @@ function filesSection(view: ScanView): string {
 function drawListWait(): void {
   const el = $('listWait');
   if (!el) return;
-  const secs = Math.round((Date.now() - listingStart) / 1000);
-  el.textContent = listingCount
-    ? textWith('list-reading', { count: formatCount(listingCount), secs })
+  const secs = Math.round((Date.now() - rootList.start) / 1000);
+  el.textContent = rootList.count
+    ? textWith('list-reading', { count: formatCount(rootList.count), secs })
     : `${text('ins-loading')} ${textWith('busy-elapsed', { secs })}`;
 }
 
 function loadRootListing(view: ScanView): void {
-  if (listingFor === view.root) return;
-  listingFor = view.root;
-  listingStart = Date.now();
-  listingCount = 0;
-  listingError = null;
-  clearInterval(listingTicker);
-  listingTicker = setInterval(drawListWait, 1000);
+  if (rootList.map === view && (rootList.loading || rootList.error)) return;
+  Object.assign(rootList, { map: view, loading: true, error: null, start: Date.now(), count: 0 });
+  clearInterval(rootList.ticker);
+  rootList.ticker = setInterval(drawListWait, 1000);
   invoke<FolderListing>('list_folder', { path: view.root })
     .then((listing) => {
       if (map() !== view) return;
@@ -523,14 +524,13 @@ function loadRootListing(view: ScanView): void {
       renderPanel();
     })
     .catch((e) => {
-      if (map() !== view) return;
-      listingError = e;
-      listingFor = null;
-      renderStage();
+      if (rootList.map === view) rootList.error = e;
+      if (map() === view) renderStage();
     })
     .finally(() => {
-      clearInterval(listingTicker);
-      if (listingFor === view.root) listingFor = null;
+      if (rootList.map !== view) return;
+      rootList.loading = false;
+      clearInterval(rootList.ticker);
     });
 }
 
@@ -1191,8 +1191,8 @@ export function wireWorkspace(given: WorkActions): void {
 
   void listen('list-progress', (payload) => {
     const p = (payload ?? {}) as { path?: unknown; count?: unknown };
-    if (listingFor && p.path === listingFor && typeof p.count === 'number') {
-      listingCount = p.count;
+    if (rootList.loading && p.path === rootList.map?.root && typeof p.count === 'number') {
+      rootList.count = p.count;
       drawListWait();
     }
   });

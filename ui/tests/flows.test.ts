@@ -149,6 +149,19 @@ describe('scan flow', () => {
     expect(navHistory.list).toEqual(['/fast']);
   });
 
+  it('a failed root listing shows its error for that map only', async () => {
+    replies.scan_folder = async (a) => view(String(a.root), { children: [] });
+    replies.list_folder = async () => Promise.reject({ code: 'scan-failed', detail: 'denied' });
+    texts['scan-failed'] = 'cannot open';
+    await scan('/one', true);
+    await vi.waitFor(() => expect(document.querySelector('#stageBody .error')?.textContent).toBe('cannot open (denied)'));
+    replies.list_folder = async ({ path }) => ({ path, parent: null, entries: [{ name: 'a.txt', path: `${path}/a.txt`, is_dir: false, bytes: 1, modified: null, kind: 'text' }], more: true });
+    await scan('/one', true);
+    await vi.waitFor(() => expect(document.querySelector('[data-body="files"] tr[data-entry]')).not.toBeNull());
+    expect(document.querySelector('#stageBody .error')).toBeNull();
+    expect(document.querySelector('.list-sec[data-table="files"] .note')?.textContent).toBe('list-more');
+  });
+
   it('a map without children opens on the list', async () => {
     replies.scan_folder = async () => view('/flat', { children: [] });
     await scan('/flat', true);
