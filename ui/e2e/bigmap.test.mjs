@@ -39,13 +39,25 @@ function installBridge() {
     scan_folder: view,
     list_folder: { path: '/big', parent: '/', entries, more: true },
   };
+  replies.app_info.texts = { 'mcp-ran': '{ $client } tidied { $count }: { $summary }', 'play-failed': 'player failed', 'open-default': 'Open' };
+  const handlers = {};
+  window.__calls = [];
+  window.__emit = (event, payload) => handlers[event]?.forEach((h) => h(payload));
   window.__ZELTO__ = {
-    invoke: (cmd) => (cmd in replies ? Promise.resolve(structuredClone(replies[cmd])) : cmd === 'window_theme' || cmd === 'ai_config' ? Promise.resolve(null) : Promise.reject({ code: 'err-generic', detail: cmd })),
-    listen: () => Promise.resolve(() => {}),
+    invoke: (cmd, args) => {
+      window.__calls.push([cmd, args]);
+      if (cmd === 'scan_after_change') return Promise.resolve({ ...structuredClone(view), updated_at: 1.8e9, cached: true });
+      if (cmd === 'open_file') return Promise.resolve(null);
+      return cmd in replies ? Promise.resolve(structuredClone(replies[cmd])) : cmd === 'window_theme' || cmd === 'ai_config' ? Promise.resolve(null) : Promise.reject({ code: 'err-generic', detail: cmd });
+    },
+    listen: (event, h) => {
+      (handlers[event] ??= new Set()).add(h);
+      return Promise.resolve(() => handlers[event].delete(h));
+    },
   };
 }
 
-test('a map of 10,000 folders draws bounded views', async () => {
+test('a map of 10,000 folders draws bounded views; outside runs refresh it', async () => {
   const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
   await page.addInitScript(installBridge);
   await page.goto(server.url);
@@ -76,6 +88,16 @@ test('a map of 10,000 folders draws bounded views', async () => {
   await page.fill('[data-filter="folders"]', 'd99');
   const filterMs = Date.now() - t1;
   assert.equal(await page.textContent('[data-count="folders"]'), '111 / 10,000');
+  // An outside client's run refreshes the map and says so; the player's failure offers the default app.
+  const evil = '<img src=x onerror=alert(1)>';
+  await page.evaluate((client) => window.__emit('mcp-ran', { client, done: 3, plan_id: 'p1', summary: 'games' }), evil);
+  await page.waitForFunction(() => window.__calls.some(([c]) => c === 'scan_after_change'));
+  assert.equal(await page.textContent('#toast .toast-msg'), `${evil} tidied 3: games`);
+  await page.waitForSelector('.side-time span[title]');
+  await page.evaluate(() => window.__emit('play-ended', { code: 1, path: '/big/f1.txt' }));
+  assert.equal(await page.textContent('#toast .toast-msg'), 'player failed');
+  await page.click('#toast .toast-act');
+  assert.deepEqual(await page.evaluate(() => window.__calls.find(([c]) => c === 'open_file')[1]), { path: '/big/f1.txt' });
   console.log(`# scan to ring chart ${mapMs} ms, filter of 10,000 rows ${filterMs} ms`);
   assert.deepEqual(problems, []);
   await context.close();

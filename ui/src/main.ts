@@ -14,7 +14,8 @@ import { textWith, text } from './text';
 import { applyTheme, storedTheme, wireTheme } from './theme';
 import { showError, showToast } from './toast';
 import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
-import { openFolder, scanRoot, showView } from './scan';
+import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
+import { notReady } from './pending';
 import { openSettings } from './settings';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
 import { viewState } from './viewstate';
@@ -60,6 +61,31 @@ function wireUpdateNotice(): Promise<unknown> {
   });
 }
 
+// Work done by outside AI clients and the external player's exits.
+function wireOutsideEvents(): Promise<unknown> {
+  return Promise.all([
+    listen('mcp-ran', (payload) => {
+      const p = (payload ?? {}) as { client?: unknown; done?: unknown; summary?: unknown; undone?: unknown };
+      void refreshAfterChange();
+      if (p.undone !== undefined) {
+        showToast(textWith('mcp-undone', { client: p.client, count: p.undone }));
+        return;
+      }
+      // Undoing a plan comes with the plan screens.
+      showToast(textWith('mcp-ran', { client: p.client, count: p.done, summary: p.summary }), { label: text('undo'), run: notReady });
+    }),
+    listen('play-ended', (payload) => {
+      const p = (payload ?? {}) as { code?: unknown; path?: unknown };
+      showToast(text(p.code === 3 ? 'play-no-library' : 'play-failed'), {
+        label: text('open-default'),
+        run: () => {
+          invoke('open_file', { path: p.path }).catch(showError);
+        },
+      });
+    }),
+  ]);
+}
+
 async function start(): Promise<void> {
   const { port, params } = await choosePort();
   bindPort(port);
@@ -69,6 +95,7 @@ async function start(): Promise<void> {
   applyTheme(storedTheme());
   wireHelp();
   await wireUpdateNotice();
+  await wireOutsideEvents();
 
   insertSprite();
   const root = document.getElementById('root') as HTMLInputElement | null;
