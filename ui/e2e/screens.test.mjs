@@ -91,7 +91,7 @@ test('a category and a folder open in the panel; a second treemap click enters t
 
   // A button whose work has not landed says so instead of doing anything.
   await page.click('#folderBar [data-act="relocate"]');
-  assert.equal(await page.textContent('#toast .toast-msg'), 'The task could not be completed.');
+  assert.equal(await page.textContent('#toast .toast-msg'), 'This feature is not available in this build yet.');
 
   await page.click('#viewSeg [data-view="treemap"]');
   await page.click('.tm-leaf[data-path="D:\\\\Pictures\\\\Wedding"]');

@@ -3,8 +3,8 @@
 import { text } from './text';
 import { showToast } from './toast';
 
-// No catalogue text says "not available yet"; the generic failure text is the nearest.
-export const NOT_READY_ID = 'err-generic';
+// The toast every not-yet-built feature shows.
+export const NOT_READY_ID = 'feature-not-ready';
 
 export function notReady(): void {
   showToast(text(NOT_READY_ID));
