@@ -1,5 +1,7 @@
 #include "zelto_desktop_lib/entry.hpp"
 
+#include "zelto_desktop_lib/shell/desktop.hpp"
+
 #include <cstdio>
 #include <string_view>
 
@@ -8,8 +10,8 @@ namespace zelto_desktop_lib {
 namespace {
 
 int not_in_build(std::string_view what) {
-  std::fprintf(stderr, "zelto: %.*s is not available in this build\n", static_cast<int>(what.size()),
-               what.data());
+  std::fprintf(stderr, "zelto: %.*s is not available in this build\n",
+               static_cast<int>(what.size()), what.data());
   return 1;
 }
 
@@ -27,8 +29,7 @@ std::optional<int> helper(const std::vector<std::string>& args) {
 }
 
 int run() {
-  std::fprintf(stderr, "zelto: the desktop window is not available in this build\n");
-  return 101;
+  return shell::run_desktop(shell::DesktopOptions{});
 }
 
 }  // namespace zelto_desktop_lib

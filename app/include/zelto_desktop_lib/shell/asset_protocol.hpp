@@ -1,0 +1,73 @@
+// The asset protocol: the user's local files reach the page only inside the folders and
+// files granted at run time, with byte ranges so that media can seek.
+#pragma once
+
+#include <zelto_base/unique_fd.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelto_desktop_lib::shell {
+
+// The run-time grants. Empty at start and held in memory only. Safe from any thread.
+class AssetScope {
+ public:
+  // A folder with everything under it.
+  void grant_tree(const std::filesystem::path& folder);
+  // One file (or one folder without what lies under it).
+  void grant_file(const std::filesystem::path& file);
+
+  // Whether a fully resolved path (no symbolic links, no "." or "..") lies inside a grant.
+  bool allows(const std::filesystem::path& resolved) const;
+
+ private:
+  struct Grant {
+    std::string path;
+    bool tree = false;
+  };
+  mutable std::mutex mu_;
+  std::vector<Grant> grants_;
+};
+
+struct ByteRange {
+  std::uint64_t first = 0;
+  std::uint64_t length = 0;
+};
+
+enum class RangeProblem : std::uint8_t { unsatisfiable };
+
+// Reads a Range header for a file of `size` bytes. None when the header is absent or not a
+// byte range (the whole file is served); only the first range of a list is honoured.
+std::expected<std::optional<ByteRange>, RangeProblem> parse_range(std::string_view header,
+                                                                  std::uint64_t size);
+
+// The path of an asset URL's path part ("/home/u/a%20b.jpg"), percent-decoded.
+std::optional<std::string> asset_path_of(std::string_view url_path);
+
+// Open ranges are answered in pieces of at most this many bytes.
+inline constexpr std::uint64_t kMaxRangeBytes = 8ull << 20;
+
+struct AssetResponse {
+  int status = 200;  // 200, 206, 403, 404, 416
+  std::string mime;
+  std::uint64_t file_size = 0;
+  ByteRange range;            // the bytes of the file in the body
+  std::string content_range;  // 206 and 416 only
+  zelto_base::UniqueFd fd;    // open on the file for 200 and 206
+  std::string reason;         // why a request was refused
+};
+
+// Resolves the path (symbolic links and "..") before it is compared with the grants.
+AssetResponse serve_asset(const AssetScope& scope, std::string_view url_path,
+                          std::string_view range_header);
+
+// Reads the response's bytes (the range of a 206 reply).
+std::expected<std::vector<std::uint8_t>, std::string> read_range(const AssetResponse& response);
+
+}  // namespace zelto_desktop_lib::shell

@@ -1,0 +1,173 @@
+#include "zelto_desktop_lib/shell/desktop.hpp"
+
+#include "gtk_shell.hpp"
+#include "zelto_desktop_lib/commands.hpp"
+#include "zelto_desktop_lib/shell/bridge.hpp"
+#include "zelto_desktop_lib/shell/single_instance.hpp"
+
+#include <glib-unix.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <map>
+
+namespace zelto_desktop_lib::shell {
+
+namespace {
+
+constexpr std::size_t kContextStack = 8u << 20;
+
+// The configuration turned into what the shell builds the window from.
+struct AppContext {
+  WindowConfig window;
+  const AssetTable* assets = nullptr;
+  std::string invocation_key;
+  std::string bridge_script;
+};
+
+struct ContextJob {
+  const AssetTable* assets;
+  std::optional<AppContext> context;
+  bool failed = false;
+};
+
+void* build_context(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  try {
+    AppContext c;
+    c.assets = job->assets;
+    c.invocation_key = make_invocation_key();
+    c.bridge_script = bridge_script(c.invocation_key);
+    job->context = std::move(c);
+  } catch (const std::exception&) {
+    job->failed = true;
+  }
+  return nullptr;
+}
+
+// Builds the context on a thread with an 8 MiB stack and waits for it.
+std::expected<AppContext, std::string> context_on_own_thread(const AssetTable* assets) {
+  ContextJob job{assets, std::nullopt};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  const int rc = pthread_create(&thread, &attr, &build_context, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return std::unexpected(std::string("unable to create thread with 8MiB stack"));
+  pthread_join(thread, nullptr);
+  if (job.failed || !job.context) {
+    return std::unexpected(std::string("the generated application context failed during creation"));
+  }
+  return std::move(*job.context);
+}
+
+std::filesystem::path data_directory() {
+  if (const char* d = std::getenv("ZELTO_DATA_DIR"); d != nullptr && *d != '\0') return d;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x != nullptr && *x == '/') {
+    return std::filesystem::path(x) / "Zelto";
+  }
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
+    return std::filesystem::path(h) / ".local/share/Zelto";
+  }
+  return std::filesystem::temp_directory_path() / ("zelto-" + std::to_string(::getuid()));
+}
+
+// The tray's texts: the Korean catalogue's, which the tray shows whatever the language.
+std::string korean_text(std::string_view id) {
+  static const std::map<std::string_view, std::string_view> kTexts = {
+      {"tray-open", "젤토 열기"},
+      {"tray-quit", "끝내기"},
+      {"tray-tip", "젤토 — 예약 정리가 켜져 있습니다"},
+  };
+  auto it = kTexts.find(id);
+  return std::string(it == kTexts.end() ? id : it->second);
+}
+
+int start_failed(const std::string& why) {
+  std::fprintf(stderr, "젤토 실행 실패: %s\n", why.c_str());
+  return 101;
+}
+
+gboolean on_second_launch(gint fd, GIOCondition /*condition*/, gpointer window) {
+  if (take_request(fd)) static_cast<Window*>(window)->bring_forward();
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int run_desktop(const DesktopOptions& options) {
+  const std::filesystem::path data_dir = data_directory();
+
+  // A second launch hands over to the running instance; ZELTO_DATA_DIR, by being set at
+  // all, runs an independent instance.
+  std::optional<InstanceGuard::First> guard;
+  if (std::getenv("ZELTO_DATA_DIR") == nullptr) {
+    auto dir = runtime_dir();
+    if (!dir) return start_failed(dir.error());
+    auto held = InstanceGuard::acquire(*dir);
+    if (!held) return start_failed(held.error());
+    if (std::holds_alternative<InstanceGuard::Handed>(*held)) return 0;
+    guard = std::move(std::get<InstanceGuard::First>(*held));
+  }
+
+  auto app = std::make_shared<AppHandle>();
+  auto main = std::make_shared<GlibMainThread>();
+  auto scope = std::make_shared<AssetScope>();
+  auto opener = std::make_shared<GioOpener>(main);
+  app->registry.manage<MainThread>(main);
+  app->registry.manage<AssetScope>(scope);
+  app->registry.manage<Opener>(opener);
+  CommandTable table = build_command_table();
+  if (options.extend) options.extend(table, *app);
+
+  auto context = context_on_own_thread(options.assets);
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
+    return 101;
+  }
+
+  if (!gtk_init_check(nullptr, nullptr)) return start_failed("cannot open the display");
+
+  std::shared_ptr<Tray> tray;
+  auto dispatcher =
+      std::make_shared<Dispatcher>(std::move(table), app, std::make_shared<Runtime>());
+  WindowSetup setup;
+  setup.config = context->window;
+  setup.assets = context->assets;
+  setup.invocation_key = context->invocation_key;
+  setup.bridge_script = context->bridge_script;
+  setup.scope = scope;
+  setup.dispatcher = dispatcher;
+  setup.main = main;
+  setup.opener = opener;
+  setup.web_data_dir = data_dir / "webview";
+  // Without a visible tray icon there would be no way back to a hidden window.
+  setup.hide_on_close = [&tray, keep = options.keep_in_tray] {
+    return tray && tray->shown() && keep && keep();
+  };
+  auto window = std::make_shared<MainWindow>(std::move(setup));
+  g_signal_connect(window->gtk_window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  app->registry.manage<Window>(window);
+  app->registry.manage<Dialogs>(std::make_shared<GtkDialogs>(main, window->gtk_window()));
+  app->events = std::make_shared<WebViewEvents>(main, window->web_view());
+  if (guard) g_unix_fd_add(guard->listener.get(), G_IO_IN, on_second_launch, window.get());
+
+  // Setup, once the window exists and before the first command is served.
+  tray = std::make_shared<Tray>(
+      korean_text, [w = window.get()] { w->bring_forward(); }, [] { gtk_main_quit(); });
+  app->registry.manage<TrayMenu>(tray);
+
+  window->load();
+  gtk_main();
+
+  // Background threads are detached by design and end with the process; every store is
+  // written when it changes, so nothing is saved on the way out.
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+}  // namespace zelto_desktop_lib::shell

@@ -1,0 +1,147 @@
+// The GTK 3 + WebKitGTK implementation of the shell's interfaces. Everything here but
+// GlibMainThread::post and GioOpener::open_uri runs on the main thread.
+#pragma once
+
+#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/shell/asset_protocol.hpp"
+#include "zelto_desktop_lib/shell/config.hpp"
+#include "zelto_desktop_lib/shell/page_protocol.hpp"
+#include "zelto_desktop_lib/shell/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelto_desktop_lib::shell {
+
+class GlibMainThread final : public MainThread {
+ public:
+  void post(std::function<void()> work) override;
+};
+
+// Runs `work` on the main thread and waits for its result. Must not be called there.
+template <class T>
+T on_main(MainThread& main, std::function<void(std::function<void(T)> done)> work) {
+  auto promise = std::make_shared<std::promise<T>>();
+  auto future = promise->get_future();
+  main.post([promise, work = std::move(work)] {
+    work([promise](T value) { promise->set_value(std::move(value)); });
+  });
+  return future.get();
+}
+
+class GioOpener final : public Opener {
+ public:
+  explicit GioOpener(std::shared_ptr<MainThread> main) : main_(std::move(main)) {}
+  std::expected<void, std::string> open_uri(const std::string& uri) override;
+
+ private:
+  std::shared_ptr<MainThread> main_;
+};
+
+class GtkDialogs final : public Dialogs {
+ public:
+  GtkDialogs(std::shared_ptr<MainThread> main, GtkWindow* parent)
+      : main_(std::move(main)), parent_(parent) {}
+  std::optional<std::string> pick_folder() override;
+
+ private:
+  std::shared_ptr<MainThread> main_;
+  GtkWindow* parent_;
+};
+
+// What the main window needs from the rest of the application.
+struct WindowSetup {
+  WindowConfig config;
+  const AssetTable* assets = nullptr;
+  std::string invocation_key;
+  std::string bridge_script;
+  std::shared_ptr<AssetScope> scope;
+  std::shared_ptr<Dispatcher> dispatcher;
+  std::shared_ptr<MainThread> main;
+  std::shared_ptr<Opener> opener;
+  std::filesystem::path web_data_dir;   // the web view's storage
+  std::function<bool()> hide_on_close;  // true: the close request only hides the window
+};
+
+class MainWindow final : public Window {
+ public:
+  explicit MainWindow(WindowSetup setup);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  std::expected<void, std::string> set_theme(std::optional<Theme> theme) override;
+  std::expected<void, std::string> set_maximized(bool on) override;
+  void bring_forward() override;
+
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* web_view() const { return view_; }
+  void load();
+
+ private:
+  static void serve_page_request(WebKitURISchemeRequest* request, gpointer self);
+  static void serve_asset_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+
+  WindowSetup setup_;
+  // Calls without the launch's key stay unanswered; WebKit would settle a reply that is
+  // let go, so the newest few are held.
+  std::deque<WebKitScriptMessageReply*> dropped_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+};
+
+// Hands events to the page's listeners by evaluating script in the main frame.
+class WebViewEvents final : public EventSink {
+ public:
+  WebViewEvents(std::shared_ptr<MainThread> main, WebKitWebView* view);
+  void emit(std::string_view event, const nlohmann::ordered_json& payload) override;
+
+ private:
+  std::shared_ptr<MainThread> main_;
+  WebKitWebView* view_;  // lives as long as the main loop
+};
+
+// The tray icon and its menu; absent when no status notifier host is running.
+class Tray final : public TrayMenu {
+ public:
+  Tray(const std::function<std::string(std::string_view message_id)>& text,
+       std::function<void()> open, std::function<void()> quit);
+  ~Tray() override;
+  Tray(const Tray&) = delete;
+  Tray& operator=(const Tray&) = delete;
+
+  void relabel(const std::function<std::string(std::string_view message_id)>& text) override;
+  // A status notifier host shows the icon.
+  bool shown() const { return shown_ != FALSE; }
+
+ private:
+  struct Item {
+    GtkWidget* widget;
+    std::string message_id;
+  };
+  static void on_activate(GtkMenuItem* item, gpointer self);
+
+  std::function<void()> open_;
+  std::function<void()> quit_;
+  GObject* indicator_ = nullptr;
+  GtkWidget* menu_ = nullptr;
+  std::vector<Item> items_;
+  gboolean shown_ = FALSE;
+};
+
+}  // namespace zelto_desktop_lib::shell

@@ -1,0 +1,126 @@
+// Exercises the command bridge from inside the real web view and reports each check
+// through the harness's test_report command.
+const z = window.__ZELTO__;
+const results = [];
+const row = (name, pass, detail) => {
+  results.push({ name, pass, detail });
+  const tr = document.createElement("tr");
+  tr.innerHTML = "<td></td><td></td><td></td>";
+  tr.children[0].textContent = name;
+  tr.children[1].textContent = pass ? "PASS" : "FAIL";
+  tr.children[1].className = pass ? "pass" : "fail";
+  tr.children[2].textContent = detail;
+  document.querySelector("#results tbody").appendChild(tr);
+};
+const show = (v) => (v instanceof Uint8Array ? "bytes " + Array.from(v).join(",") : JSON.stringify(v));
+
+async function settle(promise) {
+  try {
+    return { ok: true, value: await promise };
+  } catch (error) {
+    return { ok: false, error };
+  }
+}
+
+async function expectReply(name, cmd, args, check) {
+  const r = await settle(z.invoke(cmd, args));
+  row(name, r.ok && check(r.value), r.ok ? show(r.value) : "rejected " + show(r.error));
+  return r;
+}
+
+async function expectRejection(name, cmd, args, wanted) {
+  const r = await settle(z.invoke(cmd, args));
+  const pass = !r.ok && JSON.stringify(r.error) === JSON.stringify(wanted);
+  row(name, pass, r.ok ? "resolved " + show(r.value) : show(r.error));
+}
+
+const timeout = (ms) => new Promise((resolve) => setTimeout(() => resolve("timeout"), ms));
+
+async function fetchStatus(url, init) {
+  try {
+    const r = await fetch(url, init);
+    return { status: r.status, headers: r.headers, body: new Uint8Array(await r.arrayBuffer()) };
+  } catch (e) {
+    return { status: 0, error: String(e) };
+  }
+}
+
+async function run() {
+  if (!z) {
+    document.title = "no bridge";
+    return;
+  }
+  const foreign = new Promise((resolve) =>
+    window.addEventListener("message", (e) => e.data && e.data.frame && resolve(e.data.frame)),
+  );
+  // A sandboxed frame has an opaque origin of its own.
+  const frame = document.createElement("iframe");
+  frame.sandbox = "allow-scripts";
+  frame.src = "/frame.html";
+  document.body.appendChild(frame);
+
+  await expectReply("inline command answers", "window_theme", { theme: "dark" }, (v) => v === null);
+  await expectReply("theme back to the system", "window_theme", {}, (v) => v === null);
+  await expectRejection("missing required key", "window_maximize", {},
+    "invalid args `on` for command `window_maximize`: command window_maximize missing required key on");
+  await expectRejection("unknown command", "no_such_command", {}, "Command no_such_command not found");
+  await expectRejection("name differing in case", "Window_theme", {}, "Command Window_theme not found");
+  await expectRejection("shell facility called directly", "plugin:dialog|open", {},
+    "Command plugin:dialog|open not allowed by ACL");
+  await expectRejection("unlisted site page", "open_site", { page: "help" }, { code: "err-generic", detail: "help" });
+
+  const info = await settle(z.invoke("app_info", { lang: "en" }));
+  if (info.ok) {
+    row("app_info", info.value && info.value.version === "1.1.0", show(info.value && info.value.version));
+  } else {
+    row("app_info", JSON.stringify(info.error) === JSON.stringify("Command app_info not found"),
+      "not in this build: " + show(info.error));
+  }
+
+  // A call without the launch's key is dropped: nobody answers it.
+  const forged = window.webkit.messageHandlers.zelto.postMessage(JSON.stringify({
+    key: "0".repeat(32), origin: location.origin, top: true, cmd: "window_theme", args: {},
+  }));
+  const dropped = await Promise.race([forged.then(() => "answered", () => "answered"), timeout(1500)]);
+  row("wrong key dropped", dropped === "timeout", dropped);
+
+  // Events reach listeners until they unlisten.
+  let seen = [];
+  const unlisten = z.listen("test-event", (p) => seen.push(p));
+  await z.invoke("test_emit", { n: 1 });
+  await new Promise((r) => setTimeout(r, 300));
+  unlisten();
+  await z.invoke("test_emit", { n: 2 });
+  await new Promise((r) => setTimeout(r, 300));
+  row("event delivered once, then unlistened", JSON.stringify(seen) === JSON.stringify([{ n: 1 }]),
+    JSON.stringify(seen));
+
+  const f = await Promise.race([foreign, timeout(5000)]);
+  row("foreign frame refused", f !== "timeout" && f.bridge && !f.ok &&
+      f.error === "Command window_theme not allowed by ACL", JSON.stringify(f));
+
+  // The asset protocol.
+  const grant = await z.invoke("test_grant", {});
+  const before = await fetchStatus(z.fileUrl(grant.outside));
+  row("file outside every grant refused", before.status === 403, "status " + before.status);
+  const ranged = await fetchStatus(z.fileUrl(grant.folder + "/media.bin"), { headers: { Range: "bytes=2-5" } });
+  row("granted file, byte range", ranged.status === 206 &&
+      ranged.headers.get("Content-Range") === "bytes 2-5/256" && show(ranged.body) === "bytes 2,3,4,5",
+    "status " + ranged.status + " " + (ranged.headers ? ranged.headers.get("Content-Range") : "") + " " +
+      (ranged.body ? show(ranged.body) : ranged.error));
+  const whole = await fetchStatus(z.fileUrl(grant.folder + "/media.bin"));
+  row("granted file, whole", whole.status === 200 && whole.body.length === 256, "status " + whole.status);
+  const passwd = await fetchStatus(z.fileUrl("/etc/passwd"));
+  row("/etc/passwd refused", passwd.status === 403, "status " + passwd.status);
+  const dotdot = await fetchStatus("asset://localhost" + grant.folder + "/%2E%2E/" + grant.outsideName);
+  row("'..' out of the grant refused", dotdot.status === 403, "status " + dotdot.status);
+  const link = await fetchStatus(z.fileUrl(grant.folder + "/escape"));
+  row("symlink out of the grant refused", link.status === 403, "status " + link.status);
+
+  await z.invoke("test_report", { results });
+}
+
+run().catch((e) => {
+  row("test page crashed", false, String(e));
+  z.invoke("test_report", { results });
+});
