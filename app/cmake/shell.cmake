@@ -27,7 +27,8 @@ if(NOT EXISTS ${zelto_ui_dist}/index.html)
   set(zelto_ui_dist ${CMAKE_CURRENT_SOURCE_DIR}/assets/placeholder)
 endif()
 zelto_embed(zelto_main_assets ${zelto_ui_dist} embedded_assets)
-target_sources(zelto_desktop_lib PRIVATE ${zelto_main_assets})
+zelto_embed(zelto_icon_assets ${CMAKE_CURRENT_SOURCE_DIR}/assets/icons window_icons)
+target_sources(zelto_desktop_lib PRIVATE ${zelto_main_assets} ${zelto_icon_assets})
 
 # The bridge test page, built only for tests: the same start-up with a page that calls
 # commands from inside the web view and reports what it saw.

@@ -5,6 +5,8 @@
 #include "zelto_desktop_lib/shell/bridge.hpp"
 #include "zelto_desktop_lib/shell/single_instance.hpp"
 
+#include <zelto_base/atomic_file.hpp>
+
 #include <glib-unix.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -92,6 +94,26 @@ int start_failed(const std::string& why) {
   return 101;
 }
 
+std::vector<std::uint8_t> window_icon() {
+  const EmbeddedAsset* icon = window_icons().find("/32x32.png");
+  if (icon == nullptr) return {};
+  auto bytes = asset_bytes(*icon);
+  return bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
+}
+
+// The tray takes its icon from a folder: the window's icon is written there once.
+std::optional<std::filesystem::path> tray_icon_dir(const std::vector<std::uint8_t>& png) {
+  if (png.empty()) return std::nullopt;
+  auto dir = runtime_dir();
+  if (!dir) return std::nullopt;
+  const auto icons = *dir / "icons";
+  std::error_code ec;
+  std::filesystem::create_directories(icons, ec);
+  const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+  if (ec || !zelto_base::atomic_file::write(icons / "zelto.png", bytes)) return std::nullopt;
+  return icons;
+}
+
 gboolean on_second_launch(gint fd, GIOCondition /*condition*/, gpointer window) {
   if (take_request(fd)) static_cast<Window*>(window)->bring_forward();
   return G_SOURCE_CONTINUE;
@@ -145,6 +167,8 @@ int run_desktop(const DesktopOptions& options) {
   setup.main = main;
   setup.opener = opener;
   setup.web_data_dir = data_dir / "webview";
+  setup.icon_png = window_icon();
+  const auto icon_dir = tray_icon_dir(setup.icon_png);
   // Without a visible tray icon there would be no way back to a hidden window.
   setup.hide_on_close = [&tray, keep = options.keep_in_tray] {
     return tray && tray->shown() && keep && keep();
@@ -158,7 +182,7 @@ int run_desktop(const DesktopOptions& options) {
 
   // Setup, once the window exists and before the first command is served.
   tray = std::make_shared<Tray>(
-      korean_text, [w = window.get()] { w->bring_forward(); }, [] { gtk_main_quit(); });
+      korean_text, icon_dir, [w = window.get()] { w->bring_forward(); }, [] { gtk_main_quit(); });
   app->registry.manage<TrayMenu>(tray);
 
   window->load();

@@ -67,6 +67,7 @@ struct WindowSetup {
   std::shared_ptr<MainThread> main;
   std::shared_ptr<Opener> opener;
   std::filesystem::path web_data_dir;   // the web view's storage
+  std::vector<std::uint8_t> icon_png;   // 32 x 32; none leaves the window without an icon
   std::function<bool()> hide_on_close;  // true: the close request only hides the window
 };
 
@@ -119,8 +120,10 @@ class WebViewEvents final : public EventSink {
 // The tray icon and its menu; absent when no status notifier host is running.
 class Tray final : public TrayMenu {
  public:
+  // `icon_dir` holds "zelto.png"; without it the tray shows a theme icon.
   Tray(const std::function<std::string(std::string_view message_id)>& text,
-       std::function<void()> open, std::function<void()> quit);
+       const std::optional<std::filesystem::path>& icon_dir, std::function<void()> open,
+       std::function<void()> quit);
   ~Tray() override;
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;

@@ -71,6 +71,18 @@ MainWindow::MainWindow(WindowSetup setup) : setup_(std::move(setup)) {
   hints.min_height = setup_.config.min_height;
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_role(window_, std::string(setup_.config.label).c_str());
+  if (!setup_.icon_png.empty()) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader != nullptr) {
+      if (gdk_pixbuf_loader_write(loader, setup_.icon_png.data(), setup_.icon_png.size(),
+                                  nullptr) &&
+          gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader))
+          gtk_window_set_icon(window_, icon);
+      }
+      g_object_unref(loader);
+    }
+  }
 
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", (setup_.web_data_dir / "data").c_str(), "base-cache-directory",

@@ -89,6 +89,12 @@ std::expected<std::vector<std::uint8_t>, std::string> decompress(std::span<const
 
 }  // namespace
 
+std::expected<std::vector<std::uint8_t>, std::string> asset_bytes(const EmbeddedAsset& asset) {
+  auto body = decompress(asset.brotli);
+  if (!body) return std::unexpected(std::string(asset.key) + ": " + body.error());
+  return body;
+}
+
 std::expected<PageResponse, std::string> serve_page(const AssetTable& table,
                                                     std::string_view path) {
   std::string key =
@@ -101,8 +107,8 @@ std::expected<PageResponse, std::string> serve_page(const AssetTable& table,
   if (asset == nullptr) asset = table.find("/index.html");
   if (asset == nullptr) return std::unexpected("no asset for " + key + " and no /index.html");
 
-  auto body = decompress(asset->brotli);
-  if (!body) return std::unexpected(std::string(asset->key) + ": " + body.error());
+  auto body = asset_bytes(*asset);
+  if (!body) return std::unexpected(body.error());
   PageResponse r;
   r.key = asset->key;
   r.mime = mime_type(asset->key);

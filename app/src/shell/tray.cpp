@@ -12,11 +12,14 @@ void on_connection(AppIndicator* /*indicator*/, gboolean connected, gpointer sho
 
 }  // namespace
 
-Tray::Tray(const std::function<std::string(std::string_view)>& text, std::function<void()> open,
+Tray::Tray(const std::function<std::string(std::string_view)>& text,
+           const std::optional<std::filesystem::path>& icon_dir, std::function<void()> open,
            std::function<void()> quit)
     : open_(std::move(open)), quit_(std::move(quit)) {
   AppIndicator* indicator =
-      app_indicator_new("zelto", "folder", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+      icon_dir ? app_indicator_new_with_path(
+                     "zelto", "zelto", APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir->c_str())
+               : app_indicator_new("zelto", "folder", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   indicator_ = G_OBJECT(indicator);
   g_signal_connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(on_connection),
                    &shown_);

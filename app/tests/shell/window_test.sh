@@ -74,11 +74,20 @@ geometry=$(xdotool search --onlyvisible --name '^젤토$' getwindowgeometry 2>/d
 check "the window is 1200x800 ($geometry)" "$([[ $geometry == *1200x800* ]]; echo $?)"
 screenshot "$artifacts/testpage.png"
 check "the test page screenshot shows the page" $?
+win=$(xdotool search --onlyvisible --name '^젤토$' 2>/dev/null | head -1)
+icon=$(xprop -id "$win" _NET_WM_ICON 2>/dev/null | head -1)
+check "the window has the 32x32 icon" "$([[ $icon == *"Icon (32 x 32)"* ]]; echo $?)"
 kill "${pids[-1]}"
 wait "${pids[-1]}" 2>/dev/null
 unset 'pids[-1]'
 
-# 2. The application's own window, twice with ZELTO_DATA_DIR: two independent instances.
+# 2. Without a display start-up fails with one line and exit code 101.
+env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DATA_DIR="$work/data0" "$desktop" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+code=$?
+check "no display: exit 101 (got $code)" "$([[ $code -eq 101 ]]; echo $?)"
+check "no display: one line" "$([[ $(wc -l <"$work/nodisplay.err") -eq 1 && $(head -c 25 "$work/nodisplay.err") == "젤토 실행 실패:"* ]]; echo $?)"
+
+# 3. The application's own window, twice with ZELTO_DATA_DIR: two independent instances.
 ZELTO_DATA_DIR="$work/data2" "$desktop" >"$artifacts/desktop.log" 2>&1 &
 pids+=($!)
 wait_windows 1 30
@@ -93,7 +102,7 @@ for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
 pids=()
 for _ in $(seq 1 50); do [[ $(windows) -eq 0 ]] && break; sleep 0.1; done
 
-# 3. The single-instance guard: a second launch ends and brings the first window back.
+# 4. The single-instance guard: a second launch ends and brings the first window back.
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
 unset ZELTO_DATA_DIR XDG_DATA_HOME
 "$desktop" >>"$artifacts/desktop.log" 2>&1 &

@@ -27,6 +27,11 @@ struct AssetTable {
 
 // The table made from the built front end (or the placeholder page when there is none).
 const AssetTable& embedded_assets();
+// The application's icons; "/32x32.png" is the window's and the tray's.
+const AssetTable& window_icons();
+
+// An asset's bytes, decompressed.
+std::expected<std::vector<std::uint8_t>, std::string> asset_bytes(const EmbeddedAsset& asset);
 
 struct PageResponse {
   std::string key;  // the asset actually served

@@ -59,7 +59,13 @@ async function run() {
   frame.src = "/frame.html";
   document.body.appendChild(frame);
 
+  const dark = window.matchMedia("(prefers-color-scheme: dark)");
   await expectReply("inline command answers", "window_theme", { theme: "dark" }, (v) => v === null);
+  await new Promise((r) => setTimeout(r, 300));
+  row("the page sees the dark theme", dark.matches, String(dark.matches));
+  await expectReply("light theme", "window_theme", { theme: "light" }, (v) => v === null);
+  await new Promise((r) => setTimeout(r, 300));
+  row("the page sees the light theme", !dark.matches, String(dark.matches));
   await expectReply("theme back to the system", "window_theme", {}, (v) => v === null);
   await expectRejection("missing required key", "window_maximize", {},
     "invalid args `on` for command `window_maximize`: command window_maximize missing required key on");
