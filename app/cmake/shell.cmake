@@ -23,6 +23,8 @@ endfunction()
 
 # The built web front end when there is one, else a placeholder page.
 set(zelto_ui_dist ${PROJECT_SOURCE_DIR}/ui/dist)
+# Watched so that a front end built after configuring is picked up by the next build.
+file(GLOB zelto_ui_page CONFIGURE_DEPENDS ${zelto_ui_dist}/index.html)
 if(NOT EXISTS ${zelto_ui_dist}/index.html)
   set(zelto_ui_dist ${CMAKE_CURRENT_SOURCE_DIR}/assets/placeholder)
 endif()

@@ -5,7 +5,9 @@
 #include <zelto_base/path_text.hpp>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,6 +118,22 @@ std::optional<std::string> asset_path_of(std::string_view url_path) {
   return out;
 }
 
+namespace {
+
+// The resolved name is opened refusing every symbolic link on the way, so a folder swapped
+// for a link after the check cannot lead out of the grant.
+zelto_base::UniqueFd open_resolved(const std::filesystem::path& real) {
+  open_how how{};
+  how.flags = O_RDONLY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, real.c_str(), &how, sizeof how);
+  if (fd >= 0) return zelto_base::UniqueFd(static_cast<int>(fd));
+  if (errno != ENOSYS) return zelto_base::UniqueFd();
+  return zelto_base::UniqueFd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+}
+
+}  // namespace
+
 AssetResponse serve_asset(const AssetScope& scope, std::string_view url_path,
                           std::string_view range_header) {
   AssetResponse r;
@@ -137,8 +155,7 @@ AssetResponse serve_asset(const AssetScope& scope, std::string_view url_path,
     r.reason = "outside every granted folder";
     return r;
   }
-  // The resolved name is opened, and O_NOFOLLOW refuses a link swapped in meanwhile.
-  zelto_base::UniqueFd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  zelto_base::UniqueFd fd = open_resolved(real);
   struct stat st {};
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     r.status = fd && !S_ISREG(st.st_mode) ? 403 : 404;

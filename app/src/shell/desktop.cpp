@@ -114,6 +114,11 @@ std::optional<std::filesystem::path> tray_icon_dir(const std::vector<std::uint8_
   return icons;
 }
 
+int setup_failed(const std::string& why) {
+  std::fprintf(stderr, "setup failed: %s\n", why.c_str());
+  return 101;
+}
+
 gboolean on_second_launch(gint fd, GIOCondition /*condition*/, gpointer window) {
   if (take_request(fd)) static_cast<Window*>(window)->bring_forward();
   return G_SOURCE_CONTINUE;
@@ -181,9 +186,15 @@ int run_desktop(const DesktopOptions& options) {
   if (guard) g_unix_fd_add(guard->listener.get(), G_IO_IN, on_second_launch, window.get());
 
   // Setup, once the window exists and before the first command is served.
+  if (options.before_tray) {
+    if (auto r = options.before_tray(*app); !r) return setup_failed(r.error());
+  }
   tray = std::make_shared<Tray>(
       korean_text, icon_dir, [w = window.get()] { w->bring_forward(); }, [] { gtk_main_quit(); });
   app->registry.manage<TrayMenu>(tray);
+  if (options.after_tray) {
+    if (auto r = options.after_tray(*app); !r) return setup_failed(r.error());
+  }
 
   window->load();
   gtk_main();

@@ -95,6 +95,8 @@ class MainWindow final : public Window {
                                    WebKitPolicyDecisionType type, gpointer self);
   static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                      GtkSelectionData* data, guint info, guint time, gpointer self);
 
   WindowSetup setup_;
   // Calls without the launch's key stay unanswered; WebKit would settle a reply that is

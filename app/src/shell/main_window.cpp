@@ -120,6 +120,7 @@ MainWindow::MainWindow(WindowSetup setup) : setup_(std::move(setup)) {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(&MainWindow::on_script_dialog), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(&MainWindow::on_delete), this);
+  g_signal_connect(view_, "drag-data-received", G_CALLBACK(&MainWindow::on_drop), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 }
@@ -341,6 +342,27 @@ gboolean MainWindow::on_delete(GtkWidget* widget, GdkEvent* /*event*/, gpointer 
   if (!w->setup_.hide_on_close || !w->setup_.hide_on_close()) return FALSE;
   gtk_widget_hide(widget);
   return TRUE;
+}
+
+// Files and folders the user drops on the window become loadable by the page.
+void MainWindow::on_drop(GtkWidget* /*widget*/, GdkDragContext* /*context*/, gint /*x*/, gint /*y*/,
+                         GtkSelectionData* data, guint /*info*/, guint /*time*/, gpointer self) {
+  auto* w = static_cast<MainWindow*>(self);
+  gchar** uris = gtk_selection_data_get_uris(data);
+  if (uris == nullptr) return;
+  for (gchar** u = uris; *u != nullptr; ++u) {
+    gchar* name = g_filename_from_uri(*u, nullptr, nullptr);
+    if (name == nullptr) continue;
+    const std::filesystem::path path(name);
+    g_free(name);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+      w->setup_.scope->grant_tree(path);
+    } else if (std::filesystem::exists(path, ec)) {
+      w->setup_.scope->grant_file(path);
+    }
+  }
+  g_strfreev(uris);
 }
 
 WebViewEvents::WebViewEvents(std::shared_ptr<MainThread> main, WebKitWebView* view)

@@ -5,7 +5,9 @@
 #include "zelto_desktop_lib/dispatch.hpp"
 #include "zelto_desktop_lib/shell/page_protocol.hpp"
 
+#include <expected>
 #include <functional>
+#include <string>
 
 namespace zelto_desktop_lib::shell {
 
@@ -15,6 +17,12 @@ struct DesktopOptions {
   std::function<void(CommandTable&, AppHandle&)> extend;
   // Whether closing the main window only hides it to the tray (the `tray` setting).
   std::function<bool()> keep_in_tray = [] { return false; };
+  // The setup hook's steps around the tray, run once on the main thread after the main
+  // window exists and before the first command is served: what starts before the tray
+  // (event handle, disk watch, scheduler, MCP server) and after it (the update loop). A
+  // failure ends start-up.
+  std::function<std::expected<void, std::string>(AppHandle&)> before_tray;
+  std::function<std::expected<void, std::string>(AppHandle&)> after_tray;
 };
 
 // Returns the process exit code: 0 after "tray-quit" or the last window closing, 0 for a
