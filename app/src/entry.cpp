@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/entry.hpp"
 
-#include "zelto_desktop_lib/shell/desktop.hpp"
+#include "zelto_desktop_lib/desktop.hpp"
 
 #include <cstdio>
 #include <string_view>
@@ -29,7 +29,7 @@ std::optional<int> helper(const std::vector<std::string>& args) {
 }
 
 int run() {
-  return shell::run_desktop(shell::DesktopOptions{});
+  return shell::run_desktop(desktop::options());
 }
 
 }  // namespace zelto_desktop_lib

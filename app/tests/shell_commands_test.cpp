@@ -26,6 +26,7 @@ struct FakeWindow : Window {
     return {};
   }
   void bring_forward() override {}
+  void hide() override {}
 };
 
 struct FakeDialogs : Dialogs {

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <map>
 
 namespace zelto_desktop_lib::shell {
 
@@ -78,17 +77,6 @@ std::filesystem::path data_directory() {
   return std::filesystem::temp_directory_path() / ("zelto-" + std::to_string(::getuid()));
 }
 
-// The tray's texts: the Korean catalogue's, which the tray shows whatever the language.
-std::string korean_text(std::string_view id) {
-  static const std::map<std::string_view, std::string_view> kTexts = {
-      {"tray-open", "젤토 열기"},
-      {"tray-quit", "끝내기"},
-      {"tray-tip", "젤토 — 예약 정리가 켜져 있습니다"},
-  };
-  auto it = kTexts.find(id);
-  return std::string(it == kTexts.end() ? id : it->second);
-}
-
 int start_failed(const std::string& why) {
   std::fprintf(stderr, "젤토 실행 실패: %s\n", why.c_str());
   return 101;
@@ -119,8 +107,14 @@ int setup_failed(const std::string& why) {
   return 101;
 }
 
-gboolean on_second_launch(gint fd, GIOCondition /*condition*/, gpointer window) {
-  if (take_request(fd)) static_cast<Window*>(window)->bring_forward();
+struct SecondLaunch {
+  AppHandle* app;
+  std::function<void(AppHandle&)> handler;
+};
+
+gboolean on_second_launch(gint fd, GIOCondition /*condition*/, gpointer data) {
+  auto* s = static_cast<SecondLaunch*>(data);
+  if (take_request(fd) && s->handler) s->handler(*s->app);
   return G_SOURCE_CONTINUE;
 }
 
@@ -159,7 +153,6 @@ int run_desktop(const DesktopOptions& options) {
 
   if (!gtk_init_check(nullptr, nullptr)) return start_failed("cannot open the display");
 
-  std::shared_ptr<Tray> tray;
   auto dispatcher =
       std::make_shared<Dispatcher>(std::move(table), app, std::make_shared<Runtime>());
   WindowSetup setup;
@@ -174,23 +167,28 @@ int run_desktop(const DesktopOptions& options) {
   setup.web_data_dir = data_dir / "webview";
   setup.icon_png = window_icon();
   const auto icon_dir = tray_icon_dir(setup.icon_png);
-  // Without a visible tray icon there would be no way back to a hidden window.
-  setup.hide_on_close = [&tray, keep = options.keep_in_tray] {
-    return tray && tray->shown() && keep && keep();
+  setup.on_close_request = [app, handler = options.on_close_request] {
+    return handler && handler(*app);
   };
   auto window = std::make_shared<MainWindow>(std::move(setup));
   g_signal_connect(window->gtk_window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   app->registry.manage<Window>(window);
   app->registry.manage<Dialogs>(std::make_shared<GtkDialogs>(main, window->gtk_window()));
   app->events = std::make_shared<WebViewEvents>(main, window->web_view());
-  if (guard) g_unix_fd_add(guard->listener.get(), G_IO_IN, on_second_launch, window.get());
+  // Lives as long as the process.
+  auto* second = new SecondLaunch{app.get(), options.on_second_instance};
+  if (guard) g_unix_fd_add(guard->listener.get(), G_IO_IN, on_second_launch, second);
 
   // Setup, once the window exists and before the first command is served.
   if (options.before_tray) {
     if (auto r = options.before_tray(*app); !r) return setup_failed(r.error());
   }
-  tray = std::make_shared<Tray>(
-      korean_text, icon_dir, [w = window.get()] { w->bring_forward(); }, [] { gtk_main_quit(); });
+  auto text =
+      options.tray_text ? options.tray_text : [](std::string_view id) { return std::string(id); };
+  auto tray = std::make_shared<Tray>(text, icon_dir,
+                                     [app, handler = options.on_tray_menu](std::string_view item) {
+                                       if (handler) handler(*app, item);
+                                     });
   app->registry.manage<TrayMenu>(tray);
   if (options.after_tray) {
     if (auto r = options.after_tray(*app); !r) return setup_failed(r.error());

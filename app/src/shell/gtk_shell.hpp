@@ -23,6 +23,7 @@ namespace zelto_desktop_lib::shell {
 class GlibMainThread final : public MainThread {
  public:
   void post(std::function<void()> work) override;
+  void quit() override;
 };
 
 // Runs `work` on the main thread and waits for its result. Must not be called there.
@@ -66,9 +67,9 @@ struct WindowSetup {
   std::shared_ptr<Dispatcher> dispatcher;
   std::shared_ptr<MainThread> main;
   std::shared_ptr<Opener> opener;
-  std::filesystem::path web_data_dir;   // the web view's storage
-  std::vector<std::uint8_t> icon_png;   // 32 x 32; none leaves the window without an icon
-  std::function<bool()> hide_on_close;  // true: the close request only hides the window
+  std::filesystem::path web_data_dir;      // the web view's storage
+  std::vector<std::uint8_t> icon_png;      // 32 x 32; none leaves the window without an icon
+  std::function<bool()> on_close_request;  // true: the close is cancelled
 };
 
 class MainWindow final : public Window {
@@ -81,6 +82,7 @@ class MainWindow final : public Window {
   std::expected<void, std::string> set_theme(std::optional<Theme> theme) override;
   std::expected<void, std::string> set_maximized(bool on) override;
   void bring_forward() override;
+  void hide() override;
 
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
@@ -124,15 +126,15 @@ class Tray final : public TrayMenu {
  public:
   // `icon_dir` holds "zelto.png"; without it the tray shows a theme icon.
   Tray(const std::function<std::string(std::string_view message_id)>& text,
-       const std::optional<std::filesystem::path>& icon_dir, std::function<void()> open,
-       std::function<void()> quit);
+       const std::optional<std::filesystem::path>& icon_dir,
+       std::function<void(std::string_view item)> chosen);
   ~Tray() override;
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
 
   void relabel(const std::function<std::string(std::string_view message_id)>& text) override;
   // A status notifier host shows the icon.
-  bool shown() const { return shown_ != FALSE; }
+  bool shown() const override { return shown_ != FALSE; }
 
  private:
   struct Item {
@@ -141,8 +143,7 @@ class Tray final : public TrayMenu {
   };
   static void on_activate(GtkMenuItem* item, gpointer self);
 
-  std::function<void()> open_;
-  std::function<void()> quit_;
+  std::function<void(std::string_view)> chosen_;
   GObject* indicator_ = nullptr;
   GtkWidget* menu_ = nullptr;
   std::vector<Item> items_;

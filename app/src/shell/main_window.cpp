@@ -163,6 +163,10 @@ void MainWindow::bring_forward() {
   gtk_window_present(window_);
 }
 
+void MainWindow::hide() {
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
+
 void MainWindow::serve_page_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
   auto page = serve_page(*w->setup_.assets, unescaped_path(request));
@@ -339,9 +343,8 @@ gboolean MainWindow::on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialo
 
 gboolean MainWindow::on_delete(GtkWidget* widget, GdkEvent* /*event*/, gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
-  if (!w->setup_.hide_on_close || !w->setup_.hide_on_close()) return FALSE;
-  gtk_widget_hide(widget);
-  return TRUE;
+  (void)widget;
+  return w->setup_.on_close_request && w->setup_.on_close_request() ? TRUE : FALSE;
 }
 
 // Files and folders the user drops on the window become loadable by the page.

@@ -26,6 +26,10 @@ void GlibMainThread::post(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new Posted{std::move(work)}, drop_posted);
 }
 
+void GlibMainThread::quit() {
+  post([] { gtk_main_quit(); });
+}
+
 std::expected<void, std::string> GioOpener::open_uri(const std::string& uri) {
   using Result = std::expected<void, std::string>;
   return on_main<Result>(*main_, [uri](std::function<void(Result)> done) {

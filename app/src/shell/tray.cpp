@@ -13,9 +13,9 @@ void on_connection(AppIndicator* /*indicator*/, gboolean connected, gpointer sho
 }  // namespace
 
 Tray::Tray(const std::function<std::string(std::string_view)>& text,
-           const std::optional<std::filesystem::path>& icon_dir, std::function<void()> open,
-           std::function<void()> quit)
-    : open_(std::move(open)), quit_(std::move(quit)) {
+           const std::optional<std::filesystem::path>& icon_dir,
+           std::function<void(std::string_view)> chosen)
+    : chosen_(std::move(chosen)) {
   AppIndicator* indicator =
       icon_dir ? app_indicator_new_with_path(
                      "zelto", "zelto", APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir->c_str())
@@ -62,9 +62,7 @@ void Tray::on_activate(GtkMenuItem* item, gpointer self) {
   auto* tray = static_cast<Tray*>(self);
   const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "zelto-id"));
   if (id == nullptr) return;
-  const std::string_view which(id);
-  if (which == "tray-open") tray->open_();
-  if (which == "tray-quit") tray->quit_();
+  tray->chosen_(id);
 }
 
 }  // namespace zelto_desktop_lib::shell

@@ -2,6 +2,7 @@
 // harness commands: grant the fixture folder, emit an event, write the page's report.
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/record.hpp>
+#include <zelto_desktop_lib/desktop.hpp>
 #include <zelto_desktop_lib/entry.hpp>
 #include <zelto_desktop_lib/shell/asset_protocol.hpp>
 #include <zelto_desktop_lib/shell/desktop.hpp>
@@ -61,7 +62,7 @@ void add_harness_commands(CommandTable& table, AppHandle& /*app*/) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (auto code = helper(args)) std::_Exit(*code);
-  shell::DesktopOptions options;
+  shell::DesktopOptions options = desktop::options();
   options.assets = &shell::test_page_assets();
   options.extend = add_harness_commands;
   return shell::run_desktop(options);

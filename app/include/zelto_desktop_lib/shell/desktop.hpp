@@ -15,8 +15,14 @@ struct DesktopOptions {
   const AssetTable* assets = &embedded_assets();
   // Adds commands or shared objects before the first call is dispatched.
   std::function<void(CommandTable&, AppHandle&)> extend;
-  // Whether closing the main window only hides it to the tray (the `tray` setting).
-  std::function<bool()> keep_in_tray = [] { return false; };
+  // The window's close request; true cancels the close (the window was hidden instead).
+  std::function<bool(AppHandle&)> on_close_request;
+  // A second launch while this instance runs.
+  std::function<void(AppHandle&)> on_second_instance;
+  // The texts of the tray's menu items and tooltip, by message id.
+  std::function<std::string(std::string_view message_id)> tray_text;
+  // A tray menu item was chosen.
+  std::function<void(AppHandle&, std::string_view item)> on_tray_menu;
   // The setup hook's steps around the tray, run once on the main thread after the main
   // window exists and before the first command is served: what starts before the tray
   // (event handle, disk watch, scheduler, MCP server) and after it (the update loop). A

@@ -21,6 +21,7 @@ class Window {
   virtual std::expected<void, std::string> set_maximized(bool on) = 0;
   // Un-minimise, show, focus; failures are ignored.
   virtual void bring_forward() = 0;
+  virtual void hide() = 0;
 };
 
 // Native dialogs; called from a task thread, shown on the main thread while the caller waits.
@@ -45,6 +46,8 @@ class TrayMenu {
   virtual ~TrayMenu() = default;
   // Sets each item's text to `text(message_id)`; runs on the main thread.
   virtual void relabel(const std::function<std::string(std::string_view message_id)>& text) = 0;
+  // A status notifier host shows the icon; without one a hidden window could not come back.
+  virtual bool shown() const = 0;
 };
 
 // Runs work on the main thread, in order. Safe from any thread.
@@ -52,6 +55,8 @@ class MainThread {
  public:
   virtual ~MainThread() = default;
   virtual void post(std::function<void()> work) = 0;
+  // Ends the event loop; the program then exits with code 0.
+  virtual void quit() = 0;
 };
 
 }  // namespace zelto_desktop_lib::shell
