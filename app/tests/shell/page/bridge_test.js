@@ -123,6 +123,12 @@ async function run() {
   const link = await fetchStatus(z.fileUrl(grant.folder + "/escape"));
   row("symlink out of the grant refused", link.status === 403, "status " + link.status);
 
+  // Leaving the app's own page is refused; the page stays and can still report.
+  window.location.assign("https://example.invalid/elsewhere");
+  await new Promise((r) => setTimeout(r, 800));
+  row("navigation to another origin refused", location.href === "zelto://localhost/index.html",
+    location.href);
+
   await z.invoke("test_report", { results });
 }
 
