@@ -1,12 +1,20 @@
 #include "zelto_desktop_lib/commands.hpp"
 
+#include "zelto_desktop_lib/drive_commands.hpp"
+#include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
+#include "zelto_desktop_lib/state_commands.hpp"
 
 namespace zelto_desktop_lib {
 
 // Each module adds the commands whose bodies it has built.
 CommandTable build_command_table() {
   CommandTable table;
+  settings::add_settings_commands(table);
+  add_state_commands(table);
+  add_info_commands(table);
+  add_drive_commands(table);
   shell::add_shell_commands(table);
   return table;
 }

@@ -1,22 +1,27 @@
 #include "zelto_desktop_lib/desktop.hpp"
 
+#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
-#include <map>
+#include <zelto_i18n/i18n.hpp>
 
 namespace zelto_desktop_lib::desktop {
 
 namespace {
 
-// The `tray` setting; closing the window ends the program until the settings store exists.
-bool tray_setting(const AppHandle& /*app*/) {
-  return false;
+// Tells the disk watch whether the main window is hidden, when the watch runs.
+void tell_watch_hidden(const AppHandle& app, bool hidden) {
+  auto state = app.registry.get<AppState>();
+  if (!state) return;
+  if (auto* watch = state->watch.get()) watch->send(watch::WindowHidden{hidden});
 }
 
 }  // namespace
 
 void focus_main(AppHandle& app) {
   if (auto window = app.registry.get<shell::Window>()) window->bring_forward();
+  tell_watch_hidden(app, false);
 }
 
 void on_second_instance(AppHandle& app) {
@@ -31,11 +36,14 @@ void on_tray_menu(AppHandle& app, std::string_view item) {
 }
 
 bool on_window_event(AppHandle& app) {
-  if (!tray_setting(app)) return false;
+  auto state = app.registry.get<AppState>();
+  // Read afresh at every close, so that a changed setting holds at once.
+  if (!state || !settings::load(state->data_dir()).tray) return false;
   auto tray = app.registry.get<shell::TrayMenu>();
   auto window = app.registry.get<shell::Window>();
   if (!tray || !tray->shown() || !window) return false;
   window->hide();
+  tell_watch_hidden(app, true);
   return true;
 }
 
@@ -46,13 +54,7 @@ std::expected<void, std::string> setup(AppHandle& /*app*/) {
 }
 
 std::string tray_text(std::string_view message_id) {
-  static const std::map<std::string_view, std::string_view> kKorean = {
-      {"tray-open", "젤토 열기"},
-      {"tray-quit", "끝내기"},
-      {"tray-tip", "젤토 — 예약 정리가 켜져 있습니다"},
-  };
-  auto it = kKorean.find(message_id);
-  return std::string(it == kKorean.end() ? message_id : it->second);
+  return zelto_i18n::I18n(zelto_i18n::Locale::Korean).t(message_id);
 }
 
 shell::DesktopOptions options() {
@@ -62,6 +64,10 @@ shell::DesktopOptions options() {
   o.on_second_instance = on_second_instance;
   o.on_tray_menu = on_tray_menu;
   o.tray_text = tray_text;
+  o.web_data_dir = [](const AppHandle& app) {
+    auto state = app.registry.get<AppState>();
+    return state ? state->data_dir() / "webview" : std::filesystem::path();
+  };
   return o;
 }
 

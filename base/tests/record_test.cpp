@@ -142,3 +142,21 @@ TEST(RecordWrite, InvalidUtf8IsReplaced) {
   Json j = std::string("a\xff" "b");
   EXPECT_EQ(zelto_base::record::compact(j), "\"a\xEF\xBF\xBD" "b\"");
 }
+
+TEST(RecordRead, EnumAsSingleMemberObject) {
+  struct Case {
+    std::string text;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {R"({"root":"/a","files":1,"mode":{"link_only":null}})", "<ok>"},
+      {R"({"root":"/a","files":1,"mode":{"link_only":1}})",
+       "invalid type: integer `1`, expected unit variant at line 1 column 44"},
+      {R"({"root":"/a","files":1,"mode":{"copy":null}})",
+       "unknown variant `copy`, expected one of `link_only`, `move`, `move_and_link` at line 1 column 37"},
+      {R"({"root":"/a","files":1,"mode":{}})", "invalid type: map, expected enum Mode at line 1 column 30"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.result) << c.text;
+  EXPECT_EQ(decode<demo::ScanView>(R"({"root":"/a","files":1,"mode":{"link_only":null}})")->mode,
+            demo::Mode::link_only);
+}

@@ -2,13 +2,16 @@
 
 #include <zelto_base/json.hpp>
 #include <zelto_base/record.hpp>
+#include <zelto_desktop_lib/application.hpp>
 #include <zelto_desktop_lib/commands.hpp>
+#include <zelto_desktop_lib/records/decoders.hpp>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -88,8 +91,23 @@ int usage() {
   std::fprintf(stderr,
                "usage: zelto-invoke [--data-dir D] [--events] COMMAND 'JSON'\n"
                "       zelto-invoke --list\n"
-               "       zelto-invoke [--data-dir D] --session\n");
+               "       zelto-invoke [--data-dir D] --session\n"
+               "       zelto-invoke --decode TYPE < JSON\n");
   return 2;
+}
+
+// Reads one record of `type` from stdin and prints it re-encoded, or the reader's error.
+int decode_record(const std::string& type) {
+  const auto decoders = zelto_desktop_lib::record_decoders();
+  const auto it = decoders.find(type);
+  if (it == decoders.end()) {
+    std::fprintf(stderr, "zelto-invoke: no record type %s\n", type.c_str());
+    return 2;
+  }
+  const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  const auto result = it->second(text);
+  std::puts(result ? result->c_str() : result.error().c_str());
+  return result ? 0 : 1;
 }
 
 int one_shot(Dispatcher& dispatcher, const std::string& name, const std::string& args_text) {
@@ -183,8 +201,12 @@ int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
 }
 
 Application real_application() {
-  return Application{zelto_desktop_lib::build_command_table(),
-                     std::make_shared<zelto_desktop_lib::AppHandle>()};
+  auto built = zelto_desktop_lib::make_application();
+  if (!built) {
+    std::fprintf(stderr, "zelto-invoke: %s\n", built.error().c_str());
+    std::exit(2);
+  }
+  return Application{std::move(built->table), std::move(built->app)};
 }
 
 int main(int argc, char** argv, const ApplicationFactory& factory) {
@@ -200,6 +222,9 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
       session = true;
     } else if (arg == "--list") {
       list = true;
+    } else if (arg == "--decode") {
+      if (++i >= argc) return usage();
+      return decode_record(argv[i]);
     } else if (arg == "--data-dir") {
       if (++i >= argc) return usage();
       ::setenv("ZELTO_DATA_DIR", argv[i], 1);

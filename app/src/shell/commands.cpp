@@ -2,27 +2,11 @@
 
 #include "zelto_desktop_lib/shell/shell.hpp"
 
-#include <array>
+#include <zelto_i18n/locale.hpp>
 
 namespace zelto_desktop_lib::shell {
 
 namespace {
-
-// The language code of a tag: the part before the first "-", "." or "_", lower-cased,
-// when it is one of the interface's eight languages.
-std::optional<std::string> locale_code(std::string_view tag) {
-  static constexpr std::array<std::string_view, 8> kCodes = {"ko", "en", "ja", "zh",
-                                                             "es", "pt", "fr", "de"};
-  const auto cut = tag.find_first_of("-._");
-  std::string code(tag.substr(0, cut));
-  for (char& c : code) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  for (auto k : kCodes) {
-    if (k == code) return code;
-  }
-  return std::nullopt;
-}
 
 bool valid_chapter(std::string_view chapter) {
   if (chapter.empty() || chapter.size() > 40) return false;
@@ -41,8 +25,8 @@ std::shared_ptr<T> shell_object(Args& args) {
 
 std::string docs_url(std::string_view path, const std::optional<std::string>& lang) {
   std::string url = std::string(kDocsSite) + "/" + std::string(path) + "/";
-  const auto code = lang ? locale_code(*lang) : std::nullopt;
-  if (code && *code != "ko") url += *code + "/";
+  const auto locale = lang ? zelto_i18n::Locale::parse(*lang) : std::nullopt;
+  if (locale && *locale != zelto_i18n::Locale::Korean) url += std::string(locale->code()) + "/";
   return url;
 }
 

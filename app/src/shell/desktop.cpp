@@ -1,7 +1,6 @@
 #include "zelto_desktop_lib/shell/desktop.hpp"
 
 #include "gtk_shell.hpp"
-#include "zelto_desktop_lib/commands.hpp"
 #include "zelto_desktop_lib/shell/bridge.hpp"
 #include "zelto_desktop_lib/shell/single_instance.hpp"
 
@@ -66,17 +65,6 @@ std::expected<AppContext, std::string> context_on_own_thread(const AssetTable* a
   return std::move(*job.context);
 }
 
-std::filesystem::path data_directory() {
-  if (const char* d = std::getenv("ZELTO_DATA_DIR"); d != nullptr && *d != '\0') return d;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x != nullptr && *x == '/') {
-    return std::filesystem::path(x) / "Zelto";
-  }
-  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
-    return std::filesystem::path(h) / ".local/share/Zelto";
-  }
-  return std::filesystem::temp_directory_path() / ("zelto-" + std::to_string(::getuid()));
-}
-
 int start_failed(const std::string& why) {
   std::fprintf(stderr, "젤토 실행 실패: %s\n", why.c_str());
   return 101;
@@ -121,8 +109,6 @@ gboolean on_second_launch(gint fd, GIOCondition /*condition*/, gpointer data) {
 }  // namespace
 
 int run_desktop(const DesktopOptions& options) {
-  const std::filesystem::path data_dir = data_directory();
-
   // A second launch hands over to the running instance; ZELTO_DATA_DIR, by being set at
   // all, runs an independent instance.
   std::optional<InstanceGuard::First> guard;
@@ -135,14 +121,16 @@ int run_desktop(const DesktopOptions& options) {
     guard = std::move(std::get<InstanceGuard::First>(*held));
   }
 
-  auto app = std::make_shared<AppHandle>();
+  auto made = options.application();
+  if (!made) return start_failed(made.error());
+  auto app = made->app;
+  CommandTable table = std::move(made->table);
   auto main = std::make_shared<GlibMainThread>();
   auto scope = std::make_shared<AssetScope>();
   auto opener = std::make_shared<GioOpener>(main);
   app->registry.manage<MainThread>(main);
   app->registry.manage<AssetScope>(scope);
   app->registry.manage<Opener>(opener);
-  CommandTable table = build_command_table();
   if (options.extend) options.extend(table, *app);
 
   auto context = context_on_own_thread(options.assets);
@@ -164,7 +152,7 @@ int run_desktop(const DesktopOptions& options) {
   setup.dispatcher = dispatcher;
   setup.main = main;
   setup.opener = opener;
-  setup.web_data_dir = data_dir / "webview";
+  if (options.web_data_dir) setup.web_data_dir = options.web_data_dir(*app);
   setup.icon_png = window_icon();
   const auto icon_dir = tray_icon_dir(setup.icon_png);
   setup.on_close_request = [app, handler = options.on_close_request] {

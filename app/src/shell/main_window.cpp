@@ -84,9 +84,12 @@ MainWindow::MainWindow(WindowSetup setup) : setup_(std::move(setup)) {
     }
   }
 
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", (setup_.web_data_dir / "data").c_str(), "base-cache-directory",
-      (setup_.web_data_dir / "cache").c_str(), nullptr);
+  WebKitWebsiteDataManager* data =
+      setup_.web_data_dir.empty()
+          ? webkit_website_data_manager_new_ephemeral()
+          : webkit_website_data_manager_new(
+                "base-data-directory", (setup_.web_data_dir / "data").c_str(),
+                "base-cache-directory", (setup_.web_data_dir / "cache").c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);

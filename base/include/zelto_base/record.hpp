@@ -111,22 +111,35 @@ struct Variant {
   std::string_view name;
 };
 
-// Reads a member-less enumeration written as one of its variant names.
+// Reads a member-less enumeration written as one of its variant names. The object form
+// {"name": null}, which some callers send, names the variant by its single member.
 template <class E, std::size_t N>
 Result read_enum(const Node& n, E& out, const std::array<Variant<E>, N>& variants,
                  std::string_view type_name) {
-  if (n.kind != json::Kind::string) {
+  const std::string* word = nullptr;
+  std::size_t word_end = n.end;
+  if (n.kind == json::Kind::string) {
+    word = &n.text;
+  } else if (n.kind == json::Kind::object && n.members.size() == 1) {
+    word = &n.members[0].key;
+    word_end = n.members[0].key_end;
+  } else {
     return std::unexpected(invalid_type(n, "enum " + std::string(type_name)));
   }
   for (const auto& v : variants) {
-    if (v.name == n.text) {
+    if (v.name == *word) {
+      if (n.kind == json::Kind::object && n.members[0].value.kind != json::Kind::null) {
+        return std::unexpected(invalid_type(n.members[0].value, "unit variant"));
+      }
       out = v.value;
       return {};
     }
   }
   std::vector<std::string_view> names;
   for (const auto& v : variants) names.push_back(v.name);
-  return std::unexpected(unknown_variant(n, n.text, names));
+  auto e = unknown_variant(n, *word, names);
+  e.at = word_end;
+  return std::unexpected(e);
 }
 
 template <class E, std::size_t N>

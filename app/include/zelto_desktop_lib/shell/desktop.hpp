@@ -2,10 +2,12 @@
 // protocol, the command bridge, the tray and the GTK main loop on the main thread.
 #pragma once
 
+#include "zelto_desktop_lib/application.hpp"
 #include "zelto_desktop_lib/dispatch.hpp"
 #include "zelto_desktop_lib/shell/page_protocol.hpp"
 
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -13,6 +15,10 @@ namespace zelto_desktop_lib::shell {
 
 struct DesktopOptions {
   const AssetTable* assets = &embedded_assets();
+  // The command table and the handle with the shared state registered.
+  std::function<std::expected<Application, std::string>()> application = make_application;
+  // Where the web view keeps the page's storage; none keeps it in memory only.
+  std::function<std::filesystem::path(const AppHandle&)> web_data_dir;
   // Adds commands or shared objects before the first call is dispatched.
   std::function<void(CommandTable&, AppHandle&)> extend;
   // The window's close request; true cancels the close (the window was hidden instead).

@@ -1,0 +1,106 @@
+#include "zelto_affinity/map.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zelto_affinity::map {
+
+namespace {
+
+std::string quoted(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string toml_debug(const TomlError& e) {
+  return fmt::format("TomlError {{ message: {}, key: {}, line: {}, column: {} }}",
+                     quoted(e.message), quoted(e.key), e.line, e.column);
+}
+
+}  // namespace
+
+std::string MapError::debug() const {
+  struct Visit {
+    std::string operator()(const Io& e) const {
+      return fmt::format("Io(Os {{ code: {}, message: {} }})", e.error.value(),
+                         quoted(e.error.message()));
+    }
+    std::string operator()(const Parse& e) const {
+      return fmt::format("Parse {{ file: {}, source: {} }}", quoted(e.file), toml_debug(e.source));
+    }
+    std::string operator()(const Duplicate& e) const {
+      return fmt::format("Duplicate({})", category::debug_name(e.category));
+    }
+    std::string operator()(const UnknownKind& e) const {
+      return fmt::format("UnknownKind {{ file: {}, kind: {} }}", quoted(e.file), quoted(e.kind));
+    }
+    std::string operator()(const BadSize& e) const {
+      return fmt::format("BadSize {{ file: {} }}", quoted(e.file));
+    }
+    std::string operator()(const UnknownCompanion& e) const {
+      return fmt::format("UnknownCompanion {{ file: {}, category: {} }}", quoted(e.file),
+                         quoted(e.category));
+    }
+  };
+  return std::visit(Visit{}, v);
+}
+
+std::expected<AffinityMap, MapError> AffinityMap::load(std::span<const MapText> texts) {
+  AffinityMap out;
+  for (const auto& t : texts) {
+    auto raw = read_raw(t.text);
+    if (!raw) return std::unexpected(MapError{MapError::Parse{std::string(t.file), raw.error()}});
+    for (const auto& built : out.maps) {
+      if (built.category == raw->category) {
+        return std::unexpected(MapError{MapError::Duplicate{raw->category}});
+      }
+    }
+    auto m = normalize(t.file, std::move(*raw));
+    if (!m) return std::unexpected(m.error());
+    out.maps.push_back(std::move(*m));
+  }
+  std::stable_sort(
+      out.maps.begin(), out.maps.end(),
+      [](const CategoryMap& a, const CategoryMap& b) { return a.category < b.category; });
+  return out;
+}
+
+AffinityMap AffinityMap::builtin() {
+  auto loaded = load(builtin_texts());
+  if (!loaded) {
+    std::fprintf(stderr, "내장 사전 맵은 항상 유효해야 한다: %s\n", loaded.error().debug().c_str());
+    std::abort();
+  }
+  return std::move(*loaded);
+}
+
+const CategoryMap* AffinityMap::find(Category c) const {
+  for (const auto& m : maps) {
+    if (m.category == c) return &m;
+  }
+  return nullptr;
+}
+
+}  // namespace zelto_affinity::map

@@ -1,0 +1,7 @@
+# The application state and settings: ICU for Unicode white space.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZELTO_ICU REQUIRED IMPORTED_TARGET icu-uc)
+target_link_libraries(zelto_desktop_lib PUBLIC PkgConfig::ZELTO_ICU)
+
+add_test(NAME cli.settings
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/settings_cli_test.sh $<TARGET_FILE:zelto-invoke>)

@@ -1,0 +1,118 @@
+// The one application state of the process, shared by every command and thread. Each
+// mutable part sits behind its own lock; no operation here holds two of them at once.
+#pragma once
+
+#include "zelto_desktop_lib/guarded.hpp"
+#include "zelto_desktop_lib/stand_ins.hpp"
+#include "zelto_desktop_lib/watch_channel.hpp"
+
+#include <zelto_scan/tree.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelto_desktop_lib {
+
+// Keeps the disk watch quiet over some paths until it ends; its end tells the watch.
+class QuietGuard {
+ public:
+  QuietGuard(watch::Sender<watch::Message> tx, std::uint64_t number)
+      : tx_(std::move(tx)), number_(number) {}
+  QuietGuard(QuietGuard&& o) noexcept : tx_(std::move(o.tx_)), number_(o.number_), live_(o.live_) {
+    o.live_ = false;
+  }
+  QuietGuard& operator=(QuietGuard&&) = delete;
+  QuietGuard(const QuietGuard&) = delete;
+  QuietGuard& operator=(const QuietGuard&) = delete;
+  ~QuietGuard() {
+    if (live_) tx_.send(watch::QuietEnd{number_});
+  }
+
+  std::uint64_t number() const { return number_; }
+
+ private:
+  watch::Sender<watch::Message> tx_;
+  std::uint64_t number_;
+  bool live_ = true;
+};
+
+// What a scan request finds in the cache.
+struct ScanLookup {
+  enum class Kind : std::uint8_t { superseded, not_cached, view };
+  Kind kind = Kind::not_cached;
+  std::optional<view::ScanView> view;
+};
+
+class AppState {
+ public:
+  explicit AppState(std::filesystem::path data_dir);
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+
+  // ---- counters ----------------------------------------------------------------------
+  // Scan cancel counter: a cancel or a new walk moves it; a walk stops once it differs
+  // from the value it started with.
+  std::atomic<std::uint64_t> scan_turn{0};
+  // Scan request generation: only the newest request may publish its result.
+  std::atomic<std::uint64_t> scan_gen{0};
+  // Duplicate-search cancel counter.
+  std::atomic<std::uint64_t> dup_turn{0};
+
+  std::uint64_t next_scan_generation() { return scan_gen.fetch_add(1) + 1; }
+  std::uint64_t start_walk() { return scan_turn.fetch_add(1) + 1; }
+  bool walk_cancelled(std::uint64_t token) const { return scan_turn.load() != token; }
+  void cancel_scan() { scan_turn.fetch_add(1); }
+  std::uint64_t start_dup_search() { return dup_turn.fetch_add(1) + 1; }
+  bool dup_cancelled(std::uint64_t token) const { return dup_turn.load() != token; }
+  void cancel_dup() { dup_turn.fetch_add(1); }
+
+  // ---- locks without data --------------------------------------------------------------
+  std::mutex scan_lock;          // one walk at a time
+  std::mutex schedule_run_lock;  // one scheduled tidy-up at a time
+  std::mutex schedule_lock;      // around every read-modify-write of schedules.json
+
+  // ---- guarded parts -------------------------------------------------------------------
+  Guarded<std::optional<view::ScanView>> current;  // written only by show_if
+  Guarded<cache::ScanCache> cache;
+  // The unfinished tree of a cancelled scan and its start time (seconds since 1970).
+  Guarded<std::optional<std::pair<zelto_scan::TreeScan, std::uint64_t>>> partial;
+  Guarded<std::map<std::string, std::string>> mcp_sessions;  // session id -> client name
+  // The tray menu labels join the state with the tray.
+
+  // The channel to the disk-watch thread; empty until the setup hook fills it.
+  watch::WatchSlot watch;
+
+  // ---- operations ------------------------------------------------------------------------
+  void sync_watch();
+  ScanLookup cached_scan_for(const std::filesystem::path& root, std::uint64_t generation);
+  bool show_if(std::uint64_t generation, view::ScanView view);
+  rules::Rules rules();
+  std::optional<QuietGuard> hush(const std::vector<std::filesystem::path>& paths);
+  void refresh_paths(const std::vector<std::filesystem::path>& paths, bool refresh);
+  void clear_cache();
+
+  // How long hush waits for the watch to confirm the quiet.
+  static constexpr std::chrono::seconds kQuietWait{3};
+
+  // Tests reach the rules lock to show what a broken lock does.
+  Guarded<rules::Rules>& rules_guard() { return rules_; }
+
+ private:
+  const std::filesystem::path data_dir_;
+  Guarded<rules::Rules> rules_;
+};
+
+// A path's key: its text (invalid bytes replaced) without trailing separators.
+std::string path_key(const std::filesystem::path& path);
+
+}  // namespace zelto_desktop_lib

@@ -1,0 +1,21 @@
+// The application information and catalogue commands: app_info, tr_count.
+#pragma once
+
+#include "zelto_desktop_lib/dispatch.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zelto_desktop_lib {
+
+void add_info_commands(CommandTable& table);
+
+// Whether the video player's library can be found: ZELTO_LIBMPV (a file or a folder), the
+// folder of the running executable, or the system's library path.
+bool player_library_found();
+
+// The user's Downloads folder, or none without a home folder.
+std::optional<std::string> downloads_folder();
+
+}  // namespace zelto_desktop_lib

@@ -1,0 +1,20 @@
+#include "zelto_desktop_lib/application.hpp"
+
+#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/commands.hpp"
+#include "zelto_desktop_lib/data_dir.hpp"
+#include "zelto_desktop_lib/progress.hpp"
+
+namespace zelto_desktop_lib {
+
+std::expected<Application, std::string> make_application() {
+  auto dir = data_dir::resolve(data_dir::process_environment());
+  if (!dir) return std::unexpected(dir.error());
+  auto app = std::make_shared<AppHandle>();
+  app->registry.manage(std::make_shared<AppState>(*dir));
+  // Events of emitters that have no handle of their own reach this application.
+  progress::app_slot().set(app);
+  return Application{build_command_table(), std::move(app)};
+}
+
+}  // namespace zelto_desktop_lib

@@ -1,0 +1,85 @@
+#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/cache_upkeep.hpp"
+#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/path_parts.hpp"
+#include "zelto_desktop_lib/settings.hpp"
+
+#include <algorithm>
+
+namespace zelto_desktop_lib::settings {
+
+namespace {
+
+bool listed(const std::vector<std::string>& list, const std::string& text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+// Trimmed, without empty entries, and without entries that repeat one kept already.
+std::vector<std::string> clean_exclusions(const std::vector<std::string>& given) {
+  std::vector<std::string> out;
+  for (const auto& raw : given) {
+    const std::string_view entry = path_parts::trim_white_space(raw);
+    if (entry.empty()) continue;
+    const bool repeat = std::any_of(out.begin(), out.end(), [&](const std::string& kept) {
+      return path_parts::same(kept, entry);
+    });
+    if (!repeat) out.emplace_back(entry);
+  }
+  return out;
+}
+
+Outcome get_body(Args& args) {
+  auto state = args.state<AppState>();
+  if (!state) return std::unexpected(state.error());
+  const Settings s = load((*state)->data_dir());
+  return reply(cache::prune_cache(**state, s).to_json());
+}
+
+Outcome save_body(Args& args) {
+  auto state = args.state<AppState>();
+  if (!state) return std::unexpected(state.error());
+  auto minutes = args.req<std::uint32_t>("cacheMinutes");
+  if (!minutes) return std::unexpected(minutes.error());
+  auto tray = args.opt<bool>("tray");
+  if (!tray) return std::unexpected(tray.error());
+  auto watch = args.opt<bool>("watch");
+  if (!watch) return std::unexpected(watch.error());
+  auto exclude = args.opt<std::vector<std::string>>("exclude");
+  if (!exclude) return std::unexpected(exclude.error());
+  auto network_ask = args.opt<bool>("networkAsk");
+  if (!network_ask) return std::unexpected(network_ask.error());
+
+  AppState& st = **state;
+  const Settings current = load(st.data_dir());
+  const std::vector<std::string> list = *exclude ? clean_exclusions(**exclude) : current.exclude;
+
+  std::vector<std::filesystem::path> changed;
+  for (const auto& e : list) {
+    if (!listed(current.exclude, e)) changed.emplace_back(e);
+  }
+  for (const auto& e : current.exclude) {
+    if (!listed(list, e)) changed.emplace_back(e);
+  }
+
+  Settings next = current;
+  next.cache_minutes = *minutes;
+  next.tray = tray->value_or(current.tray);
+  next.watch = watch->value_or(current.watch);
+  next.network_ask = network_ask->value_or(current.network_ask);
+  next.exclude = list;
+
+  auto saved = save(st.data_dir(), next);
+  if (!saved) return fail(ApiError::io("err-generic", saved.error()));
+  if (!changed.empty()) st.refresh_paths(changed, false);
+  if (auto* w = st.watch.get()) w->send(watch::Enabled{saved->watch});
+  return reply(cache::prune_cache(st, *saved).to_json());
+}
+
+}  // namespace
+
+void add_settings_commands(CommandTable& table) {
+  table.add(task_command("settings_get", get_body));
+  table.add(task_command("settings_save", save_body));
+}
+
+}  // namespace zelto_desktop_lib::settings

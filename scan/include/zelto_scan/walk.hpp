@@ -1,0 +1,83 @@
+// Reading folders with the bulk reader and the walk loop that every scan driver shares.
+#pragma once
+
+#include "zelto_scan/tree.hpp"
+
+#include "zelto_platform/dirbulk.hpp"
+#include "zelto_platform/volumes.hpp"
+
+#include <expected>
+#include <functional>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+namespace zelto_scan {
+
+// The devices the walk must not enter: every virtual file system of the mount table except
+// the one mounted at "/" (inside a container "/" itself may be an overlay).
+class Fence {
+ public:
+  Fence() = default;
+  static Fence from_mounts(const std::vector<zelto_platform::MountRecord>& mounts);
+  static Fence from_system();
+
+  bool blocks(std::uint32_t dev_major, std::uint32_t dev_minor) const;
+
+ private:
+  std::unordered_set<std::uint64_t> devices_;
+};
+
+// Everything read from one folder, before it goes into the tree.
+struct Listing {
+  int open_error = 0;                               // errno when the folder could not be opened
+  int first_error = 0;                              // errno when its first batch could not be read
+  bool later_error = false;                         // a later batch failed; what came before stands
+  std::optional<zelto_platform::EntryStatus> self;  // the folder itself (roots only)
+  struct Record {
+    std::uint32_t name_at = 0;
+    std::uint32_t name_len = 0;
+    int error = 0;  // errno of its statx, 0 when `status` holds
+    zelto_platform::EntryStatus status;
+  };
+  std::string names;  // all names, each followed by a NUL
+  std::vector<Record> records;
+
+  std::string_view name(const Record& r) const { return {names.data() + r.name_at, r.name_len}; }
+};
+
+// Reads one folder: getdents64 batches and a statx per entry relative to the folder.
+void read_listing(zelto_platform::DirReader& reader, const std::string& path, bool is_root,
+                  Listing& out);
+
+// Called at each progress step; returns false to stop the walk there.
+using Checkpoint = std::function<bool(const TreeScan&)>;
+
+// Walks TreeScans from the calling thread. With more than one thread, folders already
+// queued are read ahead by helper threads while the calling thread puts listings into the
+// tree in exactly the order a single thread would, so results do not depend on the count.
+class Walker {
+ public:
+  // threads: 0 picks the online processor count (at most 8); 1 reads on the caller only.
+  explicit Walker(Fence fence = Fence::from_system(), unsigned threads = 0);
+
+  // Reads the last queued folder, or sets `done` when the queue is empty. Fails only when
+  // the root cannot be listed (or lies on a virtual file system).
+  std::expected<void, std::error_code> step(TreeScan& scan);
+
+  // Steps until done or until `checkpoint` returns false; true when done.
+  std::expected<bool, std::error_code> run(TreeScan& scan, const Checkpoint& checkpoint = {});
+
+  unsigned threads() const { return threads_; }
+
+ private:
+  class ReadAhead;
+  std::expected<void, std::error_code> step_with(TreeScan& scan, ReadAhead* ahead);
+
+  Fence fence_;
+  unsigned threads_;
+  zelto_platform::DirReader reader_;
+  Listing listing_;  // reused between folders read on this thread
+};
+
+}  // namespace zelto_scan

@@ -1,0 +1,111 @@
+// Small helpers for tests that build real trees in a temporary folder.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace zelto_scan::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/zelto-scan-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+    ::chmod(path_.c_str(), 0755);
+  }
+  // rm copes with trees deeper than PATH_MAX.
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+ private:
+  std::string path_;
+};
+
+inline void write_file(const std::string& path, std::size_t bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  if (bytes) {
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(bytes)), 0);
+  }
+  ::close(fd);
+}
+
+inline void make_dir(const std::string& path, mode_t mode = 0755) {
+  ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
+  ::chmod(path.c_str(), mode);
+}
+
+// Runs `body` in a forked child and returns what it wrote; the child's exit code goes to
+// *status.
+inline std::string run_in_child(const std::function<std::string()>& body, int* status) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out = body();
+    std::size_t off = 0;
+    while (off < out.size()) {
+      ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
+      if (n <= 0) break;
+      off += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string got;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  if (status) *status = st;
+  return got;
+}
+
+// What find says about a tree: folders and other entries below the root, and the bytes of
+// entries that are neither folders nor links.
+struct FindCounts {
+  std::uint64_t dirs = 0;
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+};
+
+inline FindCounts find_counts(const std::string& root) {
+  FindCounts c;
+  std::string cmd = "find '" + root + "' -mindepth 1 -printf '%y %s\\0'";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return c;
+  std::string rec;
+  int ch;
+  while ((ch = std::fgetc(p)) != EOF) {
+    if (ch != 0) {
+      rec.push_back(static_cast<char>(ch));
+      continue;
+    }
+    char type = rec.empty() ? '?' : rec[0];
+    std::uint64_t size = std::strtoull(rec.c_str() + 2, nullptr, 10);
+    if (type == 'd') {
+      ++c.dirs;
+    } else {
+      ++c.files;
+      if (type != 'l') c.bytes += size;
+    }
+    rec.clear();
+  }
+  ::pclose(p);
+  return c;
+}
+
+}  // namespace zelto_scan::testing

@@ -1,0 +1,80 @@
+// Shared set-up of the browser tests: the built pages served on 127.0.0.1 by
+// Vite's preview server, and Debian's Chromium driven by playwright-core.
+import { accessSync, constants } from 'node:fs';
+import { delimiter, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { preview } from 'vite';
+
+export const uiDir = fileURLToPath(new URL('..', import.meta.url));
+
+export function findChromium() {
+  const set = process.env.ZELTO_CHROMIUM;
+  if (set) return set;
+  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = join(dir, name);
+      try {
+        accessSync(file, constants.X_OK);
+        return file;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error('chromium not found on PATH (install Debian package "chromium" or set ZELTO_CHROMIUM)');
+}
+
+// The window's content security policy, word for word; the page must run under it.
+export const CSP =
+  "default-src 'self'; style-src 'self' 'unsafe-inline'; connect-src ipc: http://ipc.localhost asset: http://asset.localhost; " +
+  "img-src 'self' asset: http://asset.localhost blob: data:; media-src 'self' asset: http://asset.localhost blob:; worker-src 'self' blob:";
+
+/** Serves one build output folder; mode "fixture" is the tests' own page. */
+export async function serve(mode = 'production') {
+  const server = await preview({
+    root: uiDir,
+    mode,
+    logLevel: 'silent',
+    preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false, headers: { 'Content-Security-Policy': CSP } },
+  });
+  const url = server.resolvedUrls?.local?.[0];
+  if (!url) throw new Error('preview server has no address');
+  return { url, close: () => server.close() };
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    args: [
+      '--headless',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+/** A fresh page that fails the test on any script error, refused resource or alert. */
+export async function openPage(browser, options = {}) {
+  const context = await browser.newContext({ locale: 'en-US', ...options });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  // Failed loads are judged by their response below, with their address.
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) problems.push(`console: ${m.text()}`);
+  });
+  // The browser asks for a favicon on its own; the page names none.
+  page.on('response', (r) => {
+    if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) problems.push(`HTTP ${r.status()}: ${r.url()}`);
+  });
+  page.on('dialog', async (d) => {
+    problems.push(`${d.type()}: ${d.message()}`);
+    await d.dismiss();
+  });
+  return { context, page, problems };
+}

@@ -1,0 +1,78 @@
+// Pure formatting helpers shared by every screen.
+import { appState, type Drive } from './state';
+
+const REFS: Record<string, string> = {
+  '&': '&#38;',
+  '<': '&#60;',
+  '>': '&#62;',
+  '"': '&#34;',
+  "'": '&#39;',
+};
+
+/** Escapes a value from the back end or the user before it enters markup. */
+export function escapeHtml(s: unknown): string {
+  return String(s ?? '').replace(/[&<>"']/g, (c) => REFS[c]);
+}
+
+const UNITS = ['B', 'KB', 'MB', 'GB', 'TB'];
+
+export function formatSize(bytes: number): string {
+  if (!Number.isFinite(bytes) || Math.abs(bytes) < 1024) return `${bytes} B`;
+  let value = bytes;
+  let unit = 0;
+  while (Math.abs(value) >= 1024 && unit < UNITS.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  const digits = Math.abs(value) >= 100 ? 0 : 1;
+  return `${value.toFixed(digits)} ${UNITS[unit]}`;
+}
+
+function locale(): string | undefined {
+  return appState.info?.locale;
+}
+
+export function formatCount(n: number): string {
+  return new Intl.NumberFormat(locale()).format(n);
+}
+
+export function formatTime(secs: number): string {
+  return new Date(secs * 1000).toLocaleString(locale(), {
+    month: 'short',
+    day: 'numeric',
+    hour: '2-digit',
+    minute: '2-digit',
+  });
+}
+
+export function formatDate(secs: number | null | undefined): string {
+  if (!secs) return '–';
+  return new Date(secs * 1000).toLocaleDateString(locale());
+}
+
+export function driveUsage(drive: Pick<Drive, 'total' | 'free'>): { used: number; pct: number } | null {
+  if (!(drive.total > 0)) return null;
+  const used = drive.total - drive.free;
+  return { used, pct: Math.round((used / drive.total) * 100) };
+}
+
+function lastSeparator(path: string): number {
+  return Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+}
+
+export function baseName(path: string): string {
+  const trimmed = path.replace(/[/\\]+$/, '');
+  const name = trimmed.slice(lastSeparator(trimmed) + 1);
+  return name || path;
+}
+
+// Trailing separators are dropped first so that "/a/b/" has the parent "/a";
+// a root ("/", "C:\") is its own parent.
+export function parentPath(path: string): string {
+  const trimmed = path.replace(/[/\\]+$/, '') || path;
+  const at = lastSeparator(trimmed);
+  if (at < 0) return /^[A-Za-z]:$/.test(trimmed) ? `${trimmed}\\` : '';
+  const before = trimmed.slice(0, at);
+  if (/^[A-Za-z]:$/.test(before)) return `${before}\\`;
+  return before || trimmed.slice(0, at + 1);
+}

@@ -1,0 +1,99 @@
+// Start-up: choose the back end, wire the shared pieces, load the texts.
+import './styles/fonts.css';
+import './styles/theme.css';
+import './styles/layout.css';
+import { wireBusy } from './busy';
+import { wireDialog } from './dialog';
+import { insertSprite } from './icons';
+import { openMenu, setLanguage, wireLanguageMenu } from './lang';
+import { bindPort, invoke, listen, shellPort, type Port } from './port';
+import { screens } from './screens';
+import { appState, type Drive, type Rules } from './state';
+import { textWith, text } from './text';
+import { applyTheme, storedTheme, wireTheme } from './theme';
+import { showError, showToast } from './toast';
+
+async function choosePort(): Promise<{ port: Port; params: URLSearchParams | null }> {
+  const shell = shellPort();
+  if (shell) return { port: shell, params: null };
+  // Only an ordinary browser gets the simulated back end and honours URL parameters.
+  const preview = await import('./preview');
+  return { port: preview.port, params: new URLSearchParams(window.location.search) };
+}
+
+function samplePath(): string {
+  const ua = navigator.userAgent;
+  if (/Windows/i.test(ua)) return 'C:\\Users\\me\\Downloads';
+  if (/Macintosh|Mac OS X/i.test(ua)) return '/Users/me/Downloads';
+  return '/home/me/Downloads';
+}
+
+function wireHelp(): void {
+  const guide = (chapter: string) => screens.openGuide?.(chapter);
+  document.getElementById('helpBtn')?.addEventListener('click', () =>
+    guide(document.body.dataset.view === 'work' ? 'tour' : 'start'),
+  );
+  document.addEventListener('keydown', (e) => {
+    if (e.key !== 'F1') return;
+    e.preventDefault();
+    guide(document.body.dataset.view === 'work' ? 'tour' : 'start');
+  });
+  document.addEventListener('click', (e) => {
+    const el = (e.target as Element).closest<HTMLElement>('[data-help-chapter]');
+    if (el?.dataset.helpChapter) guide(el.dataset.helpChapter);
+  });
+}
+
+function wireUpdateNotice(): Promise<unknown> {
+  return listen('update-available', (payload) => {
+    const version = (payload as { version?: unknown } | null)?.version ?? '';
+    showToast(textWith('update-available', { version }), {
+      label: text('update-install'),
+      run: () => screens.openUpdate?.(),
+    });
+  });
+}
+
+async function start(): Promise<void> {
+  const { port, params } = await choosePort();
+  bindPort(port);
+
+  wireLanguageMenu();
+  wireTheme();
+  applyTheme(storedTheme());
+  wireHelp();
+  await wireUpdateNotice();
+
+  insertSprite();
+  const root = document.getElementById('root') as HTMLInputElement | null;
+  if (root) root.placeholder = samplePath();
+
+  wireDialog();
+  await wireBusy();
+
+  // A failure is reported once the texts are there to report it with.
+  let drivesError: unknown = null;
+  try {
+    appState.drives = await invoke<Drive[]>('list_drives');
+  } catch (e) {
+    drivesError = e;
+  }
+  try {
+    appState.rules = await invoke<Rules>('rules_get');
+  } catch {
+    // The empty default rules stay.
+  }
+
+  await setLanguage(params?.get('lang') ?? null);
+  if (drivesError) showError(drivesError);
+
+  if (appState.info?.downloads && root) root.value = appState.info.downloads;
+  try {
+    appState.ai = await invoke<Record<string, unknown>>('ai_config');
+  } catch {
+    appState.ai = null;
+  }
+  if (params?.has('menu')) openMenu();
+}
+
+start().catch(showError);

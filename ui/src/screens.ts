@@ -1,0 +1,10 @@
+// Where the screens built on top of the shell plug in: the shell calls these,
+// each screen registers itself.
+export const screens = {
+  /** Re-render after the texts changed (home screen, workspace, side bar ...). */
+  onLanguage: [] as (() => void)[],
+  /** Opens the user guide at a chapter. */
+  openGuide: null as ((chapter: string) => void) | null,
+  /** Opens the update dialog. */
+  openUpdate: null as (() => void) | null,
+};

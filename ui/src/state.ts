@@ -1,0 +1,45 @@
+// The one application state of the page.
+
+export interface AppInfo {
+  version: string;
+  device_name: string;
+  downloads: string | null;
+  platform: string;
+  locale: string;
+  locales: [string, string][];
+  texts: Record<string, string>;
+  mpv: boolean;
+  data_dir: string;
+}
+
+export interface Drive {
+  path: string;
+  label: string;
+  fs: string;
+  kind: string;
+  total: number;
+  free: number;
+  fast_scan: boolean;
+}
+
+export interface Rules {
+  custom: { id: string; name: string }[];
+  folders: unknown[];
+  clues: unknown[];
+}
+
+export interface AppState {
+  info: AppInfo | null;
+  drives: Drive[];
+  scan: Record<string, unknown> | null;
+  rules: Rules;
+  ai: Record<string, unknown> | null;
+}
+
+export const appState: AppState = {
+  info: null,
+  drives: [],
+  scan: null,
+  rules: { custom: [], folders: [], clues: [] },
+  ai: null,
+};

@@ -1,0 +1,45 @@
+// The one toast: a line of text, optionally with an action button.
+import { escapeHtml } from './format';
+import { errorText } from './text';
+
+export interface ToastAction {
+  label: string;
+  run: () => void;
+}
+
+export const TOAST_MS = 6000;
+export const TOAST_ACTION_MS = 12000;
+
+let hideTimer: ReturnType<typeof setTimeout> | undefined;
+
+function toastEl(): HTMLElement {
+  return document.getElementById('toast')!;
+}
+
+export function hideToast(): void {
+  clearTimeout(hideTimer);
+  hideTimer = undefined;
+  toastEl().hidden = true;
+}
+
+export function showToast(message: string, action?: ToastAction): void {
+  const el = toastEl();
+  const dlg = document.getElementById('dlg') as HTMLDialogElement;
+  // Inside an open modal dialog only the dialog's own content shows above the backdrop.
+  if (dlg.open) dlg.appendChild(el);
+  else document.body.appendChild(el);
+  el.innerHTML =
+    `<span class="toast-msg">${escapeHtml(message)}</span>` +
+    (action ? `<button type="button" class="toast-act">${escapeHtml(action.label)}</button>` : '');
+  el.querySelector('button')?.addEventListener('click', () => {
+    hideToast();
+    action?.run();
+  });
+  el.hidden = false;
+  clearTimeout(hideTimer);
+  hideTimer = setTimeout(hideToast, action ? TOAST_ACTION_MS : TOAST_MS);
+}
+
+export function showError(error: unknown): void {
+  showToast(errorText(error));
+}

@@ -1,0 +1,71 @@
+import { describe, expect, it } from 'vitest';
+import { emit, invoke, port, textsFor } from '../src/preview';
+
+describe('simulated back end', () => {
+  it('answers unknown commands with err-generic and the command name', async () => {
+    await expect(invoke('last_scan')).rejects.toEqual({ code: 'err-generic', detail: 'preview: last_scan' });
+    await expect(invoke('toString')).rejects.toEqual({ code: 'err-generic', detail: 'preview: toString' });
+  });
+
+  it.each([
+    ['de', 'de'],
+    ['en-US', 'en'],
+    ['pt_BR', 'pt'],
+    ['ZH', 'zh'],
+    ['eng', 'ko'],
+    ['', 'ko'],
+    [undefined, 'ko'],
+  ])('app_info for %s answers locale %s', async (lang, want) => {
+    const info = (await invoke('app_info', { lang })) as { locale: string; locales: [string, string][]; texts: Record<string, string> };
+    expect(info.locale).toBe(want);
+    expect(info.locales.map(([c]) => c)).toEqual(['ko', 'en', 'ja', 'zh', 'es', 'pt', 'fr', 'de']);
+    expect(info.texts['app-title']).toBeTruthy();
+  });
+
+  it('overlays the chosen language on English', () => {
+    const en = textsFor('en');
+    const ko = textsFor('ko');
+    expect(Object.keys(ko).sort()).toEqual(Object.keys(en).sort());
+    expect(ko['btn-close']).not.toBe(en['btn-close']);
+  });
+
+  it('formats counts and answers missing ids with the id', async () => {
+    const one = (await invoke('tr_count', { lang: 'en', id: 'plan-done', count: 3 })) as string;
+    expect(one).toContain('3');
+    expect(one).not.toMatch(/\{/);
+    expect(await invoke('tr_count', { lang: 'en', id: 'no-such-id', count: 3 })).toBe('no-such-id');
+  });
+
+  it.each([
+    [{ cacheMinutes: 0 }, 1],
+    [{ cacheMinutes: 99999 }, 10080],
+    [{ cacheMinutes: 'soon' }, 1440],
+    [{ cacheMinutes: 60 }, 60],
+  ])('settings_save %o keeps cache_minutes %d', async (args, want) => {
+    const view = (await invoke('settings_save', args)) as { cache_minutes: number };
+    expect(view.cache_minutes).toBe(want);
+  });
+
+  it('returns copies, so callers cannot change its state', async () => {
+    const drives = (await invoke('list_drives')) as { label: string }[];
+    drives[0].label = 'changed';
+    expect(((await invoke('list_drives')) as { label: string }[])[0].label).not.toBe('changed');
+  });
+
+  it('delivers events until unlistened', async () => {
+    const seen: unknown[] = [];
+    const stop = await port.listen('work-progress', (p) => seen.push(p));
+    emit('work-progress', { stage: 'run' });
+    stop();
+    emit('work-progress', { stage: 'end' });
+    expect(seen).toEqual([{ stage: 'run' }]);
+  });
+
+  it('draws local files as pictures without markup characters of the name', () => {
+    const url = port.fileUrl('C:\\Photos\\<b>&cat.jpg');
+    expect(url.startsWith('data:image/svg+xml')).toBe(true);
+    const svg = decodeURIComponent(url.slice(url.indexOf(',') + 1));
+    expect(svg).toContain('b>cat.jpg');
+    expect(svg).not.toContain('<b>');
+  });
+});
