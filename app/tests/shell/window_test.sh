@@ -56,7 +56,12 @@ ln -s "$work/secret.txt" "$work/granted/escape"
 ZELTO_DATA_DIR="$work/data1" ZELTO_TEST_REPORT="$work/report.json" ZELTO_TEST_GRANT="$work/granted" \
   ZELTO_TEST_OUTSIDE="$work/secret.txt" "$testpage" >"$artifacts/testpage.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 600); do [[ -s "$work/report.json" ]] && break; sleep 0.1; done
+# The page waits for a real click on its outside link, in its top left corner.
+for _ in $(seq 1 300); do
+  [[ -s "$work/report.json" ]] && break
+  xdotool mousemove 40 20 click 1 2>/dev/null
+  sleep 0.2
+done
 check "the test page reported" "$([[ -s "$work/report.json" ]]; echo $?)"
 if [[ -s "$work/report.json" ]]; then
   cp "$work/report.json" "$artifacts/report.json"

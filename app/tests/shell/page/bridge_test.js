@@ -123,6 +123,16 @@ async function run() {
   const link = await fetchStatus(z.fileUrl(grant.folder + "/escape"));
   row("symlink out of the grant refused", link.status === 403, "status " + link.status);
 
+  // A link the user clicks goes to the system's handler; the page stays and keeps answering.
+  const outside = document.getElementById("outside");
+  const clicked = new Promise((resolve) => outside.addEventListener("click", () => resolve("clicked")));
+  outside.textContent = "click me";
+  const click = await Promise.race([clicked, timeout(20000)]);
+  await new Promise((r) => setTimeout(r, 500));
+  const after = await Promise.race([settle(z.invoke("window_theme", {})), timeout(3000)]);
+  row("a clicked outside link leaves the page answering", click === "clicked" && after.ok === true,
+    click + " " + JSON.stringify(after));
+
   // Leaving the app's own page is refused; the page stays and can still report.
   window.location.assign("https://example.invalid/elsewhere");
   await new Promise((r) => setTimeout(r, 800));

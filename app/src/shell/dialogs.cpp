@@ -1,48 +1,6 @@
 #include "gtk_shell.hpp"
 
-#include <gio/gio.h>
-
 namespace zelto_desktop_lib::shell {
-
-namespace {
-
-struct Posted {
-  std::function<void()> work;
-};
-
-gboolean run_posted(gpointer data) {
-  static_cast<Posted*>(data)->work();
-  return G_SOURCE_REMOVE;
-}
-
-void drop_posted(gpointer data) {
-  delete static_cast<Posted*>(data);
-}
-
-}  // namespace
-
-void GlibMainThread::post(std::function<void()> work) {
-  // Always queued, also from the main thread, so that work never runs inside its caller.
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new Posted{std::move(work)}, drop_posted);
-}
-
-void GlibMainThread::quit() {
-  post([] { gtk_main_quit(); });
-}
-
-std::expected<void, std::string> GioOpener::open_uri(const std::string& uri) {
-  using Result = std::expected<void, std::string>;
-  return on_main<Result>(*main_, [uri](std::function<void(Result)> done) {
-    GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-      done({});
-      return;
-    }
-    std::string text = error != nullptr ? error->message : "cannot open " + uri;
-    g_clear_error(&error);
-    done(std::unexpected(std::move(text)));
-  });
-}
 
 namespace {
 
