@@ -56,10 +56,23 @@ ln -s "$work/secret.txt" "$work/granted/escape"
 ZELTO_DATA_DIR="$work/data1" ZELTO_TEST_REPORT="$work/report.json" ZELTO_TEST_GRANT="$work/granted" \
   ZELTO_TEST_OUTSIDE="$work/secret.txt" "$testpage" >"$artifacts/testpage.log" 2>&1 &
 pids+=($!)
-# The page waits for a real click on its outside link, in its top left corner.
+# The page asks two confirmations, answered OK and then Cancel from the keyboard, and
+# waits for a real click on its outside link in its top left corner.
+answers=(Return Escape)
 for _ in $(seq 1 300); do
   [[ -s "$work/report.json" ]] && break
-  xdotool mousemove 40 20 click 1 2>/dev/null
+  dialog=""
+  for w in $(xdotool search --onlyvisible --pid "${pids[-1]}" 2>/dev/null); do
+    [[ $(xdotool getwindowname "$w" 2>/dev/null) == 젤토* ]] || dialog=$w
+  done
+  if [[ -n "$dialog" && ${#answers[@]} -gt 0 ]]; then
+    sleep 0.3
+    xdotool mousemove --window "$dialog" 10 10 key "${answers[0]}" 2>/dev/null
+    answers=("${answers[@]:1}")
+    sleep 0.5
+  elif [[ ${#answers[@]} -eq 0 ]]; then
+    xdotool mousemove 40 20 click 1 2>/dev/null
+  fi
   sleep 0.2
 done
 check "the test page reported" "$([[ -s "$work/report.json" ]]; echo $?)"

@@ -123,6 +123,11 @@ async function run() {
   const link = await fetchStatus(z.fileUrl(grant.folder + "/escape"));
   row("symlink out of the grant refused", link.status === 403, "status " + link.status);
 
+  // Confirmation boxes are native dialogs: the harness answers OK, then Cancel.
+  const ok = confirm("Proceed?");
+  const cancelled = confirm("Proceed again?");
+  row("confirm answers true for OK only", ok === true && cancelled === false, ok + " " + cancelled);
+
   // A link the user clicks goes to the system's handler; the page stays and keeps answering.
   const outside = document.getElementById("outside");
   const clicked = new Promise((resolve) => outside.addEventListener("click", () => resolve("clicked")));
