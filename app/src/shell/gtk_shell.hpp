@@ -20,6 +20,12 @@
 
 namespace zelto_desktop_lib::shell {
 
+// A page of the app's own origin.
+inline bool is_own_page(std::string_view uri) {
+  return uri == kPageOrigin ||
+         (uri.starts_with(kPageOrigin) && uri.substr(kPageOrigin.size()).starts_with("/"));
+}
+
 class GlibMainThread final : public MainThread {
  public:
   void post(std::function<void()> work) override;

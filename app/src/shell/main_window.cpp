@@ -1,63 +1,12 @@
 #include "gtk_shell.hpp"
-#include "zelto_desktop_lib/shell/bridge.hpp"
-
-#include <gio/gunixinputstream.h>
-#include <libsoup/soup.h>
-
-#include <string_view>
 
 namespace zelto_desktop_lib::shell {
 
 namespace {
 
-constexpr std::size_t kHeldDropped = 64;
-
-GInputStream* stream_of(std::vector<std::uint8_t> body, gint64& length) {
-  length = static_cast<gint64>(body.size());
-  auto* owned = new std::vector<std::uint8_t>(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(),
-      [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  return stream;
-}
-
-void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, int status,
-            std::string_view mime, SoupMessageHeaders* headers) {
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
-  if (!mime.empty())
-    webkit_uri_scheme_response_set_content_type(response, std::string(mime).c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-}
-
-void finish_empty(WebKitURISchemeRequest* request, int status, SoupMessageHeaders* headers) {
-  gint64 length = 0;
-  GInputStream* stream = stream_of({}, length);
-  finish(request, stream, length, status, "", headers);
-}
-
-std::string unescaped_path(WebKitURISchemeRequest* request) {
-  const char* raw = webkit_uri_scheme_request_get_path(request);
-  if (raw == nullptr) return "/";
-  char* text = g_uri_unescape_string(raw, nullptr);
-  std::string path = text != nullptr ? text : raw;
-  g_free(text);
-  return path;
-}
-
 std::string_view scheme_of(std::string_view uri) {
   const auto colon = uri.find(':');
   return colon == std::string_view::npos ? std::string_view() : uri.substr(0, colon);
-}
-
-bool is_own_page(std::string_view uri) {
-  const std::string prefix = std::string(kPageOrigin) + "/";
-  return uri.starts_with(prefix) || uri == kPageOrigin;
 }
 
 }  // namespace
@@ -170,126 +119,6 @@ void MainWindow::hide() {
   gtk_widget_hide(GTK_WIDGET(window_));
 }
 
-void MainWindow::serve_page_request(WebKitURISchemeRequest* request, gpointer self) {
-  auto* w = static_cast<MainWindow*>(self);
-  auto page = serve_page(*w->setup_.assets, unescaped_path(request));
-  if (!page) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, page.error().c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (!page->csp.empty())
-    soup_message_headers_append(headers, "Content-Security-Policy", page->csp.c_str());
-  soup_message_headers_append(headers, "Content-Type", page->mime.c_str());
-  gint64 length = 0;
-  GInputStream* stream = stream_of(std::move(page->body), length);
-  finish(request, stream, length, 200, page->mime, headers);
-}
-
-void MainWindow::serve_asset_request(WebKitURISchemeRequest* request, gpointer self) {
-  auto* w = static_cast<MainWindow*>(self);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin",
-                              std::string(kPageOrigin).c_str());
-  soup_message_headers_append(headers, "Access-Control-Expose-Headers",
-                              "Content-Range, Accept-Ranges, Content-Length");
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (method != nullptr && std::string_view(method) == "OPTIONS") {
-    soup_message_headers_append(headers, "Access-Control-Allow-Methods", "GET, HEAD");
-    soup_message_headers_append(headers, "Access-Control-Allow-Headers", "Range");
-    finish_empty(request, 204, headers);
-    return;
-  }
-  const char* range = nullptr;
-  if (SoupMessageHeaders* in = webkit_uri_scheme_request_get_http_headers(request)) {
-    range = soup_message_headers_get_one(in, "Range");
-  }
-  const char* raw_path = webkit_uri_scheme_request_get_path(request);
-  AssetResponse r = serve_asset(*w->setup_.scope, raw_path != nullptr ? raw_path : "",
-                                range != nullptr ? range : "");
-  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-  if (!r.content_range.empty())
-    soup_message_headers_append(headers, "Content-Range", r.content_range.c_str());
-  if (r.status != 200 && r.status != 206) {
-    finish_empty(request, r.status, headers);
-    return;
-  }
-  soup_message_headers_append(headers, "Content-Type", r.mime.c_str());
-  if (r.status == 206) {
-    auto bytes = read_range(r);
-    if (!bytes) {
-      finish_empty(request, 500, headers);
-      return;
-    }
-    gint64 length = 0;
-    GInputStream* stream = stream_of(std::move(*bytes), length);
-    soup_message_headers_append(headers, "Content-Length", std::to_string(length).c_str());
-    finish(request, stream, length, 206, r.mime, headers);
-    return;
-  }
-  soup_message_headers_append(headers, "Content-Length", std::to_string(r.file_size).c_str());
-  GInputStream* stream = g_unix_input_stream_new(r.fd.release(), TRUE);
-  finish(request, stream, static_cast<gint64>(r.file_size), 200, r.mime, headers);
-}
-
-namespace {
-
-// The page's promise, settled on the main thread with the reply text.
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
-};
-
-}  // namespace
-
-gboolean MainWindow::on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
-                                WebKitScriptMessageReply* reply, gpointer self) {
-  auto* w = static_cast<MainWindow*>(self);
-  if (!jsc_value_is_string(value)) return TRUE;
-  char* text = jsc_value_to_string(value);
-  auto envelope = parse_envelope(text != nullptr ? text : "");
-  g_free(text);
-  if (!envelope) return TRUE;
-
-  // The main frame must still show the app's own page.
-  const char* shown = webkit_web_view_get_uri(w->view_);
-  Verdict verdict = judge(*envelope, w->setup_.invocation_key, kPageOrigin);
-  if (verdict == Verdict::dispatch && (shown == nullptr || !is_own_page(shown)))
-    verdict = Verdict::refuse;
-  if (verdict == Verdict::dispatch && envelope->cmd.starts_with("plugin:"))
-    verdict = Verdict::refuse;
-  if (verdict == Verdict::drop) {
-    w->dropped_.push_back(webkit_script_message_reply_ref(reply));
-    if (w->dropped_.size() > kHeldDropped) {
-      webkit_script_message_reply_unref(w->dropped_.front());
-      w->dropped_.pop_front();
-    }
-    return TRUE;
-  }
-
-  auto pending = std::make_shared<PendingReply>(
-      PendingReply{webkit_script_message_reply_ref(reply),
-                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
-  std::shared_ptr<MainThread> main = w->setup_.main;
-  auto channel = std::make_shared<ReplyChannel>([pending, main](Answer answer) {
-    main->post([pending, text = reply_text(answer)] {
-      JSCValue* result = jsc_value_new_string(pending->context, text.c_str());
-      webkit_script_message_reply_return_value(pending->reply, result);
-      g_object_unref(result);
-      webkit_script_message_reply_unref(pending->reply);
-      g_object_unref(pending->context);
-    });
-  });
-  if (verdict == Verdict::refuse) {
-    channel->answer(Answer::refused(not_allowed_text(envelope->cmd)));
-    return TRUE;
-  }
-  w->setup_.dispatcher->dispatch(CommandCall{envelope->cmd, std::move(envelope->args), channel});
-  return TRUE;
-}
-
 gboolean MainWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                                       WebKitPolicyDecisionType type, gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
@@ -370,16 +199,6 @@ void MainWindow::on_drop(GtkWidget* /*widget*/, GdkDragContext* /*context*/, gin
     }
   }
   g_strfreev(uris);
-}
-
-WebViewEvents::WebViewEvents(std::shared_ptr<MainThread> main, WebKitWebView* view)
-    : main_(std::move(main)), view_(view) {}
-
-void WebViewEvents::emit(std::string_view event, const nlohmann::ordered_json& payload) {
-  main_->post([view = view_, script = event_script(event, payload)] {
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
-  });
 }
 
 }  // namespace zelto_desktop_lib::shell
