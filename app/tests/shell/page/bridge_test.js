@@ -75,13 +75,11 @@ async function run() {
     "Command plugin:dialog|open not allowed by ACL");
   await expectRejection("unlisted site page", "open_site", { page: "help" }, { code: "err-generic", detail: "help" });
 
-  const info = await settle(z.invoke("app_info", { lang: "en" }));
-  if (info.ok) {
-    row("app_info", info.value && info.value.version === "1.1.0", show(info.value && info.value.version));
-  } else {
-    row("app_info", JSON.stringify(info.error) === JSON.stringify("Command app_info not found"),
-      "not in this build: " + show(info.error));
-  }
+  await expectReply("app_info", "app_info", { lang: "en-GB" },
+    (v) => v && v.version === "1.1.0" && v.platform === "linux" && v.locale === "en" &&
+      typeof v.texts === "object" && v.texts["tray-open"] === "Open Zelto");
+  await expectReply("settings_get", "settings_get", {},
+    (v) => v && typeof v.tray === "boolean" && typeof v.cache_minutes === "number");
 
   // A call without the launch's key is dropped: nobody answers it.
   const forged = window.webkit.messageHandlers.zelto.postMessage(JSON.stringify({
