@@ -1,5 +1,6 @@
-// The GTK 3 + WebKitGTK implementation of the shell's interfaces. Everything here but
-// GlibMainThread::post and GioOpener::open_uri runs on the main thread.
+// The GTK 3 + WebKitGTK implementation of the shell's interfaces. GTK is touched on the
+// main thread only: GlibMainThread::post, GioOpener::open_uri and GtkDialogs::pick_folder may
+// be called from any thread and hand their work to it.
 #pragma once
 
 #include "zelto_desktop_lib/dispatch.hpp"
