@@ -1,6 +1,7 @@
 #include "zelto_desktop_lib/app_state.hpp"
 
 #include "zelto_desktop_lib/platform_ioprio.hpp"
+#include "zelto_desktop_lib/rules/rules.hpp"
 
 #include <zelto_base/path_text.hpp>
 
@@ -12,7 +13,8 @@ std::string path_key(const std::filesystem::path& path) {
   return zelto_base::path_text::key(zelto_base::path_text::lossy(path.native()));
 }
 
-AppState::AppState(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {
+AppState::AppState(std::filesystem::path data_dir)
+    : data_dir_(std::move(data_dir)), rules_(rules::load(data_dir_)) {
   cache.lock()->folder = data_dir_ / "scan-cache";
 }
 
@@ -44,6 +46,18 @@ rules::Rules AppState::rules() {
   auto r = rules_.lock();
   if (r.broken()) return rules::Rules{};
   return *r;
+}
+
+void AppState::install_rules(rules::Rules rules) {
+  auto r = rules_.lock();
+  if (r.broken()) return;
+  *r = std::move(rules);
+}
+
+void AppState::drop_cached_views() {
+  auto c = cache.lock();
+  // The scan cache loads its index if needed, deletes its view files and writes the
+  // index again here once it is built; until then it holds no views.
 }
 
 std::optional<QuietGuard> AppState::hush(const std::vector<std::filesystem::path>& paths) {

@@ -1,7 +1,9 @@
 #include "zelto_desktop_lib/commands.hpp"
 
+#include "zelto_desktop_lib/browse/commands.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
@@ -15,6 +17,8 @@ CommandTable build_command_table() {
   add_state_commands(table);
   add_info_commands(table);
   add_drive_commands(table);
+  rules::add_rules_commands(table);
+  browse::add_browse_commands(table);
   shell::add_shell_commands(table);
   return table;
 }

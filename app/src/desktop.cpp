@@ -1,6 +1,8 @@
 #include "zelto_desktop_lib/desktop.hpp"
 
 #include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/browse/asset_grants.hpp"
+#include "zelto_desktop_lib/browse/opener.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
@@ -64,6 +66,18 @@ shell::DesktopOptions options() {
   o.on_second_instance = on_second_instance;
   o.on_tray_menu = on_tray_menu;
   o.tray_text = tray_text;
+  o.asset_allows = [](AppHandle& app, const std::filesystem::path& resolved) {
+    auto grants = app.registry.get<browse::AssetGrants>();
+    return grants && grants->allows(resolved);
+  };
+  o.grant_dropped = [](AppHandle& app, const std::filesystem::path& path, bool folder) {
+    if (auto grants = app.registry.get<browse::AssetGrants>()) {
+      folder ? grants->grant_tree(path) : grants->grant_file(path);
+    }
+  };
+  o.open_link = [](AppHandle& app, const std::string& uri) {
+    if (auto opener = app.registry.get<browse::Opener>()) (void)opener->open_uri(uri);
+  };
   o.web_data_dir = [](const AppHandle& app) {
     auto state = app.registry.get<AppState>();
     return state ? state->data_dir() / "webview" : std::filesystem::path();

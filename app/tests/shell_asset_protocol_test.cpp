@@ -1,3 +1,4 @@
+#include "zelto_desktop_lib/browse/asset_grants.hpp"
 #include "zelto_desktop_lib/shell/asset_protocol.hpp"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,18 @@
 #include <fstream>
 
 using namespace zelto_desktop_lib::shell;
+using zelto_desktop_lib::browse::AssetGrants;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The protocol asks the application's grants, as the desktop start-up wires it.
+struct Scope {
+  AssetGrants grants;
+  AssetAllows allows = [this](const fs::path& p) { return grants.allows(p); };
+  void grant_tree(const fs::path& p) { ASSERT_TRUE(grants.grant_tree(p)) << p; }
+  void grant_file(const fs::path& p) { ASSERT_TRUE(grants.grant_file(p)) << p; }
+};
 
 // granted/ holds media.bin (bytes 0..255), a link out and a link in; secret.txt and
 // granted-not/ lie beside it.
@@ -46,12 +56,12 @@ class AssetFixture : public ::testing::Test {
 }  // namespace
 
 TEST_F(AssetFixture, NothingIsServedBeforeAGrant) {
-  AssetScope scope;
-  EXPECT_EQ(serve_asset(scope, url(root_ / "granted/media.bin"), "").status, 403);
+  Scope scope;
+  EXPECT_EQ(serve_asset(scope.allows, url(root_ / "granted/media.bin"), "").status, 403);
 }
 
 TEST_F(AssetFixture, GrantedTreeServesAndResolvedEscapesAreRefused) {
-  AssetScope scope;
+  Scope scope;
   scope.grant_tree(root_ / "granted");
   const std::string g = (root_ / "granted").string();
   const std::vector<std::pair<std::string, int>> cases = {
@@ -72,30 +82,31 @@ TEST_F(AssetFixture, GrantedTreeServesAndResolvedEscapesAreRefused) {
       {g + "/bad%zzescape", 404},
   };
   for (const auto& [path, status] : cases) {
-    EXPECT_EQ(serve_asset(scope, path, "").status, status) << path;
+    EXPECT_EQ(serve_asset(scope.allows, path, "").status, status) << path;
   }
 }
 
 TEST_F(AssetFixture, AGrantThroughALinkNamesTheRealFolder) {
-  AssetScope scope;
+  Scope scope;
   scope.grant_tree(root_ / "alias");
-  EXPECT_EQ(serve_asset(scope, url(root_ / "granted/media.bin"), "").status, 200);
-  EXPECT_EQ(serve_asset(scope, url(root_ / "alias/media.bin"), "").status, 200);
-  EXPECT_EQ(serve_asset(scope, url(root_ / "alias/escape"), "").status, 403);
+  EXPECT_EQ(serve_asset(scope.allows, url(root_ / "granted/media.bin"), "").status, 200);
+  EXPECT_EQ(serve_asset(scope.allows, url(root_ / "alias/media.bin"), "").status, 200);
+  EXPECT_EQ(serve_asset(scope.allows, url(root_ / "alias/escape"), "").status, 403);
 }
 
 TEST_F(AssetFixture, AFileGrantCoversThatFileOnly) {
-  AssetScope scope;
+  Scope scope;
   scope.grant_file(root_ / "granted/media.bin");
-  EXPECT_EQ(serve_asset(scope, url(root_ / "granted/media.bin"), "").status, 200);
-  EXPECT_EQ(serve_asset(scope, url(root_ / "granted/sub/plain.txt"), "").status, 403);
-  EXPECT_EQ(serve_asset(scope, url(root_ / "granted/inside"), "").status, 200);  // the same file
+  EXPECT_EQ(serve_asset(scope.allows, url(root_ / "granted/media.bin"), "").status, 200);
+  EXPECT_EQ(serve_asset(scope.allows, url(root_ / "granted/sub/plain.txt"), "").status, 403);
+  EXPECT_EQ(serve_asset(scope.allows, url(root_ / "granted/inside"), "").status,
+            200);  // the same file
 }
 
 TEST_F(AssetFixture, RangesAreServedWithTheirHeaders) {
-  AssetScope scope;
+  Scope scope;
   scope.grant_tree(root_ / "granted");
-  auto r = serve_asset(scope, url(root_ / "granted/media.bin"), "bytes=2-5");
+  auto r = serve_asset(scope.allows, url(root_ / "granted/media.bin"), "bytes=2-5");
   ASSERT_EQ(r.status, 206);
   EXPECT_EQ(r.content_range, "bytes 2-5/256");
   EXPECT_EQ(r.file_size, 256u);
@@ -103,12 +114,12 @@ TEST_F(AssetFixture, RangesAreServedWithTheirHeaders) {
   ASSERT_TRUE(body);
   EXPECT_EQ(*body, (std::vector<std::uint8_t>{2, 3, 4, 5}));
 
-  auto whole = serve_asset(scope, url(root_ / "granted/media.bin"), "");
+  auto whole = serve_asset(scope.allows, url(root_ / "granted/media.bin"), "");
   EXPECT_EQ(whole.status, 200);
   EXPECT_TRUE(whole.content_range.empty());
   EXPECT_EQ(whole.range.length, 256u);
 
-  auto beyond = serve_asset(scope, url(root_ / "granted/media.bin"), "bytes=256-");
+  auto beyond = serve_asset(scope.allows, url(root_ / "granted/media.bin"), "bytes=256-");
   EXPECT_EQ(beyond.status, 416);
   EXPECT_EQ(beyond.content_range, "bytes */256");
   EXPECT_FALSE(beyond.fd);
@@ -155,9 +166,9 @@ TEST_F(AssetFixture, OpenRangesComeInBoundedPieces) {
   const fs::path big = root_ / "granted/big.mkv";
   { std::ofstream out(big); }
   fs::resize_file(big, kMaxRangeBytes * 3);
-  AssetScope scope;
+  Scope scope;
   scope.grant_tree(root_ / "granted");
-  auto r = serve_asset(scope, big.string(), "bytes=10-");
+  auto r = serve_asset(scope.allows, big.string(), "bytes=10-");
   ASSERT_EQ(r.status, 206);
   EXPECT_EQ(r.range.length, kMaxRangeBytes);
   EXPECT_EQ(r.content_range, "bytes 10-" + std::to_string(10 + kMaxRangeBytes - 1) + "/" +

@@ -1,3 +1,4 @@
+#include "zelto_desktop_lib/browse/opener.hpp"
 #include "zelto_desktop_lib/dispatch.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
@@ -34,7 +35,7 @@ struct FakeDialogs : Dialogs {
   std::optional<std::string> pick_folder() override { return choice; }
 };
 
-struct FakeOpener : Opener {
+struct FakeOpener : browse::Opener {
   std::vector<std::string> opened;
   std::string refuse;
   std::expected<void, std::string> open_uri(const std::string& uri) override {
@@ -42,6 +43,7 @@ struct FakeOpener : Opener {
     opened.push_back(uri);
     return {};
   }
+  std::expected<void, std::string> reveal(const std::string&) override { return {}; }
 };
 
 struct Fixture {
@@ -55,7 +57,7 @@ struct Fixture {
     if (with_shell) {
       app->registry.manage<Window>(window);
       app->registry.manage<Dialogs>(dialogs);
-      app->registry.manage<Opener>(opener);
+      app->registry.manage<browse::Opener>(opener);
     }
     CommandTable table;
     add_shell_commands(table);

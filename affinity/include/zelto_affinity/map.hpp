@@ -87,6 +87,9 @@ struct CategoryMap {
   std::optional<SizeCurve> size;
 };
 
+// Maps in ascending category id order.
+void sort_maps(std::vector<CategoryMap>& maps);
+
 // The TOML reader's error: what went wrong, where, and under which key.
 struct TomlError {
   std::string message;
@@ -151,6 +154,12 @@ struct AffinityMap {
 
   // The map of a category, or none when this set lacks it.
   const CategoryMap* find(Category c) const;
+
+  // Edits the maps with the user's clues, in order: a token and the category it teaches,
+  // none for a clue that only takes built-in evidence away. Never fails: tokens that
+  // match nothing change nothing.
+  static AffinityMap with_overrides(
+      AffinityMap maps, std::span<const std::pair<std::string, std::optional<Category>>> clues);
 };
 
 }  // namespace zelto_affinity::map

@@ -80,6 +80,7 @@ class AppState {
   std::mutex scan_lock;          // one walk at a time
   std::mutex schedule_run_lock;  // one scheduled tidy-up at a time
   std::mutex schedule_lock;      // around every read-modify-write of schedules.json
+  std::mutex rules_save_lock;    // keeps rules.json and the held rule set in step
 
   // ---- guarded parts -------------------------------------------------------------------
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if
@@ -96,7 +97,13 @@ class AppState {
   void sync_watch();
   ScanLookup cached_scan_for(const std::filesystem::path& root, std::uint64_t generation);
   bool show_if(std::uint64_t generation, view::ScanView view);
+  // A copy of the held rule set; every classification starts from one.
   rules::Rules rules();
+  // Replaces the held rule set; a broken rules lock keeps the old one.
+  void install_rules(rules::Rules rules);
+  // Drops every cached view (the stored trees stay), so that the next view of a cached
+  // scan is classified afresh with the current rules.
+  void drop_cached_views();
   std::optional<QuietGuard> hush(const std::vector<std::filesystem::path>& paths);
   void refresh_paths(const std::vector<std::filesystem::path>& paths, bool refresh);
   void clear_cache();

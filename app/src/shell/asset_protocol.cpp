@@ -2,8 +2,6 @@
 
 #include "zelto_desktop_lib/shell/page_protocol.hpp"
 
-#include <zelto_base/path_text.hpp>
-
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -15,37 +13,6 @@
 #include <cstring>
 
 namespace zelto_desktop_lib::shell {
-
-namespace {
-
-// A grant names the real folder, so a symbolic link granted as such cannot widen it later.
-std::string resolved_grant(const std::filesystem::path& p) {
-  std::error_code ec;
-  auto real = std::filesystem::canonical(p, ec);
-  if (ec) real = std::filesystem::absolute(p, ec).lexically_normal();
-  return zelto_base::path_text::key(real.native());
-}
-
-}  // namespace
-
-void AssetScope::grant_tree(const std::filesystem::path& folder) {
-  std::lock_guard lock(mu_);
-  grants_.push_back({resolved_grant(folder), true});
-}
-
-void AssetScope::grant_file(const std::filesystem::path& file) {
-  std::lock_guard lock(mu_);
-  grants_.push_back({resolved_grant(file), false});
-}
-
-bool AssetScope::allows(const std::filesystem::path& resolved) const {
-  const std::string key = zelto_base::path_text::key(resolved.native());
-  std::lock_guard lock(mu_);
-  for (const auto& g : grants_) {
-    if (g.tree ? zelto_base::path_text::under(key, g.path) : key == g.path) return true;
-  }
-  return false;
-}
 
 namespace {
 
@@ -134,7 +101,7 @@ zelto_base::UniqueFd open_resolved(const std::filesystem::path& real) {
 
 }  // namespace
 
-AssetResponse serve_asset(const AssetScope& scope, std::string_view url_path,
+AssetResponse serve_asset(const AssetAllows& allows, std::string_view url_path,
                           std::string_view range_header) {
   AssetResponse r;
   auto path = asset_path_of(url_path);
@@ -150,7 +117,7 @@ AssetResponse serve_asset(const AssetScope& scope, std::string_view url_path,
     r.reason = ec.message();
     return r;
   }
-  if (!scope.allows(real)) {
+  if (!allows || !allows(real)) {
     r.status = 403;
     r.reason = "outside every granted folder";
     return r;

@@ -1,5 +1,6 @@
 #include "zelto_desktop_lib/shell/commands.hpp"
 
+#include "zelto_desktop_lib/browse/opener.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
 #include <zelto_i18n/locale.hpp>
@@ -86,7 +87,7 @@ void add_shell_commands(CommandTable& table) {
     if (!chapter) return std::unexpected(chapter.error());
     auto url = site_url(*page, *lang, *chapter);
     if (!url) return fail(ApiError::generic(url.error()));
-    auto opener = args.state<Opener>();
+    auto opener = args.state<browse::Opener>();
     if (!opener) return std::unexpected(opener.error());
     if (auto r = (*opener)->open_uri(*url); !r) return fail(ApiError::generic(r.error()));
     return reply(nullptr);

@@ -126,11 +126,7 @@ int run_desktop(const DesktopOptions& options) {
   auto app = made->app;
   CommandTable table = std::move(made->table);
   auto main = std::make_shared<GlibMainThread>();
-  auto scope = std::make_shared<AssetScope>();
-  auto opener = std::make_shared<GioOpener>(main);
   app->registry.manage<MainThread>(main);
-  app->registry.manage<AssetScope>(scope);
-  app->registry.manage<Opener>(opener);
   if (options.extend) options.extend(table, *app);
 
   auto context = context_on_own_thread(options.assets);
@@ -148,10 +144,20 @@ int run_desktop(const DesktopOptions& options) {
   setup.assets = context->assets;
   setup.invocation_key = context->invocation_key;
   setup.bridge_script = context->bridge_script;
-  setup.scope = scope;
+  if (options.asset_allows) {
+    setup.allows = [app, f = options.asset_allows](const std::filesystem::path& p) {
+      return f(*app, p);
+    };
+  }
+  if (options.grant_dropped) {
+    setup.grant_dropped = [app, f = options.grant_dropped](const std::filesystem::path& p,
+                                                           bool folder) { f(*app, p, folder); };
+  }
+  if (options.open_link) {
+    setup.open_link = [app, f = options.open_link](const std::string& uri) { f(*app, uri); };
+  }
   setup.dispatcher = dispatcher;
   setup.main = main;
-  setup.opener = opener;
   if (options.web_data_dir) setup.web_data_dir = options.web_data_dir(*app);
   setup.icon_png = window_icon();
   const auto icon_dir = tray_icon_dir(setup.icon_png);

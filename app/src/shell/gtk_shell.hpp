@@ -1,6 +1,6 @@
 // The GTK 3 + WebKitGTK implementation of the shell's interfaces. GTK is touched on the
-// main thread only: GlibMainThread::post, GioOpener::open_uri and GtkDialogs::pick_folder may
-// be called from any thread and hand their work to it.
+// main thread only: GlibMainThread::post and GtkDialogs::pick_folder may be called from any
+// thread and hand their work to it.
 #pragma once
 
 #include "zelto_desktop_lib/dispatch.hpp"
@@ -44,15 +44,6 @@ T on_main(MainThread& main, std::function<void(std::function<void(T)> done)> wor
   return future.get();
 }
 
-class GioOpener final : public Opener {
- public:
-  explicit GioOpener(std::shared_ptr<MainThread> main) : main_(std::move(main)) {}
-  std::expected<void, std::string> open_uri(const std::string& uri) override;
-
- private:
-  std::shared_ptr<MainThread> main_;
-};
-
 class GtkDialogs final : public Dialogs {
  public:
   GtkDialogs(std::shared_ptr<MainThread> main, GtkWindow* parent)
@@ -70,11 +61,12 @@ struct WindowSetup {
   const AssetTable* assets = nullptr;
   std::string invocation_key;
   std::string bridge_script;
-  std::shared_ptr<AssetScope> scope;
+  AssetAllows allows;
+  std::function<void(const std::filesystem::path&, bool folder)> grant_dropped;
   std::shared_ptr<Dispatcher> dispatcher;
   std::shared_ptr<MainThread> main;
-  std::shared_ptr<Opener> opener;
-  std::filesystem::path web_data_dir;      // the web view's storage
+  std::function<void(const std::string& uri)> open_link;  // the system's default handler
+  std::filesystem::path web_data_dir;                     // the web view's storage
   std::vector<std::uint8_t> icon_png;      // 32 x 32; none leaves the window without an icon
   std::function<bool()> on_close_request;  // true: the close is cancelled
 };

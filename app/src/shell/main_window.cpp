@@ -137,7 +137,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecis
     webkit_policy_decision_ignore(decision);
     if (webkit_navigation_action_is_user_gesture(action) &&
         (scheme == "http" || scheme == "https" || scheme == "mailto")) {
-      (void)w->setup_.opener->open_uri(uri);
+      if (w->setup_.open_link) w->setup_.open_link(uri);
     }
     return TRUE;
   }
@@ -150,7 +150,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecis
   if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
       button == 1 && !held_other &&
       (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel")) {
-    (void)w->setup_.opener->open_uri(uri);
+    if (w->setup_.open_link) w->setup_.open_link(uri);
   }
   return TRUE;
 }
@@ -184,6 +184,7 @@ gboolean MainWindow::on_delete(GtkWidget* widget, GdkEvent* /*event*/, gpointer 
 void MainWindow::on_drop(GtkWidget* /*widget*/, GdkDragContext* /*context*/, gint /*x*/, gint /*y*/,
                          GtkSelectionData* data, guint /*info*/, guint /*time*/, gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
+  if (!w->setup_.grant_dropped) return;
   gchar** uris = gtk_selection_data_get_uris(data);
   if (uris == nullptr) return;
   for (gchar** u = uris; *u != nullptr; ++u) {
@@ -192,10 +193,8 @@ void MainWindow::on_drop(GtkWidget* /*widget*/, GdkDragContext* /*context*/, gin
     const std::filesystem::path path(name);
     g_free(name);
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-      w->setup_.scope->grant_tree(path);
-    } else if (std::filesystem::exists(path, ec)) {
-      w->setup_.scope->grant_file(path);
+    if (std::filesystem::exists(path, ec)) {
+      w->setup_.grant_dropped(path, std::filesystem::is_directory(path, ec));
     }
   }
   g_strfreev(uris);

@@ -84,7 +84,7 @@ void MainWindow::serve_asset_request(WebKitURISchemeRequest* request, gpointer s
     range = soup_message_headers_get_one(in, "Range");
   }
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
-  AssetResponse r = serve_asset(*w->setup_.scope, raw_path != nullptr ? raw_path : "",
+  AssetResponse r = serve_asset(w->setup_.allows, raw_path != nullptr ? raw_path : "",
                                 range != nullptr ? range : "");
   soup_message_headers_append(headers, "Accept-Ranges", "bytes");
   if (!r.content_range.empty())

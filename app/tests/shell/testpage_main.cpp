@@ -2,9 +2,9 @@
 // harness commands: grant the fixture folder, emit an event, write the page's report.
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/record.hpp>
+#include <zelto_desktop_lib/browse/asset_grants.hpp>
 #include <zelto_desktop_lib/desktop.hpp>
 #include <zelto_desktop_lib/entry.hpp>
-#include <zelto_desktop_lib/shell/asset_protocol.hpp>
 #include <zelto_desktop_lib/shell/desktop.hpp>
 
 #include <cstdlib>
@@ -27,7 +27,7 @@ std::string env(const char* name) {
 
 void add_harness_commands(CommandTable& table, AppHandle& /*app*/) {
   table.add(task_command("test_grant", [](Args& args) -> Outcome {
-    auto scope = args.state<shell::AssetScope>();
+    auto scope = args.state<browse::AssetGrants>();
     if (!scope) return std::unexpected(scope.error());
     const std::filesystem::path folder = env("ZELTO_TEST_GRANT");
     const std::filesystem::path outside = env("ZELTO_TEST_OUTSIDE");

@@ -118,16 +118,22 @@ wait_windows 2 30
 check "with ZELTO_DATA_DIR set, two instances run" $?
 for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
 pids=()
-for _ in $(seq 1 50); do [[ $(windows) -eq 0 ]] && break; sleep 0.1; done
+for _ in $(seq 1 100); do [[ $(windows) -eq 0 ]] && break; sleep 0.1; done
+check "the instances are gone" "$([[ $(windows) -eq 0 ]]; echo $?)"
 
 # 4. The single-instance guard: a second launch ends and brings the first window back.
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
 unset ZELTO_DATA_DIR XDG_DATA_HOME
 "$desktop" >>"$artifacts/desktop.log" 2>&1 &
 pids+=($!)
-wait_windows 1 30
-check "the guarded instance starts" $?
-first=$(xdotool search --onlyvisible --name '^젤토$' 2>/dev/null | head -1)
+first=""
+for _ in $(seq 1 300); do
+  first=$(xdotool search --onlyvisible --pid "${pids[-1]}" --name '^젤토$' 2>/dev/null | head -1)
+  [[ -n "$first" ]] && break
+  sleep 0.1
+done
+check "the guarded instance starts" "$([[ -n "$first" ]]; echo $?)"
+sleep 0.5
 [[ -n "$first" ]] && xdotool windowunmap "$first"
 for _ in $(seq 1 50); do [[ $(windows) -eq 0 ]] && break; sleep 0.1; done
 check "the first window is hidden" "$([[ $(windows) -eq 0 ]]; echo $?)"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,25 +15,9 @@
 
 namespace zelto_desktop_lib::shell {
 
-// The run-time grants. Empty at start and held in memory only. Safe from any thread.
-class AssetScope {
- public:
-  // A folder with everything under it.
-  void grant_tree(const std::filesystem::path& folder);
-  // One file (or one folder without what lies under it).
-  void grant_file(const std::filesystem::path& file);
-
-  // Whether a fully resolved path (no symbolic links, no "." or "..") lies inside a grant.
-  bool allows(const std::filesystem::path& resolved) const;
-
- private:
-  struct Grant {
-    std::string path;
-    bool tree = false;
-  };
-  mutable std::mutex mu_;
-  std::vector<Grant> grants_;
-};
+// Whether a fully resolved path (no symbolic links, no "." or "..") lies inside one of the
+// run-time grants, which start empty at every launch and grow as commands grant folders.
+using AssetAllows = std::function<bool(const std::filesystem::path& resolved)>;
 
 struct ByteRange {
   std::uint64_t first = 0;
@@ -64,7 +48,7 @@ struct AssetResponse {
 };
 
 // Resolves the path (symbolic links and "..") before it is compared with the grants.
-AssetResponse serve_asset(const AssetScope& scope, std::string_view url_path,
+AssetResponse serve_asset(const AssetAllows& allows, std::string_view url_path,
                           std::string_view range_header);
 
 // Reads the response's bytes (the range of a 206 reply).

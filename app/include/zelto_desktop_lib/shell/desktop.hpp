@@ -27,6 +27,12 @@ struct DesktopOptions {
   std::function<void(AppHandle&)> on_second_instance;
   // The texts of the tray's menu items and tooltip, by message id.
   std::function<std::string(std::string_view message_id)> tray_text;
+  // The run-time grants of the asset protocol: whether a resolved path may be served, and
+  // a file or folder the user dropped on the window.
+  std::function<bool(AppHandle&, const std::filesystem::path& resolved)> asset_allows;
+  std::function<void(AppHandle&, const std::filesystem::path&, bool folder)> grant_dropped;
+  // Hands an address to the system's default handler (links clicked in the page).
+  std::function<void(AppHandle&, const std::string& uri)> open_link;
   // A tray menu item was chosen.
   std::function<void(AppHandle&, std::string_view item)> on_tray_menu;
   // The setup hook's steps around the tray, run once on the main thread after the main

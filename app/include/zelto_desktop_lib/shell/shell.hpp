@@ -32,14 +32,6 @@ class Dialogs {
   virtual std::optional<std::string> pick_folder() = 0;
 };
 
-// Opens addresses and files with the system's default handler, never through a shell.
-// Safe from any thread.
-class Opener {
- public:
-  virtual ~Opener() = default;
-  virtual std::expected<void, std::string> open_uri(const std::string& uri) = 0;
-};
-
 // The tray menu's items, relabelled when the interface's language changes.
 class TrayMenu {
  public:
