@@ -1,8 +1,7 @@
 // The desktop application with the bridge test page in place of the front end, plus three
-// harness commands: grant the fixture folder, emit an event, write the page's report.
+// harness commands: name the fixture, emit an event, write the page's report.
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/record.hpp>
-#include <zelto_desktop_lib/browse/asset_grants.hpp>
 #include <zelto_desktop_lib/desktop.hpp>
 #include <zelto_desktop_lib/entry.hpp>
 #include <zelto_desktop_lib/shell/desktop.hpp>
@@ -26,12 +25,10 @@ std::string env(const char* name) {
 }
 
 void add_harness_commands(CommandTable& table, AppHandle& /*app*/) {
-  table.add(task_command("test_grant", [](Args& args) -> Outcome {
-    auto scope = args.state<browse::AssetGrants>();
-    if (!scope) return std::unexpected(scope.error());
+  // Where the fixture lies; the page grants the folder itself by listing it.
+  table.add(task_command("test_fixture", [](Args&) -> Outcome {
     const std::filesystem::path folder = env("ZELTO_TEST_GRANT");
     const std::filesystem::path outside = env("ZELTO_TEST_OUTSIDE");
-    (*scope)->grant_tree(folder);
     Json j;
     j["folder"] = folder.string();
     j["outside"] = outside.string();

@@ -104,7 +104,11 @@ async function run() {
       f.error === "Command window_theme not allowed by ACL", JSON.stringify(f));
 
   // The asset protocol.
-  const grant = await z.invoke("test_grant", {});
+  const grant = await z.invoke("test_fixture", {});
+  const unlisted = await fetchStatus(z.fileUrl(grant.folder + "/media.bin"));
+  row("file of a folder never listed refused", unlisted.status === 403, "status " + unlisted.status);
+  const listing = await settle(z.invoke("list_folder", { path: grant.folder }));
+  row("list_folder grants the folder", listing.ok, listing.ok ? "listed" : show(listing.error));
   const before = await fetchStatus(z.fileUrl(grant.outside));
   row("file outside every grant refused", before.status === 403, "status " + before.status);
   const ranged = await fetchStatus(z.fileUrl(grant.folder + "/media.bin"), { headers: { Range: "bytes=2-5" } });
