@@ -9,7 +9,7 @@ const row = (name, pass, detail) => {
   tr.children[0].textContent = name;
   tr.children[1].textContent = pass ? "PASS" : "FAIL";
   tr.children[1].className = pass ? "pass" : "fail";
-  tr.children[2].textContent = detail;
+  tr.children[2].textContent = detail.length > 160 ? detail.slice(0, 160) + "…" : detail;
   document.querySelector("#results tbody").appendChild(tr);
 };
 const show = (v) => (v instanceof Uint8Array ? "bytes " + Array.from(v).join(",") : JSON.stringify(v));
