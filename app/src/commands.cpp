@@ -5,6 +5,7 @@
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 
 namespace zelto_desktop_lib {
@@ -18,6 +19,7 @@ CommandTable build_command_table() {
   add_drive_commands(table);
   rules::add_rules_commands(table);
   browse::add_browse_commands(table);
+  shell::add_shell_commands(table);
   return table;
 }
 
