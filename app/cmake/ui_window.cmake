@@ -1,0 +1,12 @@
+# The built front end driven in the application's real window under Xvfb, with real
+# clicks and keys; screenshots go to ui-artifacts/ in the build folder.
+find_program(ZELTO_XVFB_RUN xvfb-run)
+find_program(ZELTO_XDOTOOL xdotool)
+if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_language
+           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/ui_window_test.sh
+                   $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_language PROPERTIES TIMEOUT 120 ENVIRONMENT
+                       "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endif()

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs under xvfb-run: the built front end in the application's real window. Deutsch is
+# picked from the language menu with real clicks, and is still the language after the
+# program is started again on the same data folder.
+#   ui_window_test.sh DESKTOP_BINARY ARTIFACT_DIR
+set -uo pipefail
+desktop=$1
+artifacts=$2
+source "$(dirname "$0")/window_lib.sh"
+own_bus "$0" "$@"
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+trap cleanup EXIT
+mkdir -p "$work/home"
+log="$artifacts/ui_window.log"
+: >"$log"
+
+# The flags the language button shows: Korea's red and Germany's gold.
+korean='#cd2e3a'
+german='#ffce00'
+bar=1200x56+0+0
+shown() { shot "$work/now.png" && shows_page "$work/now.png" && has "$work/now.png" "$1" 0.00001 "${2:-$bar}"; }
+flag_shown() { shown "$korean" || shown "$german"; }
+
+start_app "$work/data" "$work/home" "$log"
+check "the window appears" $?
+poll 30 shown "$korean"
+check "the page starts in Korean" $?
+cp "$work/now.png" "$work/ko.png"
+
+at=$(centre "$work/now.png" "$korean" "$bar")
+[[ -n "$at" ]] && click $at
+poll 10 shown "$german" 1200x800+0+0
+check "the language menu opens and offers Deutsch" $?
+cp "$work/now.png" "$artifacts/language-menu.png"
+at=$(centre "$work/now.png" "$german" 1200x744+0+56)
+[[ -n "$at" ]] && click $at
+poll 10 eval 'shown "$german" && ! shown "$korean"'
+check "picking Deutsch puts its flag on the language button" $?
+cp "$work/now.png" "$artifacts/deutsch.png"
+changed=$(compare -metric AE -fuzz 10% "$work/ko.png" "$work/now.png" null: 2>&1 | cut -d' ' -f1)
+check "the texts of the page changed ($changed pixels)" "$([[ ${changed:-0} -gt 5000 ]]; echo $?)"
+
+# The choice is kept in the web view's storage under the data folder.
+stored() { grep -rlaq 'zelto.lang' "$work/data/webview" 2>/dev/null; }
+poll 15 stored
+check "the choice is stored under the data folder" $?
+stop_app
+
+start_app "$work/data" "$work/home" "$log"
+check "the window appears again" $?
+poll 30 flag_shown
+shown "$german" && ! shown "$korean"
+check "after a restart the page is in Deutsch" $?
+cp "$work/now.png" "$artifacts/deutsch-restarted.png"
+stop_app
+
+finish

@@ -1,0 +1,100 @@
+# Shared by the tests that drive the application's real window under Xvfb: starting and
+# stopping the program, screenshots of its window, and finding things in them by colour.
+# Sourced; expects $desktop and $work to be set.
+
+pids=()
+failures=0
+win=""
+
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+
+check() {  # check NAME CONDITION-EXIT-CODE
+  if [[ $2 -eq 0 ]]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+}
+
+finish() {
+  echo "$failures failures"
+  [[ $failures -eq 0 ]]
+}
+
+# A session bus of our own, unless the caller brought one.
+own_bus() {
+  if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v dbus-run-session >/dev/null &&
+     [[ -z "${ZELTO_IN_DBUS:-}" ]]; then
+    ZELTO_IN_DBUS=1 exec dbus-run-session -- "$@"
+  fi
+}
+
+# start_app DATA_DIR HOME LOG: starts the program and waits up to 30 s for its window.
+start_app() {
+  ZELTO_DATA_DIR="$1" HOME="$2" "$desktop" >>"$3" 2>&1 &
+  pids+=($!)
+  win=""
+  for _ in $(seq 1 300); do
+    win=$(xdotool search --onlyvisible --pid "${pids[-1]}" --name '^젤토$' 2>/dev/null | head -1)
+    [[ -n "$win" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+stop_app() {
+  [[ ${#pids[@]} -gt 0 ]] || return 0
+  kill "${pids[-1]}" 2>/dev/null
+  wait "${pids[-1]}" 2>/dev/null
+  unset 'pids[-1]'
+  win=""
+}
+
+# shot FILE: a screenshot of the window, so that positions in it are window positions.
+shot() { import -window "$win" "$1" 2>/dev/null; }
+
+# share IMAGE COLOUR [CROP]: the fraction of pixels of COLOUR (within a small fuzz), in
+# the part CROP (WxH+X+Y) when given.
+share() {
+  local crop=()
+  [[ -n "${3:-}" ]] && crop=(-crop "$3" +repage)
+  convert "$1" "${crop[@]}" -alpha off -fuzz 2% -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format '%[fx:mean]' info: 2>/dev/null
+}
+
+# has IMAGE COLOUR MIN [CROP]: at least the fraction MIN of the pixels are of COLOUR.
+has() { awk -v s="$(share "$1" "$2" "${4:-}")" -v m="$3" 'BEGIN { exit !(s != "" && s >= m) }'; }
+
+# centre IMAGE COLOUR [CROP]: "X Y", in the whole image, of the middle of the largest patch
+# of COLOUR; nothing when there is none.
+centre() {
+  local crop=() dx=0 dy=0
+  if [[ -n "${3:-}" ]]; then
+    crop=(-crop "$3" +repage)
+    dx=${3#*+}; dy=${dx#*+}; dx=${dx%%+*}
+  fi
+  convert "$1" "${crop[@]}" -alpha off -fuzz 2% -fill black +opaque "$2" -fill white -opaque "$2" \
+    -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+    awk -v dx="$dx" -v dy="$dy" '
+      # "  id: WxH+X+Y cx,cy area color": the white patches, the largest first.
+      $1 ~ /^[0-9]+:$/ && $NF !~ /[(]0,0,0[)]|gray[(]0[)]|black/ && $4 + 0 > best { best = $4; split($2, g, /[x+]/)
+        x = g[3] + int(g[1] / 2) + dx; y = g[4] + int(g[2] / 2) + dy }
+      END { if (best) print x, y }'
+}
+
+# click X Y: a real click at a window position.
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1 2>/dev/null; }
+
+# A screenshot shows the page when it has many colours (text, anti-aliasing), not a blank view.
+shows_page() { [[ $(convert "$1" -format '%k' info: 2>/dev/null) -ge 32 ]]; }
+
+# poll SECONDS COMMAND...: runs COMMAND every 0.25 s until it succeeds or time is up.
+poll() {
+  local end=$((SECONDS + $1))
+  shift
+  while ((SECONDS < end)); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  "$@"
+}
