@@ -1,5 +1,6 @@
 #include "zelto_desktop_lib/commands.hpp"
 
+#include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/settings.hpp"
@@ -14,6 +15,7 @@ CommandTable build_command_table() {
   add_state_commands(table);
   add_info_commands(table);
   add_drive_commands(table);
+  add_cache_commands(table);
   return table;
 }
 
