@@ -49,8 +49,7 @@ void AppState::sync_watch() {
   w->send(watch::Roots{c->roots()});
 }
 
-ScanLookup AppState::cached_scan_for(const std::filesystem::path& root,
-                                     std::uint64_t generation) {
+ScanLookup AppState::cached_scan_for(const std::filesystem::path& root, std::uint64_t generation) {
   const std::uint64_t max_age = max_age_of(settings::load(data_dir_));
   auto c = cache.lock();  // a broken lock does not stop the lookup
   if (scan_gen.load() != generation) return {ScanLookup::Kind::superseded, std::nullopt};

@@ -34,7 +34,8 @@ std::vector<DriveView> cached_drive_views(AppState& state) {
     }
   }
   for (const auto& root : roots) {
-    if (auto v = c->get(root, max_age, now)) out.push_back(DriveView{v->root, v->scanned_at, v->total_bytes});
+    if (auto v = c->get(root, max_age, now))
+      out.push_back(DriveView{v->root, v->scanned_at, v->total_bytes});
   }
   return out;
 }
@@ -51,21 +52,22 @@ void add_cache_commands(CommandTable& table) {
       return reply(j);
     });
   }));
-  table.add(blocking_command("cached_drives", [](Args& args) -> std::expected<BlockingWork, Failure> {
-    auto state = args.state<AppState>();
-    if (!state) return std::unexpected(state.error());
-    return BlockingWork([state = *state]() -> Outcome {
-      Json list = Json::array();
-      for (const auto& d : cached_drive_views(*state)) {
-        Json row;
-        row["root"] = d.root;
-        row["scanned_at"] = d.scanned_at;
-        row["total_bytes"] = d.total_bytes;
-        list.push_back(std::move(row));
-      }
-      return reply(list);
-    });
-  }));
+  table.add(
+      blocking_command("cached_drives", [](Args& args) -> std::expected<BlockingWork, Failure> {
+        auto state = args.state<AppState>();
+        if (!state) return std::unexpected(state.error());
+        return BlockingWork([state = *state]() -> Outcome {
+          Json list = Json::array();
+          for (const auto& d : cached_drive_views(*state)) {
+            Json row;
+            row["root"] = d.root;
+            row["scanned_at"] = d.scanned_at;
+            row["total_bytes"] = d.total_bytes;
+            list.push_back(std::move(row));
+          }
+          return reply(list);
+        });
+      }));
   table.add(task_command("cache_clear", [](Args& args) -> Outcome {
     auto state = args.state<AppState>();
     if (!state) return std::unexpected(state.error());

@@ -2,8 +2,8 @@
 // mutable part sits behind its own lock; no operation here holds two of them at once.
 #pragma once
 
-#include "zelto_desktop_lib/guarded.hpp"
 #include "zelto_desktop_lib/cache/scan_cache.hpp"
+#include "zelto_desktop_lib/guarded.hpp"
 #include "zelto_desktop_lib/rules/records.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
 #include "zelto_desktop_lib/watch_channel.hpp"

@@ -147,9 +147,10 @@ std::expected<std::string, std::error_code> Folder::read(std::string_view name) 
   zelto_base::UniqueFd fd(
       ::openat(this->fd(), std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) return std::unexpected(last_error());
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
-  if (!S_ISREG(st.st_mode)) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
@@ -171,8 +172,8 @@ std::expected<void, std::error_code> Folder::write_atomic(std::string_view name,
   const std::string target(name);
   const std::string tmp =
       target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-  zelto_base::UniqueFd fd(
-      ::openat(this->fd(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  zelto_base::UniqueFd fd(::openat(this->fd(), tmp.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return std::unexpected(last_error());
   auto fail = [&](std::error_code ec) -> std::expected<void, std::error_code> {
     ::unlinkat(this->fd(), tmp.c_str(), 0);
@@ -181,7 +182,8 @@ std::expected<void, std::error_code> Folder::write_atomic(std::string_view name,
   if (auto w = write_all(fd.get(), bytes); !w) return fail(w.error());
   if (::fsync(fd.get()) != 0) return fail(last_error());
   fd.reset();
-  if (::renameat(this->fd(), tmp.c_str(), this->fd(), target.c_str()) != 0) return fail(last_error());
+  if (::renameat(this->fd(), tmp.c_str(), this->fd(), target.c_str()) != 0)
+    return fail(last_error());
   ::fsync(this->fd());
   return {};
 }

@@ -16,9 +16,9 @@ void sort_saved_trees(std::vector<SavedTree>& trees) {
 }
 
 void sort_derive_sources(std::vector<DeriveSource>& sources) {
-  std::stable_sort(sources.begin(), sources.end(), [](const DeriveSource& a, const DeriveSource& b) {
-    return a.scanned_at > b.scanned_at;
-  });
+  std::stable_sort(
+      sources.begin(), sources.end(),
+      [](const DeriveSource& a, const DeriveSource& b) { return a.scanned_at > b.scanned_at; });
 }
 
 void sort_trees_by_time(std::vector<std::size_t>& positions, const std::vector<NodeSet>& trees) {

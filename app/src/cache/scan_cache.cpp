@@ -94,8 +94,8 @@ std::string search_key(std::string_view name) {
     const UChar32 c = text.char32At(i);
     i += U16_LENGTH(c);
     const auto type = u_charType(c);
-    const bool numeric = type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER ||
-                         type == U_OTHER_NUMBER;
+    const bool numeric =
+        type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
     if (!u_hasBinaryProperty(c, UCHAR_ALPHABETIC) && !numeric) continue;
     // Each character on its own, so no neighbour changes its mapping.
     icu::UnicodeString one(c);
@@ -132,8 +132,8 @@ void ScanCache::load() {
   if (loaded_) return;
   loaded_ = true;
   auto f = folder(false);
-  auto text = f ? f->read(kIndexFile) : std::expected<std::string, std::error_code>(
-                                             std::unexpected(std::error_code()));
+  auto text = f ? f->read(kIndexFile)
+                : std::expected<std::string, std::error_code>(std::unexpected(std::error_code()));
   if (!text) {
     // No index: views and trees without one are strays. A saved partial scan stands on
     // its own header, so it stays to be resumed.
@@ -307,11 +307,9 @@ std::expected<void, std::error_code> ScanCache::put(std::vector<DirNode> nodes,
 bool ScanCache::expire(std::uint64_t max_age, std::uint64_t now) {
   const std::size_t entries = entries_.size();
   const std::size_t trees = trees_.size();
-  drop_entries_where(
-      [&](const Entry& e) { return expired(e.net, e.scanned_at, max_age, now); });
-  drop_trees_where([&](const StoredTree& t) {
-    return expired(t.set.net, t.set.scanned_at, max_age, now);
-  });
+  drop_entries_where([&](const Entry& e) { return expired(e.net, e.scanned_at, max_age, now); });
+  drop_trees_where(
+      [&](const StoredTree& t) { return expired(t.set.net, t.set.scanned_at, max_age, now); });
   return entries != entries_.size() || trees != trees_.size();
 }
 
@@ -328,8 +326,8 @@ std::optional<view::ScanView> ScanCache::get(std::string_view root, std::uint64_
   const std::string k = key(root);
   if (expire(max_age, now)) (void)save_index();
 
-  const auto entry = std::find_if(entries_.begin(), entries_.end(),
-                                  [&](const Entry& e) { return e.root == k; });
+  const auto entry =
+      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.root == k; });
   if (entry != entries_.end()) {
     std::optional<view::ScanView> found;
     const auto mem = std::find_if(recent_.begin(), recent_.end(),
@@ -338,7 +336,8 @@ std::optional<view::ScanView> ScanCache::get(std::string_view root, std::uint64_
       found = *mem;
     } else if (auto f = folder(false)) {
       if (auto text = f->read(entry->file)) {
-        if (auto parsed = zelto_base::record::decode<view::ScanView>(*text)) found = std::move(*parsed);
+        if (auto parsed = zelto_base::record::decode<view::ScanView>(*text))
+          found = std::move(*parsed);
       }
     }
     if (found) {
@@ -397,7 +396,8 @@ std::optional<view::ScanView> ScanCache::derive(std::string_view root, std::stri
     for (std::size_t i = found_at; i < nodes.size(); ++i) {
       std::optional<std::size_t> parent;
       if (i != found_at) {
-        if (!nodes[i].parent || *nodes[i].parent >= nodes.size() || !moved[*nodes[i].parent]) continue;
+        if (!nodes[i].parent || *nodes[i].parent >= nodes.size() || !moved[*nodes[i].parent])
+          continue;
         parent = moved[*nodes[i].parent];
       }
       DirNode n = nodes[i];
@@ -453,7 +453,8 @@ std::optional<view::ScanView> ScanCache::latest(std::uint64_t max_age, std::uint
   }
   if (fresh.empty()) return std::nullopt;
   sort_entries_by_time(fresh);
-  auto pick = std::find_if(fresh.begin(), fresh.end(), [](const Entry& e) { return is_top(e.root); });
+  auto pick =
+      std::find_if(fresh.begin(), fresh.end(), [](const Entry& e) { return is_top(e.root); });
   if (pick == fresh.end()) pick = fresh.begin();
   const std::string root = pick->root;
   return get(root, max_age, now);
@@ -489,8 +490,8 @@ std::vector<watch::RootTime> ScanCache::roots() const {
   std::vector<watch::RootTime> out;
   for (const auto& t : trees_) out.push_back(watch::RootTime{t.set.root, t.set.scanned_at});
   for (const auto& e : entries_) {
-    const bool covered = std::any_of(out.begin(), out.end(),
-                                     [&](const watch::RootTime& r) { return under(e.root, r.key); });
+    const bool covered = std::any_of(
+        out.begin(), out.end(), [&](const watch::RootTime& r) { return under(e.root, r.key); });
     if (!covered) out.push_back(watch::RootTime{e.root, e.scanned_at});
   }
   return out;

@@ -31,7 +31,7 @@ bool under(std::string_view a, std::string_view b);
 // FNV-1a, 64 bits, over the key's bytes.
 std::uint64_t fnv1a(std::string_view key);
 
-std::string view_file_name(std::string_view key);                           // "{:016x}.json"
+std::string view_file_name(std::string_view key);                            // "{:016x}.json"
 std::string tree_file_name(std::string_view key, std::uint64_t scanned_at);  // "{:016x}-{}.tree"
 
 // The only names the cache opens or deletes on behalf of its index.

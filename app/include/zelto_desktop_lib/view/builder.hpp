@@ -27,10 +27,9 @@ using PhaseSink = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // root as the caller gave it, the node list (index 0 is the root), the walk's counts, the
 // rules, and a progress sink that may be empty.
-using Builder = std::function<ScanView(std::string_view root,
-                                       std::span<const zelto_scan::DirNode> nodes,
-                                       const WalkCounts& counts, const rules::Rules& rules,
-                                       const PhaseSink& progress)>;
+using Builder = std::function<ScanView(
+    std::string_view root, std::span<const zelto_scan::DirNode> nodes, const WalkCounts& counts,
+    const rules::Rules& rules, const PhaseSink& progress)>;
 
 // The builder the program uses.
 Builder default_builder();
