@@ -4,8 +4,8 @@
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_desktop_lib/cache/partial.hpp"
 #include "zelto_desktop_lib/platform_ioprio.hpp"
+#include "zelto_desktop_lib/rules/rules.hpp"
 #include "zelto_desktop_lib/settings.hpp"
-#include "zelto_desktop_lib/view/builder.hpp"
 
 #include <zelto_base/path_text.hpp>
 
@@ -33,10 +33,10 @@ std::uint64_t max_age_of(const settings::Settings& s) {
 }  // namespace
 
 AppState::AppState(std::filesystem::path data_dir)
-    : wall_clock(system_seconds), data_dir_(std::move(data_dir)) {
+    : wall_clock(system_seconds), data_dir_(std::move(data_dir)), rules_(rules::load(data_dir_)) {
   auto c = cache.lock();
   c->set_dir(data_dir_ / cache::kCacheFolder);
-  c->set_builder(view::default_builder());
+  c->set_rules(*rules_.lock());
 }
 
 void AppState::sync_watch() {
@@ -83,6 +83,19 @@ rules::Rules AppState::rules() {
   auto r = rules_.lock();
   if (r.broken()) return rules::Rules{};
   return *r;
+}
+
+void AppState::install_rules(rules::Rules rules) {
+  auto r = rules_.lock();
+  if (r.broken()) return;
+  *r = std::move(rules);
+}
+
+void AppState::drop_cached_views() {
+  // The rules are copied first: the rules lock and the cache lock are never held together.
+  rules::Rules now = rules();
+  auto c = cache.lock();
+  c->replace_rules(std::move(now));
 }
 
 std::optional<QuietGuard> AppState::hush(const std::vector<std::filesystem::path>& paths) {

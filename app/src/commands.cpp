@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 
@@ -15,6 +16,7 @@ CommandTable build_command_table() {
   add_state_commands(table);
   add_info_commands(table);
   add_drive_commands(table);
+  rules::add_rules_commands(table);
   add_cache_commands(table);
   return table;
 }

@@ -79,7 +79,7 @@ view::ScanView view_of(const std::string& root, std::uint64_t at, bool net = fal
 struct Fixture {
   TempDir tmp;
   fs::path dir = tmp.path() / "scan-cache";
-  ScanCache fresh() const { return ScanCache(dir, view::default_builder()); }
+  ScanCache fresh() const { return ScanCache(dir); }
 };
 
 TEST(CacheKeys, KeyUnderAndNames) {
@@ -164,7 +164,7 @@ TEST(ScanCache, DerivesSubFolderViewsAsDeepAsTheStoredNodesAllow) {
   EXPECT_FALSE(c.get("/elsewhere", 3600, 1001));
 
   Fixture g;
-  ScanCache whole(g.dir, view::default_builder());
+  ScanCache whole(g.dir);
   ASSERT_TRUE(whole.put(chain("/r", 4, false), 4, view_of("/r", 1000)));
   EXPECT_TRUE(whole.get("/r/d1/d2/d3", 3600, 1001));  // nothing was cut off
 }

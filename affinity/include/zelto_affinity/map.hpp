@@ -151,6 +151,12 @@ struct AffinityMap {
 
   // The map of a category, or none when this set lacks it.
   const CategoryMap* find(Category c) const;
+
+  // Edits the maps with the user's clues, in order: a token and the category it teaches,
+  // none for a clue that only takes built-in evidence away. Never fails: tokens that
+  // match nothing change nothing.
+  static AffinityMap with_overrides(
+      AffinityMap maps, std::span<const std::pair<std::string, std::optional<Category>>> clues);
 };
 
 }  // namespace zelto_affinity::map

@@ -9,11 +9,17 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace zelto_scan {
+struct DirNode;
+}
 
 namespace zelto_affinity::score {
 
@@ -121,6 +127,14 @@ struct Tuning {
   float probable_least = 0.3f;
 };
 
+// A classification pass that could not finish (a judge call failed).
+struct PassError {
+  std::string detail;
+};
+
+// Called after every batch of the pass with the judged count and the node count.
+using TreeProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 class Classifier {
  public:
   explicit Classifier(map::AffinityMap maps);
@@ -133,6 +147,13 @@ class Classifier {
 
   // Pure: judges one folder with its path segments.
   Judgement judge(const FolderInput& input, const map::PathSegs& path) const;
+
+  // Judges every folder of a finished scan tree, deepest level first, and returns one
+  // verdict per node in node order. `workers` 0 means tree::worker_count(). The same
+  // tree gives the same verdicts whatever the number of workers.
+  std::expected<std::vector<Verdict>, PassError> classify_tree(
+      std::span<const zelto_scan::DirNode> nodes, const TreeProgress& progress,
+      std::size_t workers = 0) const;
 
   const map::AffinityMap& maps() const { return map_; }
   std::uint64_t child_limit() const { return child_limit_; }

@@ -103,7 +103,13 @@ class AppState {
   std::optional<view::ScanView> cached_scan(const std::filesystem::path& root);
   std::optional<view::ScanView> latest_scan();
   bool show_if(std::uint64_t generation, view::ScanView view);
+  // A copy of the held rule set; every classification starts from one.
   rules::Rules rules();
+  // Replaces the held rule set; a broken rules lock keeps the old one.
+  void install_rules(rules::Rules rules);
+  // Drops every cached view (the stored trees stay), so that the next view of a cached
+  // scan is classified afresh with the current rules.
+  void drop_cached_views();
   std::optional<QuietGuard> hush(const std::vector<std::filesystem::path>& paths);
   void refresh_paths(const std::vector<std::filesystem::path>& paths, bool refresh);
   void clear_cache();

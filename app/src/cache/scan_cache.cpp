@@ -2,6 +2,7 @@
 
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_desktop_lib/cache/orders.hpp"
+#include "zelto_desktop_lib/view/build.hpp"
 
 #include <zelto_base/path_text.hpp>
 #include <zelto_base/record.hpp>
@@ -220,6 +221,15 @@ void ScanCache::unload_extra(std::string_view keep) {
   }
 }
 
+void ScanCache::replace_rules(rules::Rules rules) {
+  load();
+  rules_ = std::move(rules);
+  entries_.clear();
+  recent_.clear();
+  remove_views(dir_);
+  (void)save_index();
+}
+
 void ScanCache::clear_memory() {
   entries_.clear();
   recent_.clear();
@@ -424,13 +434,15 @@ std::optional<view::ScanView> ScanCache::derive(std::string_view root, std::stri
     });
     (void)save_index();
   }
-  if (!head || !build_) return std::nullopt;
+  if (!head) return std::nullopt;
   unload_extra(head->file);
 
-  view::WalkCounts counts;
+  view::WalkTotals counts;
   counts.dirs = sub.size() - 1;
   for (const auto& n : sub) counts.files += n.files;
-  view::ScanView v = build_(root, sub, counts, rules_, {});
+  auto built = view::build(root, sub, counts, rules_);
+  if (!built) return std::nullopt;
+  view::ScanView v = std::move(*built);
   v.scanned_at = head->scanned_at;
   v.fast = head->fast;
   v.network = head->net;

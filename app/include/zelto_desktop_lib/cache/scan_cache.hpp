@@ -7,7 +7,6 @@
 #include "zelto_desktop_lib/cache/orders.hpp"
 #include "zelto_desktop_lib/cache/records.hpp"
 #include "zelto_desktop_lib/rules/records.hpp"
-#include "zelto_desktop_lib/view/builder.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
 #include "zelto_desktop_lib/watch_channel.hpp"
 
@@ -65,12 +64,14 @@ bool is_top(std::string_view key);
 class ScanCache {
  public:
   ScanCache() = default;
-  ScanCache(std::filesystem::path dir, view::Builder build)
-      : dir_(std::move(dir)), build_(std::move(build)) {}
+  explicit ScanCache(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
   void set_dir(std::filesystem::path dir) { dir_ = std::move(dir); }
-  void set_builder(view::Builder build) { build_ = std::move(build); }
+  // The rules views derived from stored trees are classified with.
   void set_rules(rules::Rules rules) { rules_ = std::move(rules); }
+  // New rules: every stored view was classified with the old ones, so all entries, recent
+  // views and view files go; the trees stay to derive views from again.
+  void replace_rules(rules::Rules rules);
   const std::filesystem::path& dir() const { return dir_; }
 
   // Reads "index.json" once per process; a failed load is not retried.
@@ -119,7 +120,6 @@ class ScanCache {
   std::optional<view::ScanView> derive(std::string_view root, std::string_view key);
 
   std::filesystem::path dir_;
-  view::Builder build_;
   rules::Rules rules_;
   std::vector<Entry> entries_;
   std::vector<view::ScanView> recent_;
