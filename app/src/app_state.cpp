@@ -72,7 +72,7 @@ std::optional<view::ScanView> AppState::latest_scan() {
   return c->latest(max_age, now);
 }
 
-bool AppState::show_if(std::uint64_t generation, view::ScanView view) {
+bool AppState::show_if(std::uint64_t generation, std::optional<view::ScanView> view) {
   auto cur = current.lock();  // a broken lock does not stop it
   if (scan_gen.load() != generation) return false;
   *cur = std::move(view);

@@ -4,6 +4,7 @@
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
+#include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 
@@ -18,6 +19,7 @@ CommandTable build_command_table() {
   add_drive_commands(table);
   rules::add_rules_commands(table);
   add_cache_commands(table);
+  add_scan_commands(table);
   return table;
 }
 

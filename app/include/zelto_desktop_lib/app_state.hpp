@@ -102,7 +102,8 @@ class AppState {
   // settings' cache age.
   std::optional<view::ScanView> cached_scan(const std::filesystem::path& root);
   std::optional<view::ScanView> latest_scan();
-  bool show_if(std::uint64_t generation, view::ScanView view);
+  // Publishes the view (none clears the current one) unless a newer request has come.
+  bool show_if(std::uint64_t generation, std::optional<view::ScanView> view);
   // A copy of the held rule set; every classification starts from one.
   rules::Rules rules();
   // Replaces the held rule set; a broken rules lock keeps the old one.
