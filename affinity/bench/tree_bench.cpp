@@ -69,3 +69,18 @@ void BM_ClassifyTree100k(benchmark::State& state) {
 BENCHMARK(BM_ClassifyTree100k)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// The serial part of the pass: path segments, system flags, child lists and subtree mixes.
+void BM_PrepareTree100k(benchmark::State& state) {
+  const auto nodes = synthetic_tree();
+  const score::Classifier classifier(map::AffinityMap::builtin());
+  for (auto _ : state) {
+    auto ctx = tree::Context::prepare(classifier, nodes);
+    benchmark::DoNotOptimize(ctx);
+  }
+}
+BENCHMARK(BM_PrepareTree100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace

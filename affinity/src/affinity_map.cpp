@@ -81,10 +81,14 @@ std::expected<AffinityMap, MapError> AffinityMap::load(std::span<const MapText> 
     if (!m) return std::unexpected(m.error());
     out.maps.push_back(std::move(*m));
   }
-  std::stable_sort(
-      out.maps.begin(), out.maps.end(),
-      [](const CategoryMap& a, const CategoryMap& b) { return a.category < b.category; });
+  sort_maps(out.maps);
   return out;
+}
+
+void sort_maps(std::vector<CategoryMap>& maps) {
+  std::stable_sort(maps.begin(), maps.end(), [](const CategoryMap& a, const CategoryMap& b) {
+    return category::byte(a.category) < category::byte(b.category);
+  });
 }
 
 AffinityMap AffinityMap::builtin() {

@@ -1,5 +1,7 @@
 #include "zelto_affinity/category.hpp"
 
+#include <algorithm>
+
 namespace zelto_affinity::category {
 
 namespace {
@@ -27,6 +29,10 @@ std::string_view id(Category c) {
 
 std::string_view debug_name(Category c) {
   return kDebugNames[index(c)];
+}
+
+void sort_categories(std::vector<std::uint8_t>& categories) {
+  std::stable_sort(categories.begin(), categories.end());
 }
 
 }  // namespace zelto_affinity::category

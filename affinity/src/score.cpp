@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -119,11 +120,7 @@ Scores Classifier::composition(std::span<const CategoryMap> maps, std::span<cons
   if (all.files == 0 || maps.empty()) return score;
   auto files_total = static_cast<double>(all.files);
   auto bytes_total = static_cast<double>(all.bytes);
-  struct Contribution {
-    Kind kind;
-    float value;
-  };
-  std::vector<Contribution> parts;
+  std::vector<std::pair<Kind, float>> parts;
   for (const auto& m : maps) {
     parts.clear();
     float sum = 0;
@@ -144,12 +141,10 @@ Scores Classifier::composition(std::span<const CategoryMap> maps, std::span<cons
     float damping = std::min(static_cast<float>(weighty) / static_cast<float>(m.min_files), 1.0f);
     score[category::index(m.category)] = sum * damping;
     if (pairs != nullptr) {
-      std::stable_sort(
-          parts.begin(), parts.end(),
-          [](const Contribution& a, const Contribution& b) { return a.value > b.value; });
+      sort_kind_scores(parts);
       for (std::size_t i = 0; i < parts.size() && i < 2; ++i) {
-        float v = parts[i].value * damping;
-        if (v >= kPairLeast) pairs->push_back({m.category, parts[i].kind, v});
+        float v = parts[i].second * damping;
+        if (v >= kPairLeast) pairs->push_back({m.category, parts[i].first, v});
       }
     }
   }
@@ -388,7 +383,7 @@ Judgement Classifier::judge(const FolderInput& in, const map::PathSegs& path) co
     for (const auto& p : parts) {
       if (p.category != category::kNone) cats.push_back(p.category);
     }
-    std::sort(cats.begin(), cats.end());
+    category::sort_categories(cats);
     cats.erase(std::unique(cats.begin(), cats.end()), cats.end());
     if (!cats.empty()) {
       std::vector<std::uint8_t> fitting;
@@ -549,11 +544,34 @@ Judgement Classifier::judge(const FolderInput& in, const map::PathSegs& path) co
   }
 
   // 20. Strongest reasons first; equal ones keep the order they were made in.
-  std::stable_sort(ev.begin(), ev.end(), [](const Evidence& a, const Evidence& b) {
-    return std::fabs(a.points) > std::fabs(b.points);
-  });
+  sort_evidence(ev);
   v.evidence = std::move(ev);
   return out;
+}
+
+namespace {
+
+// Unsigned keys whose order is the IEEE-754 total order of the floats.
+std::uint32_t total_order_key(float f) {
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+std::uint32_t magnitude_key(float f) {
+  return std::bit_cast<std::uint32_t>(f) & 0x7FFFFFFFu;
+}
+
+}  // namespace
+
+void sort_evidence(std::vector<Evidence>& evidence) {
+  std::stable_sort(evidence.begin(), evidence.end(), [](const Evidence& a, const Evidence& b) {
+    return magnitude_key(a.points) > magnitude_key(b.points);
+  });
+}
+
+void sort_kind_scores(std::vector<std::pair<Kind, float>>& scores) {
+  std::stable_sort(scores.begin(), scores.end(), [](const auto& a, const auto& b) {
+    return total_order_key(a.second) > total_order_key(b.second);
+  });
 }
 
 }  // namespace zelto_affinity::score

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace zelto_affinity::category {
 
@@ -40,6 +41,9 @@ std::string_view id(Category c);
 
 // The capitalised name of debug output: "Work" ... "System".
 std::string_view debug_name(Category c);
+
+// Category bytes in ascending id order (work first, system last).
+void sort_categories(std::vector<std::uint8_t>& categories);
 
 inline constexpr std::uint8_t byte(Category c) {
   return static_cast<std::uint8_t>(c);

@@ -87,6 +87,9 @@ struct CategoryMap {
   std::optional<SizeCurve> size;
 };
 
+// Maps in ascending category id order.
+void sort_maps(std::vector<CategoryMap>& maps);
+
 // The TOML reader's error: what went wrong, where, and under which key.
 struct TomlError {
   std::string message;

@@ -95,6 +95,14 @@ struct Judgement {
   std::vector<bool> child_flags;  // one per ChildStat: whether that child joins this folder
 };
 
+// Strongest reasons first by |points|, NaN above infinity; equal magnitudes (-0.8 and
+// +0.8, -0 and +0) keep the order they were added in.
+void sort_evidence(std::vector<Evidence>& evidence);
+
+// (kind, score) pairs by score, largest first in IEEE total order; the kind never breaks
+// a tie.
+void sort_kind_scores(std::vector<std::pair<Kind, float>>& scores);
+
 struct CompositionPair {
   Category category;
   Kind kind;

@@ -104,138 +104,196 @@ std::vector<std::string_view> category_order(const rules::Rules& rules) {
   return ids;
 }
 
-ScanView assemble(std::string_view root, std::span<const DirNode> nodes, const WalkTotals& totals,
-                  const rules::Rules& rules, const zelto_affinity::score::Classifier& classifier,
-                  std::vector<Verdict>& verdicts) {
-  const std::size_t n = nodes.size();
+// Where every folder stands under the rules, indexed like the node list.
+struct Placement {
+  std::vector<Id> own;     // the verdict's category when sure or probable
+  std::vector<Id> anchor;  // own category of an anchored folder, else the parent's anchor
+  std::vector<std::optional<CustomMatch>> custom;
+  std::vector<Id> effective;
+  std::vector<std::uint8_t> confirmed;
+  std::vector<std::size_t> owner;     // the region root
+  std::vector<std::uint64_t> amount;  // region bytes, kept at region roots
+};
 
-  // Own and anchor categories.
-  std::vector<Id> own(n), anchor(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Verdict& v = verdicts[i];
-    if (v.level <= level::probable) own[i] = builtin_id(v.category);
-    if (v.anchored) {
-      anchor[i] = own[i];
-    } else if (const auto p = parent_of(nodes, i)) {
-      anchor[i] = anchor[*p];
-    }
+// Folder rules by cache key, the first rule of a path winning; none outside the rules.
+std::vector<std::optional<Id>> folder_rules(std::span<const DirNode> nodes,
+                                            const rules::Rules& rules) {
+  std::vector<std::optional<Id>> out(nodes.size());
+  if (rules.folders.empty()) return out;
+  std::unordered_map<std::string_view, std::size_t> by_path;
+  for (std::size_t r = 0; r < rules.folders.size(); ++r) by_path.emplace(rules.folders[r].path, r);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const auto found = by_path.find(cache::key(nodes[i].path));
+    if (found == by_path.end()) continue;
+    const auto& cat = rules.folders[found->second].category;
+    out[i] = cat ? rules::intern(*cat) : Id{};
   }
+  return out;
+}
 
-  // Folder rules by cache key, the first rule of a path winning.
-  std::vector<std::optional<Id>> folder_rule(n);
-  if (!rules.folders.empty()) {
-    std::unordered_map<std::string_view, std::size_t> by_path;
-    for (std::size_t r = 0; r < rules.folders.size(); ++r)
-      by_path.emplace(rules.folders[r].path, r);
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto found = by_path.find(cache::key(nodes[i].path));
-      if (found == by_path.end()) continue;
-      const auto& cat = rules.folders[found->second].category;
-      folder_rule[i] = cat ? rules::intern(*cat) : Id{};
-    }
-  }
-
-  // Custom categories by keyword in the folder's name.
-  std::vector<std::optional<CustomMatch>> custom(n);
-  struct PreparedCustom {
+// The first custom category, in rule order, with a keyword in the folder's name.
+std::vector<std::optional<CustomMatch>> custom_matches(std::span<const DirNode> nodes,
+                                                       const rules::Rules& rules) {
+  std::vector<std::optional<CustomMatch>> out(nodes.size());
+  struct Prepared {
     std::string_view id;
     std::vector<std::pair<zelto_affinity::token::Token, std::string>> keywords;
   };
-  std::vector<PreparedCustom> prepared;
+  std::vector<Prepared> prepared;
   for (const auto& c : rules.custom) {
     const auto id = rules::intern(c.id);
     if (!id) continue;
-    PreparedCustom p{*id, {}};
+    Prepared p{*id, {}};
     for (const auto& k : c.keywords) p.keywords.emplace_back(zelto_affinity::token::Token(k), k);
     prepared.push_back(std::move(p));
   }
-  if (!prepared.empty()) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto name = plain_name(nodes[i].path);
-      if (!name) continue;
-      const zelto_affinity::token::Name prepared_name(*name);
-      for (const auto& c : prepared) {
-        for (const auto& [token, keyword] : c.keywords) {
-          if (token.in(prepared_name)) {
-            custom[i] = CustomMatch{c.id, keyword};
-            break;
-          }
+  if (prepared.empty()) return out;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const auto name = plain_name(nodes[i].path);
+    if (!name) continue;
+    const zelto_affinity::token::Name lowered(*name);
+    for (const auto& c : prepared) {
+      for (const auto& [token, keyword] : c.keywords) {
+        if (token.in(lowered)) {
+          out[i] = CustomMatch{c.id, keyword};
+          break;
         }
-        if (custom[i]) break;
       }
+      if (out[i]) break;
     }
   }
+  return out;
+}
 
-  // Effective categories, parents before children.
-  std::vector<Id> effective(n);
-  std::vector<std::uint8_t> confirmed(n, 0);
+Placement place(std::span<const DirNode> nodes, std::span<const Verdict> verdicts,
+                const rules::Rules& rules) {
+  const std::size_t n = nodes.size();
+  Placement p;
+  p.own.resize(n);
+  p.anchor.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Verdict& v = verdicts[i];
+    if (v.level <= level::probable) p.own[i] = builtin_id(v.category);
+    if (v.anchored) {
+      p.anchor[i] = p.own[i];
+    } else if (const auto parent = parent_of(nodes, i)) {
+      p.anchor[i] = p.anchor[*parent];
+    }
+  }
+  const auto rule = folder_rules(nodes, rules);
+  p.custom = custom_matches(nodes, rules);
+
+  // Parents before children, the first case that applies.
+  p.effective.resize(n);
+  p.confirmed.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const auto parent = parent_of(nodes, i);
     const Verdict& v = verdicts[i];
-    bool has_folder_entry = false;
+    bool root_with_folders = false;
     if (i == 0) {
-      for (const auto c : nodes[0].children) has_folder_entry = has_folder_entry || c.is_dir;
+      for (const auto c : nodes[0].children) root_with_folders = root_with_folders || c.is_dir;
     }
-    if (folder_rule[i]) {
-      effective[i] = *folder_rule[i];
-      confirmed[i] = 1;
-    } else if (i == 0 && has_folder_entry) {
-      effective[i] = std::nullopt;
-    } else if (custom[i]) {
-      effective[i] = custom[i]->id;
-      confirmed[i] = 1;
-    } else if (parent && confirmed[*parent]) {
-      effective[i] = effective[*parent];
-      confirmed[i] = 1;
+    Id& e = p.effective[i];
+    if (rule[i]) {
+      e = *rule[i];
+      p.confirmed[i] = 1;
+    } else if (root_with_folders) {
+      e = std::nullopt;
+    } else if (p.custom[i]) {
+      e = p.custom[i]->id;
+      p.confirmed[i] = 1;
+    } else if (parent && p.confirmed[*parent]) {
+      e = p.effective[*parent];
+      p.confirmed[i] = 1;
     } else if (v.anchored) {
-      effective[i] = own[i];
-    } else if (parent && anchor[*parent]) {
-      effective[i] = anchor[*parent];
-    } else if (parent && effective[*parent] && v.joins_parent) {
-      effective[i] = effective[*parent];
+      e = p.own[i];
+    } else if (parent && p.anchor[*parent]) {
+      e = p.anchor[*parent];
+    } else if (parent && p.effective[*parent] && v.joins_parent) {
+      e = p.effective[*parent];
     } else if (v.level <= level::probable) {
-      effective[i] = own[i];
+      e = p.own[i];
     } else if (v.level == level::mixed) {
-      effective[i] = std::nullopt;
+      e = std::nullopt;
     } else {
-      effective[i] = parent ? effective[*parent] : Id{};
+      e = parent ? p.effective[*parent] : Id{};
     }
   }
 
-  // Regions: one pass, each folder's owner settled from its parent's.
-  std::vector<std::size_t> owner(n);
-  std::vector<std::uint64_t> amount(n, 0);
+  // Regions in one pass: each folder's owner is settled from its parent's, already final.
+  p.owner.resize(n);
+  p.amount.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
-    owner[i] = i;
+    p.owner[i] = i;
     const auto parent = parent_of(nodes, i);
-    if (parent && effective[i] && effective[*parent] && *effective[i] == *effective[*parent]) {
-      owner[i] = owner[*parent];
+    if (parent && p.effective[i] && p.effective[*parent] &&
+        *p.effective[i] == *p.effective[*parent]) {
+      p.owner[i] = p.owner[*parent];
     }
-    if (effective[i]) amount[owner[i]] = add_sat(amount[owner[i]], nodes[i].bytes);
+    if (p.effective[i]) p.amount[p.owner[i]] = add_sat(p.amount[p.owner[i]], nodes[i].bytes);
   }
+  return p;
+}
 
-  // Loose files of a root that shows no category.
+// Loose files of a root that shows no category, by category id.
+std::unordered_map<std::string_view, LooseView> loose_files(std::string_view root,
+                                                            std::span<const DirNode> nodes,
+                                                            const Placement& p) {
   std::unordered_map<std::string_view, LooseView> loose;
-  if (n > 0 && !effective[0]) {
-    if (anchor[0]) {
-      auto& l = loose[*anchor[0]];
-      l.files = add_sat(l.files, nodes[0].files);
-      l.bytes = add_sat(l.bytes, nodes[0].bytes);
-    } else {
-      // Programs at the top of a whole file system belong to the system, not to the user.
-      const bool fs_root = cache::key(root) == "/";
-      for (const auto& s : nodes[0].kinds.entries()) {
-        if (fs_root && (s.kind == Kind::exe || s.kind == Kind::installer)) continue;
-        const Id c = loose_category(s.kind);
-        if (!c) continue;
-        auto& l = loose[*c];
-        l.files = add_sat(l.files, s.files);
-        l.bytes = add_sat(l.bytes, s.bytes);
+  if (nodes.empty() || p.effective[0]) return loose;
+  if (p.anchor[0]) {
+    auto& l = loose[*p.anchor[0]];
+    l.files = add_sat(l.files, nodes[0].files);
+    l.bytes = add_sat(l.bytes, nodes[0].bytes);
+    return loose;
+  }
+  // Programs at the top of a whole file system belong to the system, not to the user.
+  const bool fs_root = cache::key(root) == "/";
+  for (const auto& s : nodes[0].kinds.entries()) {
+    if (fs_root && (s.kind == Kind::exe || s.kind == Kind::installer)) continue;
+    const Id c = loose_category(s.kind);
+    if (!c) continue;
+    auto& l = loose[*c];
+    l.files = add_sat(l.files, s.files);
+    l.bytes = add_sat(l.bytes, s.bytes);
+  }
+  return loose;
+}
+
+// Labels of the evidence (or custom keywords) behind a category's regions, strongest first.
+std::vector<std::string> chips_of(std::string_view id, std::span<const std::size_t> heads,
+                                  const Placement& p, std::span<const Verdict> verdicts) {
+  const auto builtin = category::from_id(id);
+  std::unordered_map<std::string, float> tally;
+  for (const std::size_t h : heads) {
+    if (p.custom[h] && p.custom[h]->id == id) tally[p.custom[h]->keyword] += 1.0f;
+    // The user placed a confirmed folder; the judge's reasons do not describe it.
+    if (!builtin || p.confirmed[h]) continue;
+    for (const auto& e : verdicts[h].evidence) {
+      if (e.category != category::byte(*builtin) || !(e.points > 0)) continue;
+      if (e.kind == evidence_kind::average_size || e.kind == evidence_kind::children ||
+          e.kind == evidence_kind::suppress) {
+        continue;
       }
+      tally[e.label] += e.points;
     }
   }
+  std::vector<std::pair<std::string, float>> scores(tally.begin(), tally.end());
+  sort_scores(scores);
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < scores.size() && k < kChipCut; ++k) out.push_back(scores[k].first);
+  return out;
+}
 
-  const FolderFacts facts{nodes, effective, amount, confirmed, verdicts};
+}  // namespace
+
+ScanView assemble(std::string_view root, std::span<const DirNode> nodes, const WalkTotals& totals,
+                  const rules::Rules& rules, const zelto_affinity::score::Classifier& classifier,
+                  std::span<const Verdict> verdicts) {
+  const std::size_t n = nodes.size();
+  const Placement p = place(nodes, verdicts, rules);
+  const auto loose = loose_files(root, nodes, p);
+  const FolderFacts facts{nodes, p.effective, p.amount, p.confirmed, verdicts};
 
   ScanView view;
   view.root = zelto_base::path_text::lossy(root);
@@ -245,20 +303,20 @@ ScanView assemble(std::string_view root, std::span<const DirNode> nodes, const W
   view.errors = totals.errors;
   view.scanned_at = now_seconds();
 
-  // Per-category sums and region roots, gathered in one pass.
+  // Per-category folder bytes and region roots (in node order), gathered in one pass.
   std::unordered_map<std::string_view, std::uint64_t> folder_bytes;
   std::unordered_map<std::string_view, std::vector<std::size_t>> regions;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!effective[i]) continue;
-    folder_bytes[*effective[i]] = add_sat(folder_bytes[*effective[i]], nodes[i].bytes);
-    if (owner[i] == i) regions[*effective[i]].push_back(i);
+    if (!p.effective[i]) continue;
+    folder_bytes[*p.effective[i]] = add_sat(folder_bytes[*p.effective[i]], nodes[i].bytes);
+    if (p.owner[i] == i) regions[*p.effective[i]].push_back(i);
   }
 
   std::uint64_t listed = 0;
   for (const std::string_view id : category_order(rules)) {
     const auto lit = loose.find(id);
     const bool has_loose = lit != loose.end() && (lit->second.files != 0 || lit->second.bytes != 0);
-    auto rit = regions.find(id);
+    const auto rit = regions.find(id);
     std::vector<std::size_t> heads =
         rit == regions.end() ? std::vector<std::size_t>{} : rit->second;
     if (heads.empty() && !has_loose) continue;
@@ -270,13 +328,13 @@ ScanView assemble(std::string_view root, std::span<const DirNode> nodes, const W
         add_sat(fb == folder_bytes.end() ? 0 : fb->second, has_loose ? lit->second.bytes : 0);
     cv.folders = heads.size();
     if (has_loose) cv.loose = lit->second;
-    sort_by_amount(heads, amount);
+    sort_by_amount(heads, p.amount);
 
     double weight = 0, weighted = 0;
     for (const std::size_t h : heads) {
       const double w = static_cast<double>(std::max<std::uint64_t>(nodes[h].total_bytes, 1));
       weight += w;
-      weighted += w * (confirmed[h] ? 1.0 : static_cast<double>(verdicts[h].confidence));
+      weighted += w * (p.confirmed[h] ? 1.0 : static_cast<double>(verdicts[h].confidence));
     }
     if (has_loose) {
       const double w = static_cast<double>(std::max<std::uint64_t>(lit->second.bytes, 1));
@@ -284,28 +342,9 @@ ScanView assemble(std::string_view root, std::span<const DirNode> nodes, const W
       weighted += w;
     }
     cv.confidence = weight > 0 ? static_cast<float>(weighted / weight) : 0.0f;
-
-    const auto builtin = category::from_id(id);
-    std::unordered_map<std::string, float> tally;
-    for (const std::size_t h : heads) {
-      if (custom[h] && custom[h]->id == id) tally[custom[h]->keyword] += 1.0f;
-      if (!builtin || confirmed[h]) continue;
-      for (const auto& e : verdicts[h].evidence) {
-        if (e.category != category::byte(*builtin) || !(e.points > 0)) continue;
-        if (e.kind == evidence_kind::average_size || e.kind == evidence_kind::children ||
-            e.kind == evidence_kind::suppress) {
-          continue;
-        }
-        tally[e.label] += e.points;
-      }
-    }
-    std::vector<std::pair<std::string, float>> chips(tally.begin(), tally.end());
-    sort_scores(chips);
-    for (std::size_t k = 0; k < chips.size() && k < kChipCut; ++k)
-      cv.chips.push_back(chips[k].first);
-
+    cv.chips = chips_of(id, heads, p, verdicts);
     cv.hint = "move";
-    if (builtin) {
+    if (const auto builtin = category::from_id(id)) {
       if (const auto* m = classifier.maps().find(*builtin)) {
         cv.hint = *intern(zelto_affinity::map::hint_text(m->relocate_hint));
       }
@@ -339,13 +378,11 @@ ScanView assemble(std::string_view root, std::span<const DirNode> nodes, const W
     cv.path = zelto_base::path_text::lossy(c.path);
     cv.name = plain_name(c.path).value_or(std::string());
     cv.bytes = c.total_bytes;
-    cv.purpose = effective[children[k]];
+    cv.purpose = p.effective[children[k]];
     view.children.push_back(std::move(cv));
   }
   return view;
 }
-
-}  // namespace
 
 std::expected<ScanView, BuildError> build_with(std::string_view root,
                                                std::span<const zelto_scan::DirNode> nodes,

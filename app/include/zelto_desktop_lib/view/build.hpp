@@ -48,6 +48,13 @@ std::expected<ScanView, BuildError> build(std::string_view root,
                                           std::span<const zelto_scan::DirNode> nodes,
                                           const WalkTotals& totals, const rules::Rules& rules);
 
+// Everything after the pass: the view of `nodes` from their verdicts (one per node, in
+// node order) under `rules`; `classifier` gives the categories' relocation hints.
+ScanView assemble(std::string_view root, std::span<const zelto_scan::DirNode> nodes,
+                  const WalkTotals& totals, const rules::Rules& rules,
+                  const zelto_affinity::score::Classifier& classifier,
+                  std::span<const zelto_affinity::score::Verdict> verdicts);
+
 // The scan command's progress of the pass: "scan-phase" with phase "classify".
 class PhaseProgress {
  public:
