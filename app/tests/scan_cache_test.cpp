@@ -303,6 +303,9 @@ TEST(ScanCache, IndexThatCannotBeUsedResetsTheFolder) {
     EXPECT_FALSE(fs::exists(f.dir / "trees")) << c.name;
     EXPECT_FALSE(fs::exists(f.dir / "index.json")) << c.name;
     EXPECT_EQ(fs::exists(f.dir / "partial.scan"), c.partial_stays) << c.name;
+    if (c.index != nullptr) {
+      EXPECT_EQ(slurp(f.dir / "index.json.bad"), c.index) << c.name;
+    }
     EXPECT_TRUE(cache.entries().empty());
   }
 }

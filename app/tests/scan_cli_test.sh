@@ -183,6 +183,11 @@ check "cancel answers scan-cancelled" '{"id":1,"error":{"code":"scan-cancelled",
 check "cancel_scan answers null" '{"id":2,"reply":null}' "$(grep '"id":2,' "$work/s1")"
 r3=$(grep '"id":3,' "$work/s1")
 check "the next scan works" "$expect_mid" "$(totals "$r3")"
+# The resumed walk's progress notices after the first, immediate one: 120 ms apart at least.
+gaps=$(sed -n '/"id":1,/,/"id":3,/p' "$work/s1" | grep scan-progress | tail -n +2 |
+  grep -o '"ms":[0-9]*' | cut -d: -f2 |
+  awk 'NR > 1 && $1 - last < 120 {bad++} {last = $1; n++} END {print (n >= 2) " " bad + 0}')
+check "throttled scan-progress" "1 0" "$gaps"
 first_after=$(sed -n '/"id":1,/,$p' "$work/s1" | grep -m1 scan-progress)
 check "the next scan resumes" true "$(field resumed "$first_after")"
 

@@ -170,8 +170,10 @@ std::expected<void, std::error_code> Folder::write_atomic(std::string_view name,
                                                           std::string_view bytes) const {
   static std::atomic<std::uint64_t> counter{0};
   const std::string target(name);
-  const std::string tmp =
-      target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  // Ends in ".json" like the files it replaces, so that clearing the views also takes the
+  // temporary files a crash left behind.
+  const std::string tmp = target + ".tmp-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(counter.fetch_add(1)) + ".json";
   zelto_base::UniqueFd fd(::openat(this->fd(), tmp.c_str(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return std::unexpected(last_error());
@@ -185,6 +187,14 @@ std::expected<void, std::error_code> Folder::write_atomic(std::string_view name,
   if (::renameat(this->fd(), tmp.c_str(), this->fd(), target.c_str()) != 0)
     return fail(last_error());
   ::fsync(this->fd());
+  return {};
+}
+
+std::expected<void, std::error_code> Folder::rename(std::string_view from,
+                                                    std::string_view to) const {
+  if (::renameat(fd(), std::string(from).c_str(), fd(), std::string(to).c_str()) != 0) {
+    return std::unexpected(last_error());
+  }
   return {};
 }
 

@@ -143,6 +143,8 @@ void ScanCache::load() {
   }
   auto index = zelto_base::record::decode<IndexFile>(*text);
   if (!index || index->format != kIndexFormat || index->app != kIndexApp) {
+    // Kept aside like every store that cannot be read; the cache starts empty.
+    (void)f->rename(kIndexFile, "index.json.bad");
     clear_files(dir_, true);
     return;
   }

@@ -53,6 +53,8 @@ class Folder {
   // Replaced whole: temporary file, sync, rename, folder sync.
   std::expected<void, std::error_code> write_atomic(std::string_view name,
                                                     std::string_view bytes) const;
+  // Renames an entry inside this folder.
+  std::expected<void, std::error_code> rename(std::string_view from, std::string_view to) const;
   // Deletes one entry of this folder (a link itself, never its target); errors ignored.
   void remove(std::string_view name) const;
   // The names in the folder, "." and ".." left out; empty when it cannot be listed.
