@@ -160,6 +160,12 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
 
 std::expected<view::ScanView, ApiError> scan_folder(AppState& state, const AppHandle& app,
                                                     const ScanRequest& request) {
+  // A relative or empty root would be read against the process's working folder, and an
+  // empty key lies above every cached root, so that storing it would drop them all.
+  if (!request.root.starts_with('/')) {
+    return std::unexpected(ApiError{
+        "scan-failed", "not an absolute path: " + zelto_base::path_text::lossy(request.root)});
+  }
   const bool peek_only = request.peek && !request.fresh;
   const std::uint64_t generation = state.next_scan_generation();
   const std::uint64_t turn = peek_only ? 0 : state.start_walk();

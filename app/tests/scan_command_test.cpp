@@ -3,6 +3,9 @@
 #include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/partial.hpp"
 #include "zelto_desktop_lib/events.hpp"
+#include "zelto_desktop_lib/platform_ioprio.hpp"
+
+#include <linux/ioprio.h>
 
 #include <zelto_scan/walk.hpp>
 
@@ -35,9 +38,11 @@ class TempDir {
 struct Recorder final : EventSink {
   std::mutex mu;
   std::vector<std::pair<std::string, nlohmann::ordered_json>> seen;
+  std::vector<int> io_class;  // of the thread each event came from
   void emit(std::string_view event, const nlohmann::ordered_json& payload) override {
     std::lock_guard lock(mu);
     seen.emplace_back(std::string(event), payload);
+    io_class.push_back(platform::io_class_of_this_thread());
   }
 };
 
@@ -104,6 +109,14 @@ TEST(ScanFolder, ResumesAPartialScanOnlyWhileItIsYoungEnough) {
     auto v = scan_folder(f.state, f.app, r);
     ASSERT_TRUE(v) << c.name << ": " << v.error().code;
     EXPECT_EQ(f.resumed_at_once(), c.resumed) << c.name;
+    {
+      // Walking at idle disk priority, classifying at the default one again.
+      std::lock_guard lock(f.events->mu);
+      for (std::size_t i = 0; i < f.events->seen.size(); ++i) {
+        const bool walking = f.events->seen[i].first == "scan-progress";
+        EXPECT_EQ(f.events->io_class[i] == IOPRIO_CLASS_IDLE, walking) << c.name << " " << i;
+      }
+    }
     EXPECT_EQ(v->dirs, 3u) << c.name;
     EXPECT_EQ(v->files, 1u) << c.name;
     EXPECT_EQ(v->scanned_at, c.resumed ? kNow - c.age : kNow) << c.name;
@@ -154,6 +167,15 @@ TEST(ScanFolder, PeeksPublishAndCancelsAreSeen) {
   ASSERT_TRUE(cached);
   EXPECT_TRUE(cached->cached);
   EXPECT_EQ(cached->dirs, 3u);
+
+  for (const char* bad : {"", "relative/x", "."}) {
+    ScanRequest r;
+    r.root = bad;
+    auto refused = scan_folder(f.state, f.app, r);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(refused.error().code, "scan-failed");
+  }
+  EXPECT_EQ(f.state.cache.lock()->entry_count(), 1u);
 
   // A full scan whose counter moved before it took the lock answers cancelled.
   const std::uint64_t turn = f.state.start_walk();
