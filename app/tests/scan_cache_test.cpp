@@ -2,6 +2,7 @@
 #include "zelto_desktop_lib/cache/files.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_desktop_lib/cache/orders.hpp"
+#include "zelto_desktop_lib/cache/partial.hpp"
 
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/json.hpp>
@@ -366,10 +367,15 @@ TEST(ScanCache, NeverDeletesOutsideItsFolder) {
   // The cache folder itself replaced by a link: nothing behind it is touched.
   Fixture g;
   fs::create_directory_symlink(outside, g.dir);
+  put_file(outside / "partial.scan", "alive");
   ScanCache linked = g.fresh();
   linked.load();
   clear_files(g.dir);
+  drop_partial(g.tmp.path());
+  EXPECT_FALSE(load_partial(g.tmp.path()));
   EXPECT_EQ(slurp(outside / "x.json"), "alive");
+  EXPECT_EQ(slurp(outside / "partial.scan"), "alive");
+  EXPECT_FALSE(fs::exists(outside / "partial.scan.bad"));
 }
 
 TEST(ScanCache, LatestPrefersTheWholeDrive) {

@@ -228,7 +228,7 @@ std::expected<void, std::error_code> write_temp(const Folder& folder, std::strin
                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return std::unexpected(last_error());
   if (auto w = write_all(fd.get(), bytes); !w) return w;
-  if (::fsync(fd.get()) != 0) return std::unexpected(last_error());
+  if (::fchmod(fd.get(), 0600) != 0 || ::fsync(fd.get()) != 0) return std::unexpected(last_error());
   fd.reset();
   if (::renameat(folder.fd(), tmp.c_str(), folder.fd(), std::string(name).c_str()) != 0) {
     return std::unexpected(last_error());
