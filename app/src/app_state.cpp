@@ -119,12 +119,11 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
       // A large refresh must not slow the user's own disk work.
       std::optional<platform::IdleIoGuard> idle;
       if (refresh) idle.emplace();
-      // Until changed folders are re-walked in place, what the cache holds about them is
-      // forgotten either way, so a later request scans them anew instead of showing a
-      // map that no longer matches the disk.
+      // Changed folders are not re-walked in place yet: the trees that hold them mark them
+      // dirty and the views that hold them turn stale, as after a failed re-walk.
       std::vector<std::string> keys;
       for (const auto& path : paths) keys.push_back(cache::key(path.native()));
-      c->forget(keys);
+      c->mark_changed(keys);
     }
   }
   {

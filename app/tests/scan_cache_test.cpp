@@ -414,6 +414,26 @@ TEST(CacheOrders, StableNewestFirst) {
   EXPECT_EQ(s[0].root, "/b");
 }
 
+TEST(ScanCache, ChangedPathsDropWhatLiesUnderThemAndMarkWhatHoldsThem) {
+  Fixture f;
+  ScanCache c = f.fresh();
+  ASSERT_TRUE(c.put(chain("/r", 3, false), 4, view_of("/r", 10)));
+  ASSERT_TRUE(c.get("/r/d1/d2", 3600, 11));
+  ASSERT_TRUE(c.put(chain("/q", 0, false), 4, view_of("/q", 10)));
+  c.mark_changed({"/r/d1"});
+  std::vector<std::string> roots;
+  for (const auto& e : c.entries()) roots.push_back(e.root + (e.stale ? " stale" : ""));
+  EXPECT_EQ(roots, (std::vector<std::string>{"/r stale", "/q"}));
+  EXPECT_FALSE(fs::exists(f.dir / view_file_name("/r/d1/d2")));
+  ASSERT_EQ(c.trees().size(), 2u);
+  EXPECT_EQ(c.trees()[1].set.dirty, (std::vector<std::string>{"/r/d1"}));
+  EXPECT_TRUE(c.get("/r", 3600, 12)->stale);
+  EXPECT_FALSE(c.get("/r/d1/d2", 3600, 12));  // never derived from under a dirty folder
+  ScanCache again = f.fresh();                // what the index now says
+  EXPECT_TRUE(again.get("/r", 3600, 12)->stale);
+  EXPECT_FALSE(again.get("/q", 3600, 12)->stale);
+}
+
 TEST(ScanCache, DeriveFallsBackToTheNextTreeAndSkipsDirtyOnes) {
   Fixture f;
   ScanCache c = f.fresh();

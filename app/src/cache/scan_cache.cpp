@@ -474,19 +474,31 @@ std::optional<view::ScanView> ScanCache::latest(std::uint64_t max_age, std::uint
   return get(root, max_age, now);
 }
 
-bool ScanCache::forget(const std::vector<std::string>& keys) {
+void ScanCache::mark_changed(const std::vector<std::string>& keys) {
   load();
-  auto touched = [&](const std::string& root) {
+  if (keys.empty()) return;
+  auto under_a_change = [&](const std::string& root) {
     return std::any_of(keys.begin(), keys.end(),
-                       [&](const std::string& k) { return under(root, k) || under(k, root); });
+                       [&](const std::string& k) { return under(root, k); });
   };
-  const std::size_t entries = entries_.size();
-  const std::size_t trees = trees_.size();
-  drop_entries_where([&](const Entry& e) { return touched(e.root); });
-  drop_trees_where([&](const StoredTree& t) { return touched(t.set.root); });
-  const bool changed = entries != entries_.size() || trees != trees_.size();
-  if (changed) (void)save_index();
-  return changed;
+  drop_entries_where([&](const Entry& e) { return under_a_change(e.root); });
+  drop_trees_where([&](const StoredTree& t) { return under_a_change(t.set.root); });
+  for (auto& t : trees_) {
+    for (const auto& k : keys) {
+      if (under(k, t.set.root)) t.set.dirty.push_back(k);
+    }
+  }
+  for (auto& e : entries_) {
+    const bool holds = std::any_of(keys.begin(), keys.end(),
+                                   [&](const std::string& k) { return under(k, e.root); });
+    if (!holds) continue;
+    e.stale = true;
+    for (auto& v : recent_) {
+      if (key(v.root) == e.root) v.stale = true;
+    }
+  }
+  unload_extra({});
+  (void)save_index();
 }
 
 std::vector<SavedTree> ScanCache::saved_trees(std::uint64_t max_age, std::uint64_t now) const {

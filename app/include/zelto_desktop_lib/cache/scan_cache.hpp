@@ -92,9 +92,10 @@ class ScanCache {
   bool prune(std::uint64_t max_age, std::uint64_t now);
   // The view of the newest fresh whole-drive scan, else of the newest fresh one.
   std::optional<view::ScanView> latest(std::uint64_t max_age, std::uint64_t now);
-  // Forgets what the cache holds about these folders: entries and trees at or under one of
-  // them, or containing one; answers whether anything went.
-  bool forget(const std::vector<std::string>& keys);
+  // After the program changed these paths (cache keys) itself: views and trees at or under
+  // one of them go; trees holding one record it as dirty, so that nothing at or under it is
+  // derived from them; views holding one are marked stale. The index is written.
+  void mark_changed(const std::vector<std::string>& keys);
   // Empties the memory; the files are clear_files' (the index counts as loaded).
   void clear_memory();
 
