@@ -209,5 +209,41 @@ TEST(TreeTest, ChildrenAreJudgedFirstAndJoinFlagsReachThem) {
   }
 }
 
+TEST(TreeTest, ParallelPassGivesTheSerialVerdicts) {
+  std::vector<DirNode> nodes;
+  nodes.push_back(node("/home/a", std::nullopt, 0));
+  const std::vector<std::vector<std::pair<std::string, std::uint64_t>>> kinds = {
+      {{"01 a.flac", 30u << 20}, {"02 b.flac", 30u << 20}, {"cover.jpg", 1u << 20}},
+      {{"main.cpp", 900}, {"CMakeLists.txt", 100}},
+      {{"IMG_1.JPG", 3u << 20}, {"notes.txt", 10}},
+      {{"game.exe", 9u << 20}, {"steam_api64.dll", 1u << 20}},
+      {}};
+  for (std::size_t i = 0; i < 1000; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    nodes[0].children.push_back(name, true);
+    nodes.push_back(node("/home/a/" + name, 0, 1, kinds[i % kinds.size()]));
+    if (i % 50 == 0) {
+      const std::size_t parent = nodes.size() - 1;
+      nodes[parent].children.push_back("inner", true);
+      nodes.push_back(node("/home/a/" + name + "/inner", parent, 2, kinds[(i + 1) % kinds.size()]));
+    }
+  }
+  auto serial = builtin().classify_tree(nodes, nullptr, 1);
+  auto parallel = builtin().classify_tree(nodes, nullptr, 7);
+  ASSERT_TRUE(serial.has_value());
+  ASSERT_TRUE(parallel.has_value());
+  ASSERT_EQ(serial->size(), parallel->size());
+  for (std::size_t i = 0; i < serial->size(); ++i) {
+    const auto& s = (*serial)[i];
+    const auto& p = (*parallel)[i];
+    ASSERT_EQ(s.category, p.category) << i;
+    ASSERT_EQ(s.level, p.level) << i;
+    ASSERT_EQ(s.confidence, p.confidence) << i;
+    ASSERT_EQ(s.anchored, p.anchored) << i;
+    ASSERT_EQ(s.joins_parent, p.joins_parent) << i;
+    ASSERT_EQ(s.evidence, p.evidence) << i;
+  }
+}
+
 }  // namespace
 }  // namespace zelto_affinity::tree

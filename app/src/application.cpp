@@ -1,6 +1,8 @@
 #include "zelto_desktop_lib/application.hpp"
 
 #include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/browse/asset_grants.hpp"
+#include "zelto_desktop_lib/browse/opener.hpp"
 #include "zelto_desktop_lib/commands.hpp"
 #include "zelto_desktop_lib/data_dir.hpp"
 #include "zelto_desktop_lib/progress.hpp"
@@ -12,6 +14,8 @@ std::expected<Application, std::string> make_application() {
   if (!dir) return std::unexpected(dir.error());
   auto app = std::make_shared<AppHandle>();
   app->registry.manage(std::make_shared<AppState>(*dir));
+  app->registry.manage(std::make_shared<browse::AssetGrants>());
+  app->registry.manage<browse::Opener>(browse::gio_opener());
   // Events of emitters that have no handle of their own reach this application.
   progress::app_slot().set(app);
   return Application{build_command_table(), std::move(app)};

@@ -1,5 +1,6 @@
 #include "zelto_desktop_lib/commands.hpp"
 
+#include "zelto_desktop_lib/browse/commands.hpp"
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
@@ -20,6 +21,7 @@ CommandTable build_command_table() {
   rules::add_rules_commands(table);
   add_cache_commands(table);
   add_scan_commands(table);
+  browse::add_browse_commands(table);
   return table;
 }
 

@@ -141,4 +141,24 @@ TEST_F(RulesCommands, SavedFolderRuleShapesTheNextView) {
   EXPECT_EQ(category_of_tunes(), std::optional<std::string_view>("work"));
 }
 
+TEST_F(RulesCommands, ConcurrentSavesLeaveTheFileAndTheHeldSetAlike) {
+  auto runtime = std::make_shared<Runtime>(8, 1);
+  Dispatcher d(build_command_table(), app_, runtime);
+  std::vector<std::future<Answer>> answers;
+  std::vector<std::shared_ptr<std::promise<Answer>>> promises;
+  for (int i = 0; i < 24; ++i) {
+    auto p = std::make_shared<std::promise<Answer>>();
+    answers.push_back(p->get_future());
+    auto reply = std::make_shared<ReplyChannel>([p](Answer a) { p->set_value(std::move(a)); });
+    const std::string args =
+        R"({"rules":{"folders":[{"path":"/f)" + std::to_string(i) + R"(","category":"dev"}]}})";
+    d.dispatch(CommandCall{"rules_save", *zelto_base::json::parse(args), reply});
+  }
+  for (auto& a : answers) ASSERT_TRUE(a.get().ok());
+  zelto_base::record::Json held, stored;
+  rules::to_json(held, state_->rules());
+  rules::to_json(stored, AppState(dir_).rules());
+  EXPECT_EQ(held, stored);
+}
+
 }  // namespace

@@ -52,3 +52,16 @@ TEST_F(AtomicFile, ReadMissing) {
 }
 
 TEST_F(AtomicFile, WriteFailsIntoMissingFolder) { EXPECT_FALSE(write(dir_ / "nope" / "x", "y")); }
+
+TEST_F(AtomicFile, SweepsTemporariesOfDeadWriters) {
+  const auto p = dir_ / "s.json";
+  // pid 2^22+1 is above the kernel's pid limit, so no live process owns this file.
+  const auto dead = dir_ / "s.json.tmp-4194305-0";
+  const auto live = dir_ / ("s.json.tmp-" + std::to_string(::getppid()) + "-0");
+  const auto other = dir_ / "t.json.tmp-4194305-0";
+  for (const auto& f : {dead, live, other}) ASSERT_TRUE(write(f, "x"));
+  ASSERT_TRUE(write(p, "new"));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+}

@@ -3,6 +3,8 @@
 #include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/rules/rules.hpp"
 
+#include <mutex>
+
 namespace zelto_desktop_lib::rules {
 
 namespace {
@@ -29,11 +31,15 @@ void add_rules_commands(CommandTable& table) {
     if (!given) return std::unexpected(given.error());
     auto normal = normalize(std::move(*given));
     if (!normal) return fail(ApiError{normal.error().code(), normal.error().debug()});
-    if (auto saved = save((*state)->data_dir(), *normal); !saved) {
-      return fail(ApiError::io("err-generic", saved.error()));
+    {
+      // Two saves at once must not leave the file of one and the held set of the other.
+      std::lock_guard order((*state)->rules_save_lock);
+      if (auto saved = save((*state)->data_dir(), *normal); !saved) {
+        return fail(ApiError::io("err-generic", saved.error()));
+      }
+      // Only after the store is in place, so a restart loads what this reply shows.
+      (*state)->install_rules(*normal);
     }
-    // Only after the store is in place, so a restart loads what this reply shows.
-    (*state)->install_rules(*normal);
     (*state)->drop_cached_views();
     return reply(reply_json(*normal));
   }));

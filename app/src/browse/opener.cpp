@@ -1,0 +1,137 @@
+#include "zelto_desktop_lib/browse/opener.hpp"
+
+#include <zelto_base/path_text.hpp>
+#include <zelto_base/unique_fd.hpp>
+
+#include <gio/gio.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+
+namespace zelto_desktop_lib::browse {
+
+namespace {
+
+std::string take_error(GError* error, std::string_view fallback) {
+  if (error == nullptr) return std::string(fallback);
+  std::string text = error->message != nullptr ? error->message : std::string(fallback);
+  g_error_free(error);
+  return text;
+}
+
+class GioOpener final : public Opener {
+ public:
+  std::expected<void, std::string> open_uri(const std::string& uri) override {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+      return std::unexpected(take_error(error, "no application opens " + uri));
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> reveal(const std::string& absolute_path) override {
+    auto uri = file_uri(absolute_path);
+    if (!uri) return std::unexpected(uri.error());
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus == nullptr) return std::unexpected(take_error(error, "no session bus"));
+    GVariantBuilder items;
+    g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&items, "s", uri->c_str());
+    GVariant* result = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+    g_object_unref(bus);
+    if (result == nullptr) return std::unexpected(take_error(error, "the file manager failed"));
+    g_variant_unref(result);
+    return {};
+  }
+};
+
+bool ends_with_desktop(std::string_view path) {
+  constexpr std::string_view kExt = ".desktop";
+  if (path.size() < kExt.size()) return false;
+  const auto tail = path.substr(path.size() - kExt.size());
+  for (std::size_t i = 0; i < kExt.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kExt[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Opener> gio_opener() {
+  return std::make_shared<GioOpener>();
+}
+
+std::expected<std::string, std::string> file_uri(std::string_view path) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+  if (ec) return std::unexpected(ec.message());
+  GError* error = nullptr;
+  gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, &error);
+  if (uri == nullptr) return std::unexpected(take_error(error, "not a local path"));
+  std::string out(uri);
+  g_free(uri);
+  return out;
+}
+
+bool runs_when_opened(std::string_view path) {
+  if (ends_with_desktop(path)) return true;
+  const std::string p(path);
+  struct stat st {};
+  // Devices and FIFOs are never opened: opening some of them has effects of its own.
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0) {
+    return false;
+  }
+  // Non-blocking, so a FIFO swapped in after the check cannot hold the call.
+  zelto_base::UniqueFd fd(::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd) return true;  // an executable we cannot read is still not opened
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::array<guchar, 4096> head{};
+  ssize_t n;
+  do {
+    n = ::read(fd.get(), head.data(), head.size());
+  } while (n < 0 && errno == EINTR);
+  gboolean uncertain = FALSE;
+  gchar* type =
+      g_content_type_guess(p.c_str(), head.data(), n > 0 ? static_cast<gsize>(n) : 0, &uncertain);
+  const bool program = g_content_type_can_be_executable(type) || g_content_type_is_unknown(type) ||
+                       g_content_type_is_a(type, "application/x-desktop");
+  g_free(type);
+  return program;
+}
+
+std::string vscode_url(std::string_view folder) {
+  std::string text = zelto_base::path_text::lossy(folder);
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  std::string_view rest = text;
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "vscode://file/";
+  for (const char ch : rest) {
+    const auto b = static_cast<unsigned char>(ch);
+    const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                      b == '-' || b == '.' || b == '/' || b == ':' || b == '_' || b == '~';
+    if (keep) {
+      url += ch;
+    } else {
+      url += '%';
+      url += kHex[b >> 4];
+      url += kHex[b & 0xF];
+    }
+  }
+  return url;
+}
+
+}  // namespace zelto_desktop_lib::browse
