@@ -39,7 +39,7 @@ test('the toast follows the dialog and comes back when it closes', async () => {
 
   await page.click('#dlg .x');
   assert.equal(await page.evaluate(() => document.getElementById('dlg').open), false);
-  assert.equal(await parentOf(page, 'toast'), 'BODY');
+  await page.waitForFunction(() => document.getElementById('toast')?.parentElement === document.body);
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -114,7 +114,8 @@ test('the busy overlay sits before the dialog footer while a dialog is open', as
   });
   assert.deepEqual(place, { parent: 'dlg', next: 'FOOTER', inline: true });
   await page.click('#dlg .x');
-  assert.equal(await parentOf(page, 'busy'), 'BODY');
+  // The dialog's close event, which moves the overlay back, is queued as a task.
+  await page.waitForFunction(() => document.getElementById('busy')?.parentElement === document.body);
   await page.evaluate(() => window.finish());
   await page.waitForSelector('#busy', { state: 'hidden' });
   assert.deepEqual(problems, []);

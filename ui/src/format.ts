@@ -14,6 +14,11 @@ export function escapeHtml(s: unknown): string {
   return String(s ?? '').replace(/[&<>"']/g, (c) => REFS[c]);
 }
 
+/** The colour variable of a category; characters outside an id's alphabet are dropped. */
+export function catColor(id: string): string {
+  return `var(--c-${String(id).replace(/[^A-Za-z0-9_-]/g, '')})`;
+}
+
 const UNITS = ['B', 'KB', 'MB', 'GB', 'TB'];
 
 export function formatSize(bytes: number): string {

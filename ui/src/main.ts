@@ -1,6 +1,7 @@
 // Start-up: choose the back end, wire the shared pieces, load the texts.
 import './styles/fonts.css';
 import './styles/theme.css';
+import './styles/screens.css';
 import './styles/layout.css';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
@@ -12,6 +13,12 @@ import { appState, type Drive, type Rules } from './state';
 import { textWith, text } from './text';
 import { applyTheme, storedTheme, wireTheme } from './theme';
 import { showError, showToast } from './toast';
+import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
+import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
+import { notReady } from './pending';
+import { openSettings } from './settings';
+import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
+import { viewState } from './viewstate';
 
 async function choosePort(): Promise<{ port: Port; params: URLSearchParams | null }> {
   const shell = shellPort();
@@ -54,6 +61,31 @@ function wireUpdateNotice(): Promise<unknown> {
   });
 }
 
+// Work done by outside AI clients and the external player's exits.
+function wireOutsideEvents(): Promise<unknown> {
+  return Promise.all([
+    listen('mcp-ran', (payload) => {
+      const p = (payload ?? {}) as { client?: unknown; done?: unknown; summary?: unknown; undone?: unknown };
+      void refreshAfterChange();
+      if (p.undone !== undefined) {
+        showToast(textWith('mcp-undone', { client: p.client, count: p.undone }));
+        return;
+      }
+      // Undoing a plan comes with the plan screens.
+      showToast(textWith('mcp-ran', { client: p.client, count: p.done, summary: p.summary }), { label: text('undo'), run: notReady });
+    }),
+    listen('play-ended', (payload) => {
+      const p = (payload ?? {}) as { code?: unknown; path?: unknown };
+      showToast(text(p.code === 3 ? 'play-no-library' : 'play-failed'), {
+        label: text('open-default'),
+        run: () => {
+          invoke('open_file', { path: p.path }).catch(showError);
+        },
+      });
+    }),
+  ]);
+}
+
 async function start(): Promise<void> {
   const { port, params } = await choosePort();
   bindPort(port);
@@ -63,6 +95,7 @@ async function start(): Promise<void> {
   applyTheme(storedTheme());
   wireHelp();
   await wireUpdateNotice();
+  await wireOutsideEvents();
 
   insertSprite();
   const root = document.getElementById('root') as HTMLInputElement | null;
@@ -70,6 +103,14 @@ async function start(): Promise<void> {
 
   wireDialog();
   await wireBusy();
+  wireHome({ scanRoot, openFolder, hasMap: () => !!appState.scan, showView });
+  wireWorkspace({ openFolder, scanRoot, openSettings });
+  screens.onLanguage.push(() => {
+    renderHome();
+    refreshModeSwitch();
+    if (appState.scan) renderWorkspace();
+    else renderSide();
+  });
 
   // A failure is reported once the texts are there to report it with.
   let drivesError: unknown = null;
@@ -88,12 +129,28 @@ async function start(): Promise<void> {
   if (drivesError) showError(drivesError);
 
   if (appState.info?.downloads && root) root.value = appState.info.downloads;
+  refreshModeSwitch();
+  void loadLastMap();
   try {
     appState.ai = await invoke<Record<string, unknown>>('ai_config');
   } catch {
     appState.ai = null;
   }
+  renderSide();
   if (params?.has('menu')) openMenu();
+  const demo = params?.get('demo');
+  if (demo) await runDemo(demo);
+}
+
+// Preview only: scans the first sample drive and opens one screen.
+async function runDemo(demo: string): Promise<void> {
+  const first = appState.drives[0]?.path;
+  if (!first) return;
+  await scanRoot(first, true);
+  if (demo === 'treemap' || demo === 'list') viewState.view = demo;
+  else if (demo === 'map-dir') viewState.mapBy = 'dir';
+  else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
+  renderWorkspace();
 }
 
 start().catch(showError);

@@ -3,6 +3,8 @@
 import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
+import { sampleFacts, sampleListing, sampleView, unknownView } from './sample';
+import type { ScanView } from './view';
 
 export const LOCALES: [string, string][] = [
   ['ko', '한국어'],
@@ -80,7 +82,100 @@ const state = {
     threshold: 0.5,
   },
   scanCache: new Map<string, number>(),
+  lastView: null as ScanView | null,
+  scanTurn: 0,
 };
+
+// Settings and the scan cache outlive a reload of the page, as the real stores do.
+const KEEP = 'zelto.preview';
+
+function keep(): void {
+  try {
+    const saved = { settings: state.settings, cache: [...state.scanCache] };
+    window.sessionStorage.setItem(KEEP, JSON.stringify(saved));
+  } catch {
+    // Without storage the sample state lives as long as the page.
+  }
+}
+
+function restore(): void {
+  try {
+    const raw = typeof window === 'undefined' ? null : window.sessionStorage.getItem(KEEP);
+    if (!raw) return;
+    const saved = JSON.parse(raw) as { settings?: typeof state.settings; cache?: [string, number][] };
+    if (saved.settings && typeof saved.settings === 'object') Object.assign(state.settings, saved.settings);
+    if (Array.isArray(saved.cache)) state.scanCache = new Map(saved.cache);
+  } catch {
+    // A broken or missing saved state starts from the sample defaults.
+  }
+}
+restore();
+
+function settingsView() {
+  const s = state.settings;
+  return {
+    cache_minutes: s.cache_minutes,
+    cache_entries: state.scanCache.size,
+    tray: s.tray,
+    watch: s.watch,
+    exclude: [...s.exclude],
+    network_ask: s.network_ask,
+  };
+}
+
+const NETWORK_ROOT = '\\\\nas\\media';
+
+function rootKey(root: string): string {
+  return root.replace(/[\\/]+$/, '').toLowerCase() || root.toLowerCase();
+}
+
+async function scanFolder(args: Args): Promise<ScanView> {
+  const root = typeof args.root === 'string' ? args.root.trim() : '';
+  if (!root) fail('folder-missing', '');
+  const key = rootKey(root);
+  const cached = state.scanCache.has(key);
+  const { fresh = true, fast = false, network = false, peek = false } = args;
+  if (key.startsWith(NETWORK_ROOT) && !network && !peek && state.settings.network_ask && !(fresh === false && cached)) {
+    fail('scan-network-confirm', root);
+  }
+  if (peek === true && !cached) return unknownView(root, now());
+  if (fresh === false && cached) {
+    const view = sampleView(root, state.scanCache.get(key)!);
+    view.cached = true;
+    state.lastView = view;
+    return view;
+  }
+  const turn = ++state.scanTurn;
+  const step = async (ms: number) => {
+    await sleep(ms);
+    if (turn !== state.scanTurn) fail('scan-cancelled', '');
+  };
+  const full = sampleView(root, now());
+  const useFast = fast === true && /^[cd]:/.test(key);
+  for (let i = 1; i <= 6; i += 1) {
+    await step(130);
+    emit('scan-progress', {
+      dirs: Math.round((full.dirs * i) / 6),
+      files: Math.round((full.files * i) / 6),
+      bytes: Math.round((full.total_bytes * i) / 7),
+      resumed: false,
+      fast: useFast,
+    });
+  }
+  if (useFast) {
+    emit('scan-phase', { phase: 'tree', done: 0, total: 0 });
+    await step(350);
+  }
+  for (let i = 0; i < 5; i += 1) {
+    emit('scan-phase', { phase: 'classify', done: Math.round((full.dirs * i) / 5), total: full.dirs });
+    await step(120);
+  }
+  full.fast = useFast;
+  state.scanCache.set(key, full.scanned_at);
+  state.lastView = full;
+  keep();
+  return full;
+}
 
 function now(): number {
   return Math.floor(Date.now() / 1000);
@@ -116,7 +211,7 @@ const COMMANDS: Record<string, Handler> = {
     const message = Object.prototype.hasOwnProperty.call(texts, key) ? texts[key] : key;
     return message.replace(/\{\s*\$count\s*\}/g, String(count));
   },
-  settings_get: () => ({ ...state.settings }),
+  settings_get: () => settingsView(),
   settings_save: ({ exclude, tray, watch, networkAsk, cacheMinutes }) => {
     const s = state.settings;
     if (Array.isArray(exclude)) s.exclude = exclude.map(String);
@@ -125,18 +220,43 @@ const COMMANDS: Record<string, Handler> = {
     if (typeof networkAsk === 'boolean') s.network_ask = networkAsk;
     const minutes = Number(cacheMinutes);
     s.cache_minutes = Number.isFinite(minutes) ? Math.min(10080, Math.max(1, Math.round(minutes))) : 1440;
-    return { ...s };
+    keep();
+    return settingsView();
   },
   cache_clear: () => {
     state.scanCache.clear();
-    return null;
+    keep();
+    return settingsView();
   },
   window_maximize: () => true,
   window_theme: () => null,
   pick_folder: () => 'D:\\Projects\\Sample',
   list_drives: () => DRIVES.map((d) => ({ ...d })),
   cached_drives: () => [],
-  cancel_scan: () => null,
+  cancel_scan: () => {
+    state.scanTurn += 1;
+    return null;
+  },
+  scan_folder: scanFolder,
+  scan_after_change: async ({ root }) => {
+    await sleep(300);
+    const view = sampleView(String(root ?? ''), now());
+    view.cached = true;
+    view.updated_at = now();
+    return view;
+  },
+  list_folder: async ({ path }) => {
+    const p = String(path ?? '');
+    if (!p) fail('scan-failed', '');
+    await sleep(60);
+    emit('list-progress', { path: p, count: 11 });
+    return sampleListing(p, state.lastView, now());
+  },
+  inspect_file: ({ path }) => {
+    const facts = sampleFacts(String(path ?? ''), now());
+    if (!facts) fail('issue-source-missing', String(path ?? ''));
+    return facts;
+  },
   rules_get: () => structuredClone(state.rules),
   rules_save: ({ rules }) => {
     if (rules && typeof rules === 'object') state.rules = structuredClone(rules) as typeof state.rules;

@@ -1,4 +1,5 @@
 // The one application state of the page.
+import type { ScanView } from './view';
 
 export interface AppInfo {
   version: string;
@@ -31,7 +32,7 @@ export interface Rules {
 export interface AppState {
   info: AppInfo | null;
   drives: Drive[];
-  scan: Record<string, unknown> | null;
+  scan: ScanView | null;
   rules: Rules;
   ai: Record<string, unknown> | null;
 }

@@ -1,0 +1,169 @@
+// Sample disk contents of the simulated back end: the map, listings and file
+// facts of a Windows computer. Every root gets a map of its own, scaled down
+// for folders below a drive.
+import type { CategoryView, ChildView, Entry, FileFacts, FolderListing, FolderView, ScanView } from './view';
+
+const GB = 1024 ** 3;
+const DAY = 86400;
+
+// Category, relocation hint, clues, folders (path below the root, GB, state).
+type SampleCat = [string, string, string[], [string, number, string?][], number?];
+const CATS: SampleCat[] = [
+  ['game', 'move_and_link', ['steam_api.dll', '@gamedata', '*:/Games'], [
+    ['Games\\Steam\\steamapps\\common\\Cyberpunk 2077', 96],
+    ['Games\\Steam\\steamapps\\common\\Baldurs Gate 3', 122],
+    ['Games\\Epic\\Fortnite', 41],
+    ['Games\\Riot Games\\League of Legends', 24],
+    ['Games\\Steam\\steamapps\\common\\Stardew Valley', 0.6],
+  ], 2.1],
+  ['movie', 'move', ['1080p', '@video', '@subtitle'], [
+    ['Media\\Movies\\2023', 88],
+    ['Media\\Movies\\Classics', 50, 'candidate'],
+  ], 1.4],
+  ['dev', 'link_only', ['.git', 'package.json', 'node_modules'], [
+    ['Projects\\zelto-web', 12],
+    ['Projects\\android-app', 31],
+    ['Projects\\ml-notebooks', 18, 'candidate'],
+  ]],
+  ['photo', 'copy_verify', ['DCIM', '@image', '@raw'], [
+    ['Pictures\\DCIM 2019-2024', 46],
+    ['Pictures\\Wedding', 26],
+  ], 0.8],
+  ['music', 'move', ['@audio', '@playlist', '@archive'], [
+    ['Music\\FLAC', 38],
+    ['Music\\K-Pop', 26],
+  ], 0.3],
+  ['work', 'copy_verify', ['@document', '@text', '@design'], [
+    ['Documents\\Reports', 40],
+    ['Documents\\Contracts', 22],
+    ['Documents\\Lectures', 34, 'mixed'],
+  ], 1.2],
+  ['video', 'move', ['capture-*', '@video'], [['Videos\\Captures', 34]], 2.4],
+  ['cad', 'copy_verify', ['@cad', '@model3d', '@font'], [['Projects\\CAD\\Bracket v3', 8]]],
+  ['utility', 'move', ['setup.exe', '@vdisk', '@installer'], [['Downloads\\Installers', 26]], 3.2],
+  ['system', 'link_only', ['AppData', '*:/Windows'], [['AppData\\Local', 20, 'candidate']]],
+];
+
+const OTHER_GB = 37;
+const CONF: Record<string, number> = { game: 0.91, movie: 0.86, dev: 0.93, photo: 0.88, music: 0.9, work: 0.77, video: 0.72, cad: 0.69, utility: 0.81, system: 0.95 };
+
+function isDriveRoot(root: string): boolean {
+  return /^[A-Za-z]:[\\/]*$/.test(root) || /^\\\\[^\\]+\\[^\\]+\\?$/.test(root);
+}
+
+function join(root: string, rel: string): string {
+  return root.endsWith('\\') || root.endsWith('/') ? root + rel : `${root}\\${rel}`;
+}
+
+function nameOf(path: string): string {
+  const parts = path.split(/[\\/]+/).filter(Boolean);
+  return parts[parts.length - 1] ?? path;
+}
+
+function folder(path: string, bytes: number, newest: number, state = 'confirmed', share = 0.9): FolderView {
+  return { path, name: nameOf(path), bytes, total_bytes: bytes, files: Math.max(1, Math.round(bytes / (40 * 1024 ** 2))), newest, state, share };
+}
+
+export function sampleView(root: string, now: number): ScanView {
+  const scale = isDriveRoot(root) ? 1 : 0.04;
+  const size = (gb: number) => Math.round(gb * scale * GB);
+  const categories: CategoryView[] = [];
+  const byChild = new Map<string, { bytes: number; cat: Map<string, number> }>();
+  const mixed: FolderView[] = [];
+  CATS.forEach(([id, hint, chips, folders, looseGb], ci) => {
+    const top = folders
+      .map(([rel, gb, state], fi) => folder(join(root, rel), size(gb), now - (ci * 7 + fi) * DAY, state ?? 'confirmed', state ? 0.58 : CONF[id]))
+      .sort((a, b) => b.bytes - a.bytes);
+    const loose = looseGb ? { files: Math.round(looseGb * 60), bytes: size(looseGb) } : null;
+    const bytes = top.reduce((s, f) => s + f.bytes, 0) + (loose?.bytes ?? 0);
+    categories.push({ id, bytes, folders: top.length, confidence: CONF[id], hint, chips, top, loose });
+    top.filter((f) => f.state === 'mixed').forEach((f) => mixed.push(f));
+    folders.forEach(([rel, gb]) => {
+      const first = rel.split('\\')[0];
+      const entry = byChild.get(first) ?? { bytes: 0, cat: new Map() };
+      entry.bytes += size(gb);
+      entry.cat.set(id, (entry.cat.get(id) ?? 0) + size(gb));
+      byChild.set(first, entry);
+    });
+  });
+  categories.sort((a, b) => b.bytes - a.bytes);
+  const children: ChildView[] = [...byChild].map(([name, { bytes, cat }]) => ({
+    path: join(root, name),
+    name,
+    bytes,
+    purpose: [...cat].sort((a, b) => b[1] - a[1])[0][0],
+  }));
+  children.push({ path: join(root, 'Temp'), name: 'Temp', bytes: size(OTHER_GB * 0.6), purpose: null });
+  const other = size(OTHER_GB);
+  const total = categories.reduce((s, c) => s + c.bytes, 0) + other;
+  const dirs = Math.round(184_000 * scale) + 12;
+  return {
+    root, total_bytes: total, other_bytes: other, dirs, files: dirs * 9, errors: scale === 1 ? 3 : 0,
+    scanned_at: now, categories, mixed, children, fast: false, cached: false, stale: false,
+    network: root.startsWith('\\\\'), updated_at: null, unknown: false,
+  };
+}
+
+/** A folder that has not been scanned: no map, only what lies directly in it. */
+export function unknownView(root: string, now: number): ScanView {
+  return {
+    root, total_bytes: 0, other_bytes: 0, dirs: 0, files: 0, errors: 0, scanned_at: now, categories: [],
+    mixed: [], children: [], fast: false, cached: false, stale: false, network: root.startsWith('\\\\'),
+    updated_at: null, unknown: true,
+  };
+}
+
+const KINDS: [string, RegExp][] = [
+  ['text', /\.(txt|md|log|csv|json|xml|ini|html?|css|js|ts|py|nfo)$/i],
+  ['image', /\.(jpe?g|png|gif|bmp|svg|webp|avif)$/i],
+  ['subtitle', /\.(smi|srt|vtt|ass|ssa)$/i],
+  ['audio', /\.(mp3|wav|ogg|m4a|aac|flac|opus)$/i],
+  ['video', /\.(mp4|m4v|mov|mkv|webm)$/i],
+];
+
+export function kindOf(name: string): string {
+  return KINDS.find(([, re]) => re.test(name))?.[0] ?? 'other';
+}
+
+const FILES: [string, number][] = [
+  ['Budget 2025.xlsx', 184_320],
+  ['notes.txt', 2_310],
+  ['holiday-01.jpg', 3_482_112],
+  ['holiday-02.jpg', 2_917_376],
+  ['interview.mp4', 412_090_368],
+  ['interview.srt', 41_200],
+  ['theme.flac', 31_457_280],
+  ['setup.exe', 88_080_384],
+  ['README.md', 4_096],
+];
+
+export function sampleListing(path: string, view: ScanView | null, now: number): FolderListing {
+  const sep = path.includes('/') && !path.includes('\\') ? '/' : '\\';
+  const under = (name: string) => (path.endsWith(sep) ? path + name : path + sep + name);
+  const dirs = view && view.root === path && view.children.length ? view.children.map((c) => c.name) : ['Archive', 'Drafts'];
+  const entries: Entry[] = [
+    ...dirs.map((name, i) => ({ name, path: under(name), is_dir: true, bytes: 0, modified: now - (i + 1) * DAY, kind: 'folder' })),
+    ...FILES.map(([name, bytes], i) => ({ name, path: under(name), is_dir: false, bytes, modified: now - (i + 2) * 3 * DAY, kind: kindOf(name) })),
+  ];
+  const trimmed = path.replace(/[\\/]+$/, '');
+  const at = Math.max(trimmed.lastIndexOf('\\'), trimmed.lastIndexOf('/'));
+  const parent = at < 0 || trimmed === '' ? null : /^[A-Za-z]:$/.test(trimmed.slice(0, at)) ? `${trimmed.slice(0, at)}\\` : trimmed.slice(0, at) || '/';
+  return { path, parent: /^[A-Za-z]:[\\/]?$/.test(path) ? null : parent, entries, more: false };
+}
+
+export function sampleFacts(path: string, now: number): FileFacts | null {
+  const name = nameOf(path);
+  const known = FILES.find(([n]) => n === name);
+  if (!known && !/\.[A-Za-z0-9]+$/.test(name)) return null;
+  const kind = kindOf(name);
+  const meta: [string, string][] = [];
+  if (kind === 'image') meta.push(['taken', '2024-08-14T16:32:05'], ['camera', 'Galaxy S23'], ['lat', '37.5665'], ['lon', '126.9780']);
+  if (kind === 'audio') meta.push(['title', 'Theme'], ['artist', 'Sample Band'], ['album', 'Demo'], ['year', '2021']);
+  if (/\.(docx|xlsx|pptx)$/i.test(name)) meta.push(['author', 'Me'], ['created', '2025-01-03T09:12:00']);
+  if (/\.exe$/i.test(name)) meta.push(['product', 'Sample Installer'], ['company', 'Sample Corp'], ['ver', '4.2.0']);
+  return {
+    name, path, kind, bytes: known?.[1] ?? 1_048_576, created: now - 90 * DAY, modified: now - 6 * DAY,
+    readonly: false, hidden: name.startsWith('.'), meta,
+    video: kind === 'video' ? { width: 1920, height: 1080, streams: [{ kind: 'video', codec: 'h264' }, { kind: 'audio', codec: 'aac' }] } : null,
+  };
+}
