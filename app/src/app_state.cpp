@@ -156,8 +156,10 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
 void AppState::clear_cache() {
   {
     auto c = cache.lock();
-    c->clear_memory();
-    cache::clear_files(c->dir());
+    if (!c.broken()) {
+      c->clear_memory();
+      cache::clear_files(c->dir());
+    }
   }
   {
     auto p = partial.lock();

@@ -233,6 +233,7 @@ void ScanCache::replace_rules(rules::Rules rules) {
 }
 
 void ScanCache::clear_memory() {
+  loaded_ = true;  // the emptied files are not read again
   entries_.clear();
   recent_.clear();
   trees_.clear();

@@ -96,7 +96,7 @@ class ScanCache {
   // one of them go; trees holding one record it as dirty, so that nothing at or under it is
   // derived from them; views holding one are marked stale. The index is written.
   void mark_changed(const std::vector<std::string>& keys);
-  // Empties the memory; the files are clear_files' (the index counts as loaded).
+  // Empties the memory and counts the index as read; the files are clear_files'.
   void clear_memory();
 
   // Saved trees a status listing shows: fresh or on a network volume, newest first.
