@@ -62,7 +62,7 @@ clean=$("$invoke" --data-dir "$work/clean" scan_folder "{\"root\":\"$big\"}")
 check "clean scan of the large fixture" "$(find_totals "$big")" "$(totals "$clean")"
 kd="$work/killed"
 strace -f -qq -o /dev/null -e trace=statx -e inject=statx:delay_enter=12000 \
-  "$invoke" --data-dir "$kd" scan_folder "{\"root\":\"$big\"}" >"$work/k1" 2>/dev/null &
+  "$invoke" --data-dir "$kd" --events scan_folder "{\"root\":\"$big\"}" >"$work/k1" 2>"$work/k1.events" &
 tracer=$!
 fi
 
@@ -164,7 +164,7 @@ slow() {  # slow MICROSECONDS ARGS...: zelto-invoke with each statx delayed
   strace -f -qq -o /dev/null -e trace=statx -e inject=statx:delay_enter="$delay" "$invoke" "$@"
 }
 mid="$work/mid"
-for d in $(seq 1 150); do
+for d in $(seq 1 200); do
   mkdir -p "$mid/g$((d % 10))/d$d"
   touch "$mid/g$((d % 10))/d$d/"f{001..100}
   printf '%*s' "$d" '' >"$mid/g$((d % 10))/d$d/data"
@@ -174,7 +174,7 @@ sd="$work/session"
 req() { printf '{"id":%s,"cmd":"%s","args":%s}\n' "$1" "$2" "$3"; }
 {
   req 1 scan_folder "{\"root\":\"$mid\"}"
-  sleep 0.7
+  wait_for scan-progress "$work/s1" 30  # walking
   req 2 cancel_scan '{}'
   wait_for '"id":1,' "$work/s1" 30
   req 3 scan_folder "{\"root\":\"$mid\"}"
@@ -183,17 +183,12 @@ check "cancel answers scan-cancelled" '{"id":1,"error":{"code":"scan-cancelled",
 check "cancel_scan answers null" '{"id":2,"reply":null}' "$(grep '"id":2,' "$work/s1")"
 r3=$(grep '"id":3,' "$work/s1")
 check "the next scan works" "$expect_mid" "$(totals "$r3")"
-# The resumed walk's progress notices after the first, immediate one: 120 ms apart at least.
-gaps=$(sed -n '/"id":1,/,/"id":3,/p' "$work/s1" | grep scan-progress | tail -n +2 |
-  grep -o '"ms":[0-9]*' | cut -d: -f2 |
-  awk 'NR > 1 && $1 - last < 120 {bad++} {last = $1; n++} END {print (n >= 2) " " bad + 0}')
-check "throttled scan-progress" "1 0" "$gaps"
 first_after=$(sed -n '/"id":1,/,$p' "$work/s1" | grep -m1 scan-progress)
 check "the next scan resumes" true "$(field resumed "$first_after")"
 
 {
   req 4 scan_folder "{\"root\":\"$mid\",\"fresh\":true}"
-  sleep 0.7
+  wait_for scan-progress "$work/s2" 30
   req 5 scan_folder "{\"root\":\"$mid\",\"fresh\":true}"
 } | slow 1500 --data-dir "$work/session2" --session >"$work/s2"
 check "the first of two scans is superseded" '{"id":4,"error":{"code":"scan-cancelled","detail":""}}' "$(grep '"id":4,' "$work/s2")"
@@ -208,6 +203,10 @@ tracee=$(pgrep -P "$tracer" -n)
 wait "$tracer" 2>/dev/null
 tracer=
 check "killed before it answered" "" "$(cat "$work/k1")"
+# The long walk's progress notices: more than one, each 120 ms after the one before at least.
+gaps=$(grep '^{"event":"scan-progress"' "$work/k1.events" | grep -o '"ms":[0-9]*' | cut -d: -f2 |
+  awk 'NR > 1 {n++; if ($1 - last < 120) bad++} {last = $1} END {print (n >= 1), bad + 0}')
+check "throttled scan-progress" "1 0" "$gaps"
 "$invoke" --data-dir "$kd" --events scan_folder "{\"root\":\"$big\",\"fresh\":false}" >"$work/k2" 2>"$work/k2.events"
 check "the next scan resumes" true "$(field resumed "$(grep -m1 scan-progress "$work/k2.events")")"
 check "resumed totals equal a clean scan's" "$(totals "$clean")" "$(totals "$(cat "$work/k2")")"
