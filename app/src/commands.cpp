@@ -7,6 +7,7 @@
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 
 namespace zelto_desktop_lib {
@@ -22,6 +23,7 @@ CommandTable build_command_table() {
   add_cache_commands(table);
   add_scan_commands(table);
   browse::add_browse_commands(table);
+  shell::add_shell_commands(table);
   return table;
 }
 

@@ -1,5 +1,7 @@
 #include "zelto_desktop_lib/entry.hpp"
 
+#include "zelto_desktop_lib/desktop.hpp"
+
 #include <cstdio>
 #include <string_view>
 
@@ -26,9 +28,6 @@ std::optional<int> helper(const std::vector<std::string>& args) {
   return std::nullopt;
 }
 
-int run() {
-  std::fprintf(stderr, "zelto: the desktop window is not available in this build\n");
-  return 101;
-}
+int run() { return shell::run_desktop(desktop::options()); }
 
 }  // namespace zelto_desktop_lib

@@ -1,8 +1,10 @@
 #include "zelto_desktop_lib/info_commands.hpp"
 
 #include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/shell/shell.hpp"
 
 #include <zelto_i18n/app_info.hpp>
+#include <zelto_i18n/i18n.hpp>
 
 #include <dlfcn.h>
 #include <pwd.h>
@@ -68,6 +70,11 @@ void add_info_commands(CommandTable& table) {
     facts.data_dir = (*state)->data_dir().string();
     facts.mpv = player_library_found();
     const std::optional<std::string_view> code = *lang ? std::optional<std::string_view>(**lang) : std::nullopt;
+    // The tray menu follows the interface's language; the tooltip keeps its start-up text.
+    if (auto tray = a.app().registry.get<shell::TrayMenu>()) {
+      const zelto_i18n::I18n tr(zelto_i18n::Locale::of_request(code));
+      tray->relabel([&tr](std::string_view id) { return tr.t(id); });
+    }
     return reply(zelto_i18n::app_info(code, facts));
   }));
   table.add(inline_command("tr_count", [](Args& a) -> Outcome {

@@ -11,7 +11,8 @@ check() {  # check NAME EXPECTED ACTUAL
 out=$("$desktop" --mft-scan 2>&1; echo "rc=$?")
 check "mft-scan" "rc=2" "$out"
 for arg in --MFT-SCAN " --mft-scan" "--mft-scan=1"; do
-  out=$("$desktop" "$arg" 2>/dev/null; echo "rc=$?")
+  # Without a display the desktop start-up fails at once, also on a developer's desktop.
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DATA_DIR=/nonexistent/zelto-cli "$desktop" "$arg" 2>/dev/null; echo "rc=$?")
   check "no helper for [$arg]" "rc=101" "$out"
 done
 

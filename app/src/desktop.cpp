@@ -1,0 +1,88 @@
+#include "zelto_desktop_lib/desktop.hpp"
+
+#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/browse/asset_grants.hpp"
+#include "zelto_desktop_lib/browse/opener.hpp"
+#include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/shell/shell.hpp"
+
+#include <zelto_i18n/i18n.hpp>
+
+namespace zelto_desktop_lib::desktop {
+
+namespace {
+
+// Tells the disk watch whether the main window is hidden, when the watch runs.
+void tell_watch_hidden(const AppHandle& app, bool hidden) {
+  auto state = app.registry.get<AppState>();
+  if (!state) return;
+  if (auto* watch = state->watch.get()) watch->send(watch::WindowHidden{hidden});
+}
+
+}  // namespace
+
+void focus_main(AppHandle& app) {
+  if (auto window = app.registry.get<shell::Window>()) window->bring_forward();
+  tell_watch_hidden(app, false);
+}
+
+void on_second_instance(AppHandle& app) {
+  focus_main(app);
+}
+
+void on_tray_menu(AppHandle& app, std::string_view item) {
+  if (item == "tray-open") focus_main(app);
+  if (item == "tray-quit") {
+    if (auto main = app.registry.get<shell::MainThread>()) main->quit();
+  }
+}
+
+bool on_window_event(AppHandle& app) {
+  auto state = app.registry.get<AppState>();
+  // Read afresh at every close, so that a changed setting holds at once.
+  if (!state || !settings::load(state->data_dir()).tray) return false;
+  auto tray = app.registry.get<shell::TrayMenu>();
+  auto window = app.registry.get<shell::Window>();
+  if (!tray || !tray->shown() || !window) return false;
+  window->hide();
+  tell_watch_hidden(app, true);
+  return true;
+}
+
+std::expected<void, std::string> setup(AppHandle& /*app*/) {
+  // The event handle, the disk watch, the settings, the scheduler and the MCP server start
+  // here, in that order, as each of them is built.
+  return {};
+}
+
+std::string tray_text(std::string_view message_id) {
+  return zelto_i18n::I18n(zelto_i18n::Locale::Korean).t(message_id);
+}
+
+shell::DesktopOptions options() {
+  shell::DesktopOptions o;
+  o.before_tray = setup;
+  o.on_close_request = on_window_event;
+  o.on_second_instance = on_second_instance;
+  o.on_tray_menu = on_tray_menu;
+  o.tray_text = tray_text;
+  o.asset_allows = [](AppHandle& app, const std::filesystem::path& resolved) {
+    auto grants = app.registry.get<browse::AssetGrants>();
+    return grants && grants->allows(resolved);
+  };
+  o.grant_dropped = [](AppHandle& app, const std::filesystem::path& path, bool folder) {
+    if (auto grants = app.registry.get<browse::AssetGrants>()) {
+      folder ? grants->grant_tree(path) : grants->grant_file(path);
+    }
+  };
+  o.open_link = [](AppHandle& app, const std::string& uri) {
+    if (auto opener = app.registry.get<browse::Opener>()) (void)opener->open_uri(uri);
+  };
+  o.web_data_dir = [](const AppHandle& app) {
+    auto state = app.registry.get<AppState>();
+    return state ? state->data_dir() / "webview" : std::filesystem::path();
+  };
+  return o;
+}
+
+}  // namespace zelto_desktop_lib::desktop

@@ -1,0 +1,188 @@
+#include "zelto_desktop_lib/shell/bridge.hpp"
+
+#include <zelto_base/record.hpp>
+
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+namespace zelto_desktop_lib::shell {
+
+std::string make_invocation_key() {
+  std::array<unsigned char, 16> bytes{};
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const auto n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    // Without randomness the key would be guessable; no launch goes on without it.
+    if (n < 0) throw std::runtime_error("getrandom failed");
+    got += static_cast<std::size_t>(n);
+  }
+  std::string key;
+  char hex[3];
+  for (auto b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    key += hex;
+  }
+  return key;
+}
+
+namespace {
+
+// Every frame gets the bridge; the origin and the main-frame flag are captured before any
+// page script runs, and the functions it relies on are taken at that moment too, so a page
+// cannot see the key by replacing them later.
+constexpr std::string_view kScript = R"JS((() => {
+  if (window.__ZELTO__) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers.zelto;
+  if (!handler) return;
+  const KEY = "@KEY@";
+  const ORIGIN = String(window.location.origin);
+  const TOP = window === window.top;
+  const post = handler.postMessage.bind(handler);
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const listeners = new Map();
+  let nextId = 1;
+  const bytesOf = (b64) => {
+    const s = atob(b64);
+    const out = new Uint8Array(s.length);
+    for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
+    return out;
+  };
+  const bridge = {
+    invoke(cmd, args) {
+      let text;
+      try {
+        text = stringify({ key: KEY, origin: ORIGIN, top: TOP, cmd: String(cmd),
+                           args: args === undefined ? {} : args });
+      } catch (e) {
+        return Promise.reject(String(e));
+      }
+      return post(text).then((reply) => {
+        const r = parse(reply);
+        if (r.ok) return "bytes" in r ? bytesOf(r.bytes) : r.value;
+        throw r.error;
+      });
+    },
+    listen(event, cb) {
+      const id = nextId++;
+      if (!listeners.has(event)) listeners.set(event, new Map());
+      listeners.get(event).set(id, cb);
+      return () => {
+        const m = listeners.get(event);
+        if (m) m.delete(id);
+      };
+    },
+    fileUrl(path) {
+      return "asset://localhost" + String(path).split("/").map(encodeURIComponent).join("/");
+    },
+  };
+  Object.defineProperty(bridge, "__event", {
+    value: (event, payload) => {
+      const m = listeners.get(event);
+      if (!m) return;
+      for (const cb of Array.from(m.values())) {
+        try { cb(payload); } catch (e) { console.error(e); }
+      }
+    },
+  });
+  Object.freeze(bridge);
+  Object.defineProperty(window, "__ZELTO__", { value: bridge, writable: false, configurable: false });
+})();
+)JS";
+
+const std::string* text_of(const zelto_base::json::Node& obj, std::string_view key) {
+  const auto* n = obj.find(key);
+  return n != nullptr && n->kind == zelto_base::json::Kind::string ? &n->text : nullptr;
+}
+
+std::string base64(const Bytes& bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = bytes[i] << 16;
+    if (i + 1 < bytes.size()) v |= bytes[i + 1] << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view key) {
+  std::string s(kScript);
+  const auto at = s.find("@KEY@");
+  s.replace(at, 5, key);
+  return s;
+}
+
+std::expected<Envelope, std::string> parse_envelope(std::string_view text) {
+  auto doc = zelto_base::json::parse(text);
+  if (!doc) return std::unexpected(doc.error().message);
+  if (!doc->is_object()) return std::unexpected(std::string("a call is a JSON object"));
+  Envelope e;
+  const auto* key = text_of(*doc, "key");
+  const auto* origin = text_of(*doc, "origin");
+  const auto* cmd = text_of(*doc, "cmd");
+  const auto* top = doc->find("top");
+  if (key == nullptr || origin == nullptr || cmd == nullptr || top == nullptr ||
+      top->kind != zelto_base::json::Kind::boolean) {
+    return std::unexpected(std::string("a call needs key, origin, top and cmd"));
+  }
+  e.key = *key;
+  e.origin = *origin;
+  e.top = top->boolean;
+  e.cmd = *cmd;
+  if (const auto* args = doc->find("args")) e.args = *args;
+  return e;
+}
+
+Verdict judge(const Envelope& call, std::string_view key, std::string_view app_origin) {
+  if (key.empty() || call.key.size() != key.size()) return Verdict::drop;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    diff |= static_cast<unsigned char>(call.key[i] ^ key[i]);
+  if (diff != 0) return Verdict::drop;
+  if (!call.top || call.origin != app_origin) return Verdict::refuse;
+  return Verdict::dispatch;
+}
+
+std::string not_allowed_text(std::string_view name) {
+  return "Command " + std::string(name) + " not allowed by ACL";
+}
+
+std::string reply_text(const Answer& answer) {
+  switch (answer.kind) {
+    case Answer::Kind::reply:
+      return "{\"ok\":true,\"value\":" + answer.text + "}";
+    case Answer::Kind::bytes:
+      return "{\"ok\":true,\"bytes\":\"" + base64(answer.bytes) + "\"}";
+    case Answer::Kind::dispatch_failure:
+    case Answer::Kind::api_error:
+      break;
+  }
+  return "{\"ok\":false,\"error\":" + zelto_base::record::compact(answer.rejection()) + "}";
+}
+
+std::string event_script(std::string_view event, const Json& payload) {
+  return "window.__ZELTO__ && window.__ZELTO__.__event(" +
+         zelto_base::record::compact(Json(std::string(event))) + "," +
+         zelto_base::record::compact(payload) + ");";
+}
+
+}  // namespace zelto_desktop_lib::shell

@@ -1,0 +1,155 @@
+// Exercises the command bridge from inside the real web view and reports each check
+// through the harness's test_report command.
+const z = window.__ZELTO__;
+const results = [];
+const row = (name, pass, detail) => {
+  results.push({ name, pass, detail });
+  const tr = document.createElement("tr");
+  tr.innerHTML = "<td></td><td></td><td></td>";
+  tr.children[0].textContent = name;
+  tr.children[1].textContent = pass ? "PASS" : "FAIL";
+  tr.children[1].className = pass ? "pass" : "fail";
+  tr.children[2].textContent = detail.length > 160 ? detail.slice(0, 160) + "…" : detail;
+  document.querySelector("#results tbody").appendChild(tr);
+};
+const show = (v) => (v instanceof Uint8Array ? "bytes " + Array.from(v).join(",") : JSON.stringify(v));
+
+async function settle(promise) {
+  try {
+    return { ok: true, value: await promise };
+  } catch (error) {
+    return { ok: false, error };
+  }
+}
+
+async function expectReply(name, cmd, args, check) {
+  const r = await settle(z.invoke(cmd, args));
+  row(name, r.ok && check(r.value), r.ok ? show(r.value) : "rejected " + show(r.error));
+  return r;
+}
+
+async function expectRejection(name, cmd, args, wanted) {
+  const r = await settle(z.invoke(cmd, args));
+  const pass = !r.ok && JSON.stringify(r.error) === JSON.stringify(wanted);
+  row(name, pass, r.ok ? "resolved " + show(r.value) : show(r.error));
+}
+
+const timeout = (ms) => new Promise((resolve) => setTimeout(() => resolve("timeout"), ms));
+
+async function fetchStatus(url, init) {
+  try {
+    const r = await fetch(url, init);
+    return { status: r.status, headers: r.headers, body: new Uint8Array(await r.arrayBuffer()) };
+  } catch (e) {
+    return { status: 0, error: String(e) };
+  }
+}
+
+async function run() {
+  if (!z) {
+    document.title = "no bridge";
+    return;
+  }
+  const foreign = new Promise((resolve) =>
+    window.addEventListener("message", (e) => e.data && e.data.frame && resolve(e.data.frame)),
+  );
+  // A sandboxed frame has an opaque origin of its own.
+  const frame = document.createElement("iframe");
+  frame.sandbox = "allow-scripts";
+  frame.src = "/frame.html";
+  document.body.appendChild(frame);
+
+  const dark = window.matchMedia("(prefers-color-scheme: dark)");
+  await expectReply("inline command answers", "window_theme", { theme: "dark" }, (v) => v === null);
+  await new Promise((r) => setTimeout(r, 300));
+  row("the page sees the dark theme", dark.matches, String(dark.matches));
+  await expectReply("light theme", "window_theme", { theme: "light" }, (v) => v === null);
+  await new Promise((r) => setTimeout(r, 300));
+  row("the page sees the light theme", !dark.matches, String(dark.matches));
+  await expectReply("theme back to the system", "window_theme", {}, (v) => v === null);
+  await expectRejection("missing required key", "window_maximize", {},
+    "invalid args `on` for command `window_maximize`: command window_maximize missing required key on");
+  await expectRejection("unknown command", "no_such_command", {}, "Command no_such_command not found");
+  await expectRejection("name differing in case", "Window_theme", {}, "Command Window_theme not found");
+  await expectRejection("shell facility called directly", "plugin:dialog|open", {},
+    "Command plugin:dialog|open not allowed by ACL");
+  await expectRejection("unlisted site page", "open_site", { page: "help" }, { code: "err-generic", detail: "help" });
+
+  await expectReply("app_info", "app_info", { lang: "en-GB" },
+    (v) => v && v.version === "1.1.0" && v.platform === "linux" && v.locale === "en" &&
+      typeof v.texts === "object" && v.texts["tray-open"] === "Open Zelto");
+  await expectReply("settings_get", "settings_get", {},
+    (v) => v && typeof v.tray === "boolean" && typeof v.cache_minutes === "number");
+
+  // A call without the launch's key is dropped: nobody answers it.
+  const forged = window.webkit.messageHandlers.zelto.postMessage(JSON.stringify({
+    key: "0".repeat(32), origin: location.origin, top: true, cmd: "window_theme", args: {},
+  }));
+  const dropped = await Promise.race([forged.then(() => "answered", () => "answered"), timeout(1500)]);
+  row("wrong key dropped", dropped === "timeout", dropped);
+
+  // Events reach listeners until they unlisten.
+  let seen = [];
+  const unlisten = z.listen("test-event", (p) => seen.push(p));
+  await z.invoke("test_emit", { n: 1 });
+  await new Promise((r) => setTimeout(r, 300));
+  unlisten();
+  await z.invoke("test_emit", { n: 2 });
+  await new Promise((r) => setTimeout(r, 300));
+  row("event delivered once, then unlistened", JSON.stringify(seen) === JSON.stringify([{ n: 1 }]),
+    JSON.stringify(seen));
+
+  const f = await Promise.race([foreign, timeout(5000)]);
+  row("foreign frame refused", f !== "timeout" && f.bridge && !f.ok &&
+      f.error === "Command window_theme not allowed by ACL", JSON.stringify(f));
+
+  // The asset protocol.
+  const grant = await z.invoke("test_fixture", {});
+  const unlisted = await fetchStatus(z.fileUrl(grant.folder + "/media.bin"));
+  row("file of a folder never listed refused", unlisted.status === 403, "status " + unlisted.status);
+  const listing = await settle(z.invoke("list_folder", { path: grant.folder }));
+  row("list_folder grants the folder", listing.ok, listing.ok ? "listed" : show(listing.error));
+  const before = await fetchStatus(z.fileUrl(grant.outside));
+  row("file outside every grant refused", before.status === 403, "status " + before.status);
+  const ranged = await fetchStatus(z.fileUrl(grant.folder + "/media.bin"), { headers: { Range: "bytes=2-5" } });
+  row("granted file, byte range", ranged.status === 206 &&
+      ranged.headers.get("Content-Range") === "bytes 2-5/256" && show(ranged.body) === "bytes 2,3,4,5",
+    "status " + ranged.status + " " + (ranged.headers ? ranged.headers.get("Content-Range") : "") + " " +
+      (ranged.body ? show(ranged.body) : ranged.error));
+  const whole = await fetchStatus(z.fileUrl(grant.folder + "/media.bin"));
+  row("granted file, whole", whole.status === 200 && whole.body.length === 256, "status " + whole.status);
+  const passwd = await fetchStatus(z.fileUrl("/etc/passwd"));
+  row("/etc/passwd refused", passwd.status === 403, "status " + passwd.status);
+  const dotdot = await fetchStatus("asset://localhost" + grant.folder + "/%2E%2E/" + grant.outsideName);
+  row("'..' out of the grant refused", dotdot.status === 403, "status " + dotdot.status);
+  const link = await fetchStatus(z.fileUrl(grant.folder + "/escape"));
+  row("symlink out of the grant refused", link.status === 403, "status " + link.status);
+
+  // Confirmation boxes are native dialogs: the harness answers OK, then Cancel.
+  const ok = confirm("Proceed?");
+  const cancelled = confirm("Proceed again?");
+  row("confirm answers true for OK only", ok === true && cancelled === false, ok + " " + cancelled);
+
+  // A link the user clicks goes to the system's handler; the page stays and keeps answering.
+  const outside = document.getElementById("outside");
+  const clicked = new Promise((resolve) => outside.addEventListener("click", () => resolve("clicked")));
+  outside.textContent = "click me";
+  const click = await Promise.race([clicked, timeout(20000)]);
+  await new Promise((r) => setTimeout(r, 500));
+  const after = await Promise.race([settle(z.invoke("window_theme", {})), timeout(3000)]);
+  row("a clicked outside link leaves the page answering", click === "clicked" && after.ok === true,
+    click + " " + JSON.stringify(after));
+
+  // Leaving the app's own page is refused; the page stays and can still report.
+  window.location.assign("https://example.invalid/elsewhere");
+  await new Promise((r) => setTimeout(r, 800));
+  row("navigation to another origin refused", location.href === "zelto://localhost/index.html",
+    location.href);
+
+  await z.invoke("test_report", { results });
+}
+
+run().catch((e) => {
+  row("test page crashed", false, String(e));
+  z.invoke("test_report", { results });
+});

@@ -1,0 +1,66 @@
+// The desktop application with the bridge test page in place of the front end, plus three
+// harness commands: name the fixture, emit an event, write the page's report.
+#include <zelto_base/atomic_file.hpp>
+#include <zelto_base/record.hpp>
+#include <zelto_desktop_lib/desktop.hpp>
+#include <zelto_desktop_lib/entry.hpp>
+#include <zelto_desktop_lib/shell/desktop.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zelto_desktop_lib::shell {
+const AssetTable& test_page_assets();
+}
+
+namespace {
+
+using namespace zelto_desktop_lib;
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+void add_harness_commands(CommandTable& table, AppHandle& /*app*/) {
+  // Where the fixture lies; the page grants the folder itself by listing it.
+  table.add(task_command("test_fixture", [](Args&) -> Outcome {
+    const std::filesystem::path folder = env("ZELTO_TEST_GRANT");
+    const std::filesystem::path outside = env("ZELTO_TEST_OUTSIDE");
+    Json j;
+    j["folder"] = folder.string();
+    j["outside"] = outside.string();
+    j["outsideName"] = outside.filename().string();
+    return reply(j);
+  }));
+  table.add(task_command("test_emit", [](Args& args) -> Outcome {
+    auto n = args.req<Json>("n");
+    if (!n) return std::unexpected(n.error());
+    Json payload;
+    payload["n"] = *n;
+    args.app().emit("test-event", payload);
+    return reply(nullptr);
+  }));
+  table.add(task_command("test_report", [](Args& args) -> Outcome {
+    auto results = args.req<Json>("results");
+    if (!results) return std::unexpected(results.error());
+    const auto text = zelto_base::record::pretty(*results);
+    if (auto r = zelto_base::atomic_file::write(env("ZELTO_TEST_REPORT"), text); !r) {
+      return fail(ApiError::generic("cannot write the report"));
+    }
+    return reply(nullptr);
+  }));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto code = helper(args)) std::_Exit(*code);
+  shell::DesktopOptions options = desktop::options();
+  options.assets = &shell::test_page_assets();
+  options.extend = add_harness_commands;
+  return shell::run_desktop(options);
+}

@@ -1,0 +1,97 @@
+#include "zelto_desktop_lib/shell/bridge.hpp"
+#include "zelto_desktop_lib/shell/config.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace zelto_desktop_lib;
+using namespace zelto_desktop_lib::shell;
+
+namespace {
+
+Envelope call(std::string key, std::string origin, bool top) {
+  Envelope e;
+  e.key = std::move(key);
+  e.origin = std::move(origin);
+  e.top = top;
+  e.cmd = "app_info";
+  return e;
+}
+
+}  // namespace
+
+TEST(Bridge, InvocationKeyIsFreshRandomHex) {
+  const auto a = make_invocation_key();
+  const auto b = make_invocation_key();
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(a, b);
+  EXPECT_NE(bridge_script(a).find("\"" + a + "\""), std::string::npos);
+}
+
+TEST(Bridge, WhoMayCall) {
+  const std::string key = make_invocation_key();
+  const std::string own(kPageOrigin);
+  struct Case {
+    Envelope e;
+    Verdict want;
+  };
+  const Case cases[] = {
+      {call(key, own, true), Verdict::dispatch},
+      {call(key, own, false), Verdict::refuse},                   // a frame of our page
+      {call(key, "null", false), Verdict::refuse},                // a sandboxed frame
+      {call(key, "https://example.com", true), Verdict::refuse},  // another origin
+      {call(key, std::string(kAssetOrigin), true), Verdict::refuse},
+      {call(key, own + "/", true), Verdict::refuse},  // origins match exactly
+      {call("", own, true), Verdict::drop},
+      {call(key.substr(1), own, true), Verdict::drop},
+      {call(std::string(32, '0'), own, true), Verdict::drop},
+      {call(key + "0", own, true), Verdict::drop},
+      {call(std::string(32, '0'), "null", false), Verdict::drop},  // no key: not even refused
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(judge(c.e, key, kPageOrigin), c.want)
+        << c.e.key << " " << c.e.origin << " " << c.e.top;
+  }
+  EXPECT_EQ(judge(call("", own, true), "", kPageOrigin), Verdict::drop);
+  EXPECT_EQ(not_allowed_text("pick_folder"), "Command pick_folder not allowed by ACL");
+}
+
+TEST(Bridge, EnvelopeIsRead) {
+  auto e = parse_envelope(
+      R"({"key":"k","origin":"zelto://localhost","top":true,"cmd":"read_text","args":{"path":"/a"}})");
+  ASSERT_TRUE(e) << e.error();
+  EXPECT_EQ(e->key, "k");
+  EXPECT_EQ(e->cmd, "read_text");
+  EXPECT_TRUE(e->top);
+  ASSERT_TRUE(e->args.is_object());
+  EXPECT_EQ(e->args.find("path")->text, "/a");
+
+  auto no_args = parse_envelope(R"({"key":"k","origin":"o","top":false,"cmd":"x"})");
+  ASSERT_TRUE(no_args);
+  EXPECT_EQ(no_args->args.kind, zelto_base::json::Kind::null);
+
+  for (const char* bad : {"", "[]", "{", R"({"key":"k","origin":"o","cmd":"x"})",
+                          R"({"key":1,"origin":"o","top":true,"cmd":"x"})",
+                          R"({"key":"k","origin":"o","top":"yes","cmd":"x"})"}) {
+    EXPECT_FALSE(parse_envelope(bad)) << bad;
+  }
+}
+
+TEST(Bridge, RepliesTellResolvedFromRejected) {
+  EXPECT_EQ(reply_text(Answer::reply(Json(nullptr))), R"({"ok":true,"value":null})");
+  EXPECT_EQ(reply_text(Answer::reply(Json{{"a", 1}})), R"({"ok":true,"value":{"a":1}})");
+  EXPECT_EQ(reply_text(Answer::raw({0x89, 'P', 'N', 'G'})), R"({"ok":true,"bytes":"iVBORw=="})");
+  EXPECT_EQ(reply_text(Answer::raw({1, 2, 3})), R"({"ok":true,"bytes":"AQID"})");
+  EXPECT_EQ(reply_text(Answer::refused("Command x not found")),
+            R"({"ok":false,"error":"Command x not found"})");
+  EXPECT_EQ(reply_text(Answer::failed(ApiError{"scan-failed", "gone"})),
+            R"({"ok":false,"error":{"code":"scan-failed","detail":"gone"}})");
+}
+
+TEST(Bridge, EventScriptCarriesJson) {
+  Json payload;
+  payload["path"] = "/a\"b</script>";
+  EXPECT_EQ(
+      event_script("disk-changed", payload),
+      R"(window.__ZELTO__ && window.__ZELTO__.__event("disk-changed",{"path":"/a\"b</script>"});)");
+}
