@@ -1,7 +1,11 @@
 #include "zelto_desktop_lib/app_state.hpp"
 
+#include "zelto_desktop_lib/cache/files.hpp"
+#include "zelto_desktop_lib/cache/key.hpp"
+#include "zelto_desktop_lib/cache/partial.hpp"
 #include "zelto_desktop_lib/platform_ioprio.hpp"
 #include "zelto_desktop_lib/rules/rules.hpp"
+#include "zelto_desktop_lib/settings.hpp"
 
 #include <zelto_base/path_text.hpp>
 
@@ -13,9 +17,26 @@ std::string path_key(const std::filesystem::path& path) {
   return zelto_base::path_text::key(zelto_base::path_text::lossy(path.native()));
 }
 
+namespace {
+
+std::uint64_t system_seconds() {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+  return s > 0 ? static_cast<std::uint64_t>(s) : 0;
+}
+
+std::uint64_t max_age_of(const settings::Settings& s) {
+  return std::uint64_t{s.cache_minutes} * 60;
+}
+
+}  // namespace
+
 AppState::AppState(std::filesystem::path data_dir)
-    : data_dir_(std::move(data_dir)), rules_(rules::load(data_dir_)) {
-  cache.lock()->folder = data_dir_ / "scan-cache";
+    : wall_clock(system_seconds), data_dir_(std::move(data_dir)), rules_(rules::load(data_dir_)) {
+  auto c = cache.lock();
+  c->set_dir(data_dir_ / cache::kCacheFolder);
+  c->set_rules(*rules_.lock());
 }
 
 void AppState::sync_watch() {
@@ -23,19 +44,35 @@ void AppState::sync_watch() {
   if (w == nullptr) return;
   auto c = cache.lock();
   if (c.broken()) return;
+  c->load();
   // Sent while the cache lock is held, so the watch sees roots in the order of cache states.
   w->send(watch::Roots{c->roots()});
 }
 
-ScanLookup AppState::cached_scan_for(const std::filesystem::path& /*root*/,
-                                     std::uint64_t generation) {
+ScanLookup AppState::cached_scan_for(const std::filesystem::path& root, std::uint64_t generation) {
+  const std::uint64_t max_age = max_age_of(settings::load(data_dir_));
   auto c = cache.lock();  // a broken lock does not stop the lookup
   if (scan_gen.load() != generation) return {ScanLookup::Kind::superseded, std::nullopt};
-  // The scan cache holds no views yet, so every request misses.
-  return {ScanLookup::Kind::not_cached, std::nullopt};
+  auto v = c->get(root.native(), max_age, now_seconds());
+  if (!v) return {ScanLookup::Kind::not_cached, std::nullopt};
+  return {ScanLookup::Kind::view, std::move(v)};
 }
 
-bool AppState::show_if(std::uint64_t generation, view::ScanView view) {
+std::optional<view::ScanView> AppState::cached_scan(const std::filesystem::path& root) {
+  const std::uint64_t max_age = max_age_of(settings::load(data_dir_));
+  const std::uint64_t now = now_seconds();
+  auto c = cache.lock();
+  return c->get(root.native(), max_age, now);
+}
+
+std::optional<view::ScanView> AppState::latest_scan() {
+  const std::uint64_t max_age = max_age_of(settings::load(data_dir_));
+  const std::uint64_t now = now_seconds();
+  auto c = cache.lock();
+  return c->latest(max_age, now);
+}
+
+bool AppState::show_if(std::uint64_t generation, std::optional<view::ScanView> view) {
   auto cur = current.lock();  // a broken lock does not stop it
   if (scan_gen.load() != generation) return false;
   *cur = std::move(view);
@@ -55,9 +92,10 @@ void AppState::install_rules(rules::Rules rules) {
 }
 
 void AppState::drop_cached_views() {
+  // The rules are copied first: the rules lock and the cache lock are never held together.
+  rules::Rules now = rules();
   auto c = cache.lock();
-  // The scan cache loads its index if needed, deletes its view files and writes the
-  // index again here once it is built; until then it holds no views.
+  c->replace_rules(std::move(now));
 }
 
 std::optional<QuietGuard> AppState::hush(const std::vector<std::filesystem::path>& paths) {
@@ -77,15 +115,15 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
   }
   {
     auto c = cache.lock();
-    if (!c.broken()) {
-      if (refresh) {
-        // A large refresh must not slow the user's own disk work.
-        const platform::IdleIoGuard idle;
-        // The scan cache re-reads the trees that hold the paths here, with the settings
-        // read afresh, once it is built.
-      } else {
-        // The scan cache forgets views and trees at or under the paths here once it is built.
-      }
+    if (!c.broken() && !paths.empty()) {
+      // A large refresh must not slow the user's own disk work.
+      std::optional<platform::IdleIoGuard> idle;
+      if (refresh) idle.emplace();
+      // Changed folders are not re-walked in place yet: the trees that hold them mark them
+      // dirty and the views that hold them turn stale, as after a failed re-walk.
+      std::vector<std::string> keys;
+      for (const auto& path : paths) keys.push_back(cache::key(path.native()));
+      c->mark_changed(keys);
     }
   }
   {
@@ -101,14 +139,27 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
       }
     }
   }
-  // The saved partial scan file is checked here once the scan store is built.
+  if (!paths.empty()) {
+    if (auto saved = cache::partial_root(data_dir_)) {
+      for (const auto& path : paths) {
+        const std::string key = cache::key(path.native());
+        if (under(key, *saved) || under(*saved, key)) {
+          cache::drop_partial(data_dir_);
+          break;
+        }
+      }
+    }
+  }
   sync_watch();
 }
 
 void AppState::clear_cache() {
   {
     auto c = cache.lock();
-    // Nothing is cached in memory or on disk until the scan cache is built.
+    if (!c.broken()) {
+      c->clear_memory();
+      cache::clear_files(c->dir());
+    }
   }
   {
     auto p = partial.lock();

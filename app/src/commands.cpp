@@ -1,9 +1,11 @@
 #include "zelto_desktop_lib/commands.hpp"
 
 #include "zelto_desktop_lib/browse/commands.hpp"
+#include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
+#include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
@@ -18,6 +20,8 @@ CommandTable build_command_table() {
   add_info_commands(table);
   add_drive_commands(table);
   rules::add_rules_commands(table);
+  add_cache_commands(table);
+  add_scan_commands(table);
   browse::add_browse_commands(table);
   shell::add_shell_commands(table);
   return table;

@@ -2,8 +2,10 @@
 // mutable part sits behind its own lock; no operation here holds two of them at once.
 #pragma once
 
+#include "zelto_desktop_lib/cache/scan_cache.hpp"
 #include "zelto_desktop_lib/guarded.hpp"
-#include "zelto_desktop_lib/stand_ins.hpp"
+#include "zelto_desktop_lib/rules/records.hpp"
+#include "zelto_desktop_lib/view/records.hpp"
 #include "zelto_desktop_lib/watch_channel.hpp"
 
 #include <zelto_scan/tree.hpp>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -96,7 +99,12 @@ class AppState {
   // ---- operations ------------------------------------------------------------------------
   void sync_watch();
   ScanLookup cached_scan_for(const std::filesystem::path& root, std::uint64_t generation);
-  bool show_if(std::uint64_t generation, view::ScanView view);
+  // The cached view of a root, and the view of the newest cached scan, within the
+  // settings' cache age.
+  std::optional<view::ScanView> cached_scan(const std::filesystem::path& root);
+  std::optional<view::ScanView> latest_scan();
+  // Publishes the view (none clears the current one) unless a newer request has come.
+  bool show_if(std::uint64_t generation, std::optional<view::ScanView> view);
   // A copy of the held rule set; every classification starts from one.
   rules::Rules rules();
   // Replaces the held rule set; a broken rules lock keeps the old one.
@@ -107,6 +115,11 @@ class AppState {
   std::optional<QuietGuard> hush(const std::vector<std::filesystem::path>& paths);
   void refresh_paths(const std::vector<std::filesystem::path>& paths, bool refresh);
   void clear_cache();
+
+  // Seconds since 1970 (0 before), the time every cache age is measured against;
+  // tests replace it.
+  std::function<std::uint64_t()> wall_clock;
+  std::uint64_t now_seconds() const { return wall_clock(); }
 
   // How long hush waits for the watch to confirm the quiet.
   static constexpr std::chrono::seconds kQuietWait{3};

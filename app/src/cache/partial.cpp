@@ -3,6 +3,7 @@
 #include "zelto_base/atomic_file.hpp"
 #include "zelto_base/path_text.hpp"
 #include "zelto_base/unique_fd.hpp"
+#include "zelto_desktop_lib/cache/files.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_scan/deflate.hpp"
 #include "zelto_scan/store.hpp"
@@ -23,10 +24,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kHeaderBytes = 16;
 constexpr std::size_t kFirstRead = 4096;
 
-std::error_code last_error() {
-  return {errno, std::generic_category()};
-}
-
 void put_le(std::string& out, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
@@ -37,33 +34,10 @@ std::uint64_t get_le(std::string_view in, int bytes) {
   return v;
 }
 
-// Writes through the fixed temporary name so that a crash leaves at most one stray file,
-// which the next save overwrites; synced before and after the rename.
-std::expected<void, std::error_code> write_replacing(const fs::path& dir, std::string_view bytes) {
-  const fs::path tmp = dir / kPartialTemp;
-  const fs::path target = dir / kPartialFile;
-  zelto_base::UniqueFd fd(
-      ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!fd) return std::unexpected(last_error());
-  auto fail = [&](std::error_code ec) -> std::expected<void, std::error_code> {
-    ::unlink(tmp.c_str());
-    return std::unexpected(ec);
-  };
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_error());
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::fchmod(fd.get(), 0600) != 0) return fail(last_error());
-  if (::fsync(fd.get()) != 0) return fail(last_error());
-  fd.reset();
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(last_error());
-  zelto_base::UniqueFd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder) ::fsync(folder.get());
-  return {};
+// The cache folder, never reached through a link: every file of the partial scan is
+// opened, renamed and deleted relative to it.
+std::optional<Folder> cache_folder(const fs::path& data_dir) {
+  return Folder::open(data_dir / kCacheFolder, false);
 }
 
 }  // namespace
@@ -104,11 +78,16 @@ std::expected<void, std::error_code> save_partial(const fs::path& data_dir,
   put_le(file, root_key.size(), 4);
   file.append(root_key);
   file.append(*packed);
-  return write_replacing(dir, file);
+  const auto folder = Folder::open(dir, false);
+  if (!folder) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  // Through "partial.tmp", so that a crash leaves at most that one stray file.
+  return write_temp(*folder, kPartialFile, file);
 }
 
 std::optional<PartialScan> load_partial(const fs::path& data_dir) {
-  auto bytes = zelto_base::atomic_file::read(partial_path(data_dir));
+  const auto folder = cache_folder(data_dir);
+  if (!folder) return std::nullopt;
+  auto bytes = folder->read(kPartialFile);
   if (!bytes) return std::nullopt;
   auto decoded = [&]() -> std::optional<PartialScan> {
     auto header = read_partial_header(*bytes);
@@ -121,15 +100,18 @@ std::optional<PartialScan> load_partial(const fs::path& data_dir) {
   }();
   // Kept aside as "partial.scan.bad" (the newest one) rather than lost, like every store
   // that cannot be read; it is no longer found as a partial scan either way.
-  if (!decoded && !zelto_base::atomic_file::move_aside(partial_path(data_dir)))
-    drop_partial(data_dir);
+  if (!decoded && !folder->rename(kPartialFile, std::string(kPartialFile) + ".bad")) {
+    folder->remove(kPartialFile);
+  }
   return decoded;
 }
 
 std::optional<std::string> partial_root(const fs::path& data_dir) {
-  const fs::path path = partial_path(data_dir);
+  const auto folder = cache_folder(data_dir);
+  if (!folder) return std::nullopt;
   {
-    zelto_base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    zelto_base::UniqueFd fd(::openat(folder->fd(), std::string(kPartialFile).c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) return std::nullopt;
     std::array<char, kFirstRead> buf{};
     ssize_t n;
@@ -142,14 +124,14 @@ std::optional<std::string> partial_root(const fs::path& data_dir) {
     }
   }
   // A long key, or a short first read: parse the whole file.
-  auto bytes = zelto_base::atomic_file::read(path);
+  auto bytes = folder->read(kPartialFile);
   if (!bytes) return std::nullopt;
   if (auto h = read_partial_header(*bytes)) return std::move(h->key);
   return std::nullopt;
 }
 
 void drop_partial(const fs::path& data_dir) {
-  ::unlink(partial_path(data_dir).c_str());
+  if (const auto folder = cache_folder(data_dir)) folder->remove(kPartialFile);
 }
 
 }  // namespace zelto_desktop_lib::cache

@@ -1,0 +1,4 @@
+# The scan command and the scan cache through zelto-invoke.
+add_test(NAME cli.scan
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/scan_cli_test.sh $<TARGET_FILE:zelto-invoke>)
+set_tests_properties(cli.scan PROPERTIES TIMEOUT 120)
