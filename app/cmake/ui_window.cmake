@@ -7,6 +7,10 @@ if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
            COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/ui_window_test.sh
                    $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
-  set_tests_properties(ui_window_language PROPERTIES TIMEOUT 120 ENVIRONMENT
+  add_test(NAME ui_window_map
+           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/map_window_test.sh
+                   $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_language ui_window_map PROPERTIES TIMEOUT 120 ENVIRONMENT
                        "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endif()

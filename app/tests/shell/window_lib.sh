@@ -29,9 +29,10 @@ own_bus() {
   fi
 }
 
-# start_app DATA_DIR HOME LOG: starts the program and waits up to 30 s for its window.
+# start_app DATA_DIR HOME LOG: starts the program and waits up to 30 s for its window; the
+# light theme, whatever the machine prefers.
 start_app() {
-  ZELTO_DATA_DIR="$1" HOME="$2" "$desktop" >>"$3" 2>&1 &
+  GTK_THEME=Adwaita ZELTO_DATA_DIR="$1" HOME="$2" "$desktop" >>"$3" 2>&1 &
   pids+=($!)
   win=""
   for _ in $(seq 1 300); do
@@ -65,9 +66,9 @@ share() {
 # has IMAGE COLOUR MIN [CROP]: at least the fraction MIN of the pixels are of COLOUR.
 has() { awk -v s="$(share "$1" "$2" "${4:-}")" -v m="$3" 'BEGIN { exit !(s != "" && s >= m) }'; }
 
-# centre IMAGE COLOUR [CROP]: "X Y", in the whole image, of the middle of the largest patch
-# of COLOUR; nothing when there is none.
-centre() {
+# patch IMAGE COLOUR [CROP]: "X Y AREA" of the largest patch of COLOUR, X Y being its
+# middle in the whole image; nothing when there is none.
+patch() {
   local crop=() dx=0 dy=0
   if [[ -n "${3:-}" ]]; then
     crop=(-crop "$3" +repage)
@@ -76,11 +77,15 @@ centre() {
   convert "$1" "${crop[@]}" -alpha off -fuzz 2% -fill black +opaque "$2" -fill white -opaque "$2" \
     -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
     awk -v dx="$dx" -v dy="$dy" '
-      # "  id: WxH+X+Y cx,cy area color": the white patches, the largest first.
-      $1 ~ /^[0-9]+:$/ && $NF !~ /[(]0,0,0[)]|gray[(]0[)]|black/ && $4 + 0 > best { best = $4; split($2, g, /[x+]/)
+      # "  id: WxH+X+Y cx,cy area colour", black for the rest of the picture.
+      $1 ~ /^[0-9]+:$/ && $NF !~ /[(]0,0,0[)]|gray[(]0[)]|black/ && $4 + 0 > best {
+        best = $4 + 0; split($2, g, /[x+]/)
         x = g[3] + int(g[1] / 2) + dx; y = g[4] + int(g[2] / 2) + dy }
-      END { if (best) print x, y }'
+      END { if (best) print x, y, best }'
 }
+
+# centre IMAGE COLOUR [CROP]: "X Y" of the middle of the largest patch of COLOUR.
+centre() { patch "$@" | cut -d' ' -f1,2; }
 
 # click X Y: a real click at a window position.
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1 2>/dev/null; }
