@@ -22,6 +22,7 @@ music=$(colour c-music)
 photo=$(colour c-photo)
 dev=$(colour c-dev)
 game=$(colour c-game)
+korean='#cd2e3a'  # the flag on the language button
 check "the theme names the colours ($accent $music $photo $dev $game)" \
   "$([[ -n $accent && -n $music && -n $photo && -n $dev && -n $game ]]; echo $?)"
 
@@ -46,7 +47,11 @@ on_workspace() {
 
 start_app "$work/data" "$work/home" "$log"
 check "the window appears" $?
-ready() { shot "$work/now.png" && shows_page "$work/now.png" && [[ -n $(centre "$work/now.png" "$accent" 1200x744+0+56) ]]; }
+# The field is filled in once the texts are there, and the flag comes with the texts.
+ready() {
+  shot "$work/now.png" && shows_page "$work/now.png" && has "$work/now.png" "$korean" 0.00001 1200x56+0+0 &&
+    [[ -n $(centre "$work/now.png" "$accent" 1200x744+0+56) ]]
+}
 poll 30 ready
 check "the home screen shows its map button" $?
 cp "$work/now.png" "$artifacts/map-home.png"

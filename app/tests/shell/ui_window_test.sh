@@ -26,7 +26,7 @@ start_app "$work/data" "$work/home" "$log"
 check "the window appears" $?
 poll 30 shown "$korean"
 check "the page starts in Korean" $?
-cp "$work/now.png" "$work/ko.png"
+cp "$work/now.png" "$artifacts/korean.png"
 
 at=$(centre "$work/now.png" "$korean" "$bar")
 [[ -n "$at" ]] && click $at
@@ -38,8 +38,11 @@ at=$(centre "$work/now.png" "$german" 1200x744+0+56)
 poll 10 eval 'shown "$german" && ! shown "$korean"'
 check "picking Deutsch puts its flag on the language button" $?
 cp "$work/now.png" "$artifacts/deutsch.png"
-changed=$(compare -metric AE -fuzz 10% "$work/ko.png" "$work/now.png" null: 2>&1 | cut -d' ' -f1)
-check "the texts of the page changed ($changed pixels)" "$([[ ${changed:-0} -gt 5000 ]]; echo $?)"
+# The left half of the home screen holds its texts; the right half's disc moves anyway.
+texts=600x500+0+60
+changed=$(compare -metric AE -fuzz 10% "$artifacts/korean.png"[$texts] "$work/now.png"[$texts] null: 2>&1 |
+  cut -d' ' -f1)
+check "the texts of the page changed ($changed pixels)" "$([[ ${changed:-0} -gt 20000 ]]; echo $?)"
 
 # The choice is kept in the web view's storage under the data folder.
 stored() { grep -rlaq 'zelto.lang' "$work/data/webview" 2>/dev/null; }
