@@ -15,8 +15,12 @@ log="$artifacts/map_window.log"
 : >"$log"
 theme="${ZELTO_SOURCE_DIR:-$(dirname "$0")/../../..}/ui/src/styles/theme.css"
 
-# colour NAME: a variable of the light theme, the one an Xvfb session gets.
-colour() { sed -n '/^:root {/,/^}/p' "$theme" | sed -n "s/^ *--$1: *\(#[0-9a-fA-F]*\);.*/\1/p"; }
+# colour NAME [BLOCK]: a variable of the light theme (the one an Xvfb session gets), or of
+# the theme whose block starts with BLOCK.
+colour() {
+  sed -n "/^${2:-:root} {/,/^}/p" "$theme" | sed -n "s/^ *--$1: *\(#[0-9a-fA-F]*\);.*/\1/p"
+}
+dark() { colour "$1" 'html\[data-theme="dark"\]'; }
 accent=$(colour accent)
 music=$(colour c-music)
 photo=$(colour c-photo)
@@ -82,6 +86,29 @@ for name in music photo dev; do
 done
 read -r _ _ area <<<"$(patch "$work/now.png" "$game")"
 check "no game segment, which the fixture lacks (${area:-0} px)" "$([[ ${area:-0} -lt 300 ]]; echo $?)"
+
+# The dark theme, picked from the keyboard: the theme buttons come just before the language
+# button, which has the focus once its menu is closed with Escape.
+at=$(centre "$work/now.png" "$korean" 1200x56+0+0)
+[[ -n "$at" ]] && click $at
+sleep 0.5
+xdotool key Escape 2>/dev/null
+sleep 0.3
+xdotool key shift+Tab Return 2>/dev/null
+music=$(dark c-music) photo=$(dark c-photo) dev=$(dark c-dev) background=$(dark bg)
+check "the dark theme names the colours ($music $photo $dev $background)" \
+  "$([[ -n $music && -n $photo && -n $dev && -n $background ]]; echo $?)"
+dark_drawn() { drawn && has "$work/now.png" "$background" 0.05; }
+poll 15 dark_drawn
+check "the workspace turns dark" $?
+cp "$work/now.png" "$artifacts/workspace-dark.png"
+for name in music photo dev; do
+  c=$(dark "c-$name")
+  segment "$c"
+  check "in the dark theme the ring has a $name segment in $c (${area:-0} px)" $?
+done
+read -r _ _ area <<<"$(patch "$work/now.png" "$(colour c-music)")"
+check "no segment keeps the light music colour (${area:-0} px)" "$([[ ${area:-0} -lt 300 ]]; echo $?)"
 stop_app
 
 finish
