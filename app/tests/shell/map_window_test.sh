@@ -26,7 +26,6 @@ music=$(colour c-music)
 photo=$(colour c-photo)
 dev=$(colour c-dev)
 game=$(colour c-game)
-korean='#cd2e3a'  # the flag on the language button
 check "the theme names the colours ($accent $music $photo $dev $game)" \
   "$([[ -n $accent && -n $music && -n $photo && -n $dev && -n $game ]]; echo $?)"
 
@@ -53,8 +52,8 @@ start_app "$work/data" "$work/home" "$log"
 check "the window appears" $?
 # The field is filled in once the texts are there, and the flag comes with the texts.
 ready() {
-  shot "$work/now.png" && shows_page "$work/now.png" && has "$work/now.png" "$korean" 0.00001 1200x56+0+0 &&
-    [[ -n $(centre "$work/now.png" "$accent" 1200x744+0+56) ]]
+  shot "$work/now.png" && shows_page "$work/now.png" && has "$work/now.png" "$korean" 0.00001 "$bar" &&
+    [[ -n $(centre "$work/now.png" "$accent" "$below_bar") ]]
 }
 poll 30 ready
 check "the home screen shows its map button" $?
@@ -62,7 +61,7 @@ cp "$work/now.png" "$artifacts/map-home.png"
 
 # The largest patch of the accent colour is the map button; the folder field lies on the
 # same line, left of it.
-read -r bx by <<<"$(centre "$work/now.png" "$accent" 1200x744+0+56)"
+read -r bx by <<<"$(centre "$work/now.png" "$accent" "$below_bar")"
 if [[ -n ${bx:-} ]]; then
   click $((bx / 3)) "$by"
   sleep 0.3
@@ -89,8 +88,7 @@ check "no game segment, which the fixture lacks (${area:-0} px)" "$([[ ${area:-0
 
 # The dark theme, picked from the keyboard: the theme buttons come just before the language
 # button, which has the focus once its menu is closed with Escape.
-at=$(centre "$work/now.png" "$korean" 1200x56+0+0)
-[[ -n "$at" ]] && click $at
+click_on "$work/now.png" "$korean" "$bar"
 sleep 0.5
 xdotool key Escape 2>/dev/null
 sleep 0.3

@@ -15,10 +15,6 @@ mkdir -p "$work/home"
 log="$artifacts/ui_window.log"
 : >"$log"
 
-# The flags the language button shows: Korea's red and Germany's gold.
-korean='#cd2e3a'
-german='#ffce00'
-bar=1200x56+0+0
 shown() { shot "$work/now.png" && shows_page "$work/now.png" && has "$work/now.png" "$1" 0.00001 "${2:-$bar}"; }
 flag_shown() { shown "$korean" || shown "$german"; }
 
@@ -28,14 +24,13 @@ poll 30 shown "$korean"
 check "the page starts in Korean" $?
 cp "$work/now.png" "$artifacts/korean.png"
 
-at=$(centre "$work/now.png" "$korean" "$bar")
-[[ -n "$at" ]] && click $at
+click_on "$work/now.png" "$korean" "$bar"
 poll 10 shown "$german" 1200x800+0+0
 check "the language menu opens and offers Deutsch" $?
 cp "$work/now.png" "$artifacts/language-menu.png"
-at=$(centre "$work/now.png" "$german" 1200x744+0+56)
-[[ -n "$at" ]] && click $at
-poll 10 eval 'shown "$german" && ! shown "$korean"'
+click_on "$work/now.png" "$german" "$below_bar"
+only_german() { shown "$german" && ! shown "$korean"; }
+poll 10 only_german
 check "picking Deutsch puts its flag on the language button" $?
 cp "$work/now.png" "$artifacts/deutsch.png"
 # The left half of the home screen holds its texts; the right half's disc moves anyway.
@@ -53,7 +48,7 @@ stop_app
 start_app "$work/data" "$work/home" "$log"
 check "the window appears again" $?
 poll 30 flag_shown
-shown "$german" && ! shown "$korean"
+only_german
 check "after a restart the page is in Deutsch" $?
 cp "$work/now.png" "$artifacts/deutsch-restarted.png"
 stop_app

@@ -1,6 +1,15 @@
+# shellcheck shell=bash
 # Shared by the tests that drive the application's real window under Xvfb: starting and
 # stopping the program, screenshots of its window, and finding things in them by colour.
 # Sourced; expects $desktop and $work to be set.
+# shellcheck disable=SC2154,SC2034
+
+# The window is 1200x800; its header bar, with the language button, is the top 56 rows.
+bar=1200x56+0+0
+below_bar=1200x744+0+56
+# The flags the language button shows: Korea's red and Germany's gold.
+korean='#cd2e3a'
+german='#ffce00'
 
 pids=()
 failures=0
@@ -89,6 +98,13 @@ centre() { patch "$@" | cut -d' ' -f1,2; }
 
 # click X Y: a real click at a window position.
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1 2>/dev/null; }
+
+# click_on IMAGE COLOUR [CROP]: clicks the middle of the largest patch of COLOUR.
+click_on() {
+  local x y
+  read -r x y <<<"$(centre "$@")"
+  [[ -n "${x:-}" ]] && click "$x" "$y"
+}
 
 # A screenshot shows the page when it has many colours (text, anti-aliasing), not a blank view.
 shows_page() { [[ $(convert "$1" -format '%k' info: 2>/dev/null) -ge 32 ]]; }
