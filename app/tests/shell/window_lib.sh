@@ -47,9 +47,9 @@ need_front_end() {
 }
 
 # start_app DATA_DIR HOME LOG: starts the program and waits up to 30 s for its window; the
-# light theme, whatever the machine prefers.
+# light theme and the C locale (so the page starts in Korean), whatever the machine prefers.
 start_app() {
-  GTK_THEME=Adwaita ZELTO_DATA_DIR="$1" HOME="$2" "$desktop" >>"$3" 2>&1 &
+  env -u LANGUAGE LC_ALL=C.UTF-8 GTK_THEME=Adwaita ZELTO_DATA_DIR="$1" HOME="$2" "$desktop" >>"$3" 2>&1 &
   pids+=($!)
   win=""
   for _ in $(seq 1 300); do
