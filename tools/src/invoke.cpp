@@ -6,6 +6,7 @@
 #include <zelto_desktop_lib/commands.hpp>
 #include <zelto_desktop_lib/records/decoders.hpp>
 
+#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <iterator>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace zelto_invoke {
 
@@ -37,7 +37,8 @@ class LineEventSink final : public zelto_desktop_lib::EventSink {
     Json line;
     line["event"] = std::string(event);
     line["payload"] = payload;
-    line["ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+    line["ms"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
     write_(zelto_base::record::compact(line));
   }
 
@@ -69,7 +70,8 @@ class Pending {
 };
 
 std::string base64(const zelto_desktop_lib::Bytes& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
@@ -104,7 +106,8 @@ int decode_record(const std::string& type) {
     std::fprintf(stderr, "zelto-invoke: no record type %s\n", type.c_str());
     return 2;
   }
-  const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  const std::string text{std::istreambuf_iterator<char>(std::cin),
+                         std::istreambuf_iterator<char>()};
   const auto result = it->second(text);
   std::puts(result ? result->c_str() : result.error().c_str());
   return result ? 0 : 1;
@@ -113,7 +116,8 @@ int decode_record(const std::string& type) {
 int one_shot(Dispatcher& dispatcher, const std::string& name, const std::string& args_text) {
   auto args = zelto_base::json::parse(args_text);
   if (!args) {
-    std::fprintf(stderr, "zelto-invoke: the arguments are not JSON: %s\n", args.error().message.c_str());
+    std::fprintf(stderr, "zelto-invoke: the arguments are not JSON: %s\n",
+                 args.error().message.c_str());
     return 2;
   }
   std::mutex mu;
@@ -165,7 +169,8 @@ int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
     if (request && request->is_object()) {
       if (const auto* idn = request->find("id")) (void)zelto_base::record::read_value(*idn, id);
     }
-    const zelto_base::json::Node* cmd = request && request->is_object() ? request->find("cmd") : nullptr;
+    const zelto_base::json::Node* cmd =
+        request && request->is_object() ? request->find("cmd") : nullptr;
     if (!request || cmd == nullptr || cmd->kind != zelto_base::json::Kind::string) {
       Json e;
       e["id"] = id;
@@ -236,7 +241,8 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
   Application application = factory();
   if (list) {
     for (const auto& c : application.table.commands()) {
-      std::printf("%s %s\n", c.name.c_str(), std::string(zelto_desktop_lib::run_mode_name(c.mode)).c_str());
+      std::printf("%s %s\n", c.name.c_str(),
+                  std::string(zelto_desktop_lib::run_mode_name(c.mode)).c_str());
     }
     return 0;
   }
@@ -247,9 +253,10 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
   Dispatcher dispatcher(std::move(application.table), app, runtime);
   int code = 0;
   if (session) {
-    code = run_session(dispatcher, std::cin, std::cout, [&](std::function<void(std::string_view)> write) {
-      app->events = std::make_shared<LineEventSink>(start, std::move(write));
-    });
+    code = run_session(dispatcher, std::cin, std::cout,
+                       [&](std::function<void(std::string_view)> write) {
+                         app->events = std::make_shared<LineEventSink>(start, std::move(write));
+                       });
   } else {
     if (events) {
       app->events = std::make_shared<LineEventSink>(start, [](std::string_view line) {
