@@ -131,19 +131,20 @@ int one_shot(Dispatcher& dispatcher, const std::string& name, const std::string&
   dispatcher.dispatch(CommandCall{name, std::move(*args), reply});
   std::unique_lock lock(mu);
   cv.wait(lock, [&] { return answer.has_value(); });
-  switch (answer->kind) {
+  const Answer done = *std::move(answer);
+  switch (done.kind) {
     case Answer::Kind::reply:
-      std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
+      std::fwrite(done.text.data(), 1, done.text.size(), stdout);
       std::fputc('\n', stdout);
       return 0;
     case Answer::Kind::bytes:
-      std::fwrite(answer->bytes.data(), 1, answer->bytes.size(), stdout);
+      std::fwrite(done.bytes.data(), 1, done.bytes.size(), stdout);
       return 0;
     case Answer::Kind::api_error:
-      std::puts(zelto_base::record::compact(answer->error.to_json()).c_str());
+      std::puts(zelto_base::record::compact(done.error.to_json()).c_str());
       return 1;
     case Answer::Kind::dispatch_failure:
-      std::puts(answer->text.c_str());
+      std::puts(done.text.c_str());
       return 2;
   }
   return 2;
@@ -182,7 +183,7 @@ int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
     args.kind = zelto_base::json::Kind::object;
     if (const auto* a = request->find("args")) args = *a;
     pending.add();
-    auto reply = std::make_shared<ReplyChannel>([&, id](Answer a) {
+    auto reply = std::make_shared<ReplyChannel>([&, id](const Answer& a) {
       Json result;
       result["id"] = id;
       switch (a.kind) {
