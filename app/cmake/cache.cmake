@@ -2,3 +2,6 @@
 add_test(NAME cli.scan
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/scan_cli_test.sh $<TARGET_FILE:zelto-invoke>)
 set_tests_properties(cli.scan PROPERTIES TIMEOUT 120)
+
+add_test(NAME cli.scan_view
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/scan_view_cli_test.sh $<TARGET_FILE:zelto-invoke>)

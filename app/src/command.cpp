@@ -67,7 +67,8 @@ std::optional<Failure> Args::bytes_failure(std::string_view key) const {
 }
 
 Failure Args::invalid(std::string_view key, const std::string& reason) const {
-  return Failure("invalid args `" + std::string(key) + "` for command `" + call_.name + "`: " + reason);
+  return Failure("invalid args `" + std::string(key) + "` for command `" + call_.name +
+                 "`: " + reason);
 }
 
 std::string Args::missing_state() const {

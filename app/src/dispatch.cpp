@@ -18,7 +18,8 @@ const Command* CommandTable::find(std::string_view name) const {
   return it == by_name_.end() ? nullptr : &commands_[it->second];
 }
 
-Dispatcher::Dispatcher(CommandTable table, std::shared_ptr<AppHandle> app, std::shared_ptr<Runtime> runtime)
+Dispatcher::Dispatcher(CommandTable table, std::shared_ptr<AppHandle> app,
+                       std::shared_ptr<Runtime> runtime)
     : table_(std::move(table)), app_(std::move(app)), runtime_(std::move(runtime)) {}
 
 std::string Dispatcher::not_found_text(std::string_view name) {
@@ -27,7 +28,8 @@ std::string Dispatcher::not_found_text(std::string_view name) {
 
 Answer to_answer(Outcome outcome) {
   if (outcome) return std::move(*outcome);
-  if (auto* text = std::get_if<std::string>(&outcome.error())) return Answer::refused(std::move(*text));
+  if (auto* text = std::get_if<std::string>(&outcome.error()))
+    return Answer::refused(std::move(*text));
   return Answer::failed(std::get<ApiError>(std::move(outcome.error())));
 }
 
@@ -36,7 +38,8 @@ namespace {
 // The runtime's description of a task that did not complete.
 ApiError panicked(std::uint64_t id, const char* message) {
   std::string detail = "task " + std::to_string(id) + " panicked";
-  if (message != nullptr && *message != '\0') detail += " with message \"" + std::string(message) + "\"";
+  if (message != nullptr && *message != '\0')
+    detail += " with message \"" + std::string(message) + "\"";
   return ApiError::generic(std::move(detail));
 }
 
@@ -75,7 +78,8 @@ void Dispatcher::dispatch(CommandCall call) {
   if (!invoke_handler(std::move(call))) reply->answer(Answer::refused(not_found_text(name)));
 }
 
-void Dispatcher::answer_blocking(std::uint64_t task_id, const BlockingWork& work, ReplyChannel& reply) {
+void Dispatcher::answer_blocking(std::uint64_t task_id, const BlockingWork& work,
+                                 ReplyChannel& reply) {
   reply.answer(guarded(task_id, work));
 }
 

@@ -10,8 +10,8 @@ namespace zelto_desktop_lib {
 namespace {
 
 int not_in_build(std::string_view what) {
-  std::fprintf(stderr, "zelto: %.*s is not available in this build\n", static_cast<int>(what.size()),
-               what.data());
+  std::fprintf(stderr, "zelto: %.*s is not available in this build\n",
+               static_cast<int>(what.size()), what.data());
   return 1;
 }
 
@@ -28,6 +28,8 @@ std::optional<int> helper(const std::vector<std::string>& args) {
   return std::nullopt;
 }
 
-int run() { return shell::run_desktop(desktop::options()); }
+int run() {
+  return shell::run_desktop(desktop::options());
+}
 
 }  // namespace zelto_desktop_lib

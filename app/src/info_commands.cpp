@@ -69,7 +69,8 @@ void add_info_commands(CommandTable& table) {
     facts.downloads = downloads_folder();
     facts.data_dir = (*state)->data_dir().string();
     facts.mpv = player_library_found();
-    const std::optional<std::string_view> code = *lang ? std::optional<std::string_view>(**lang) : std::nullopt;
+    const std::optional<std::string_view> code =
+        *lang ? std::optional<std::string_view>(**lang) : std::nullopt;
     // The tray menu follows the interface's language; the tooltip keeps its start-up text.
     if (auto tray = a.app().registry.get<shell::TrayMenu>()) {
       const zelto_i18n::I18n tr(zelto_i18n::Locale::of_request(code));
@@ -84,7 +85,8 @@ void add_info_commands(CommandTable& table) {
     if (!id) return std::unexpected(id.error());
     auto count = a.req<std::uint32_t>("count");
     if (!count) return std::unexpected(count.error());
-    const std::optional<std::string_view> code = *lang ? std::optional<std::string_view>(**lang) : std::nullopt;
+    const std::optional<std::string_view> code =
+        *lang ? std::optional<std::string_view>(**lang) : std::nullopt;
     return reply(Json(zelto_i18n::tr_count(code, *id, *count)));
   }));
 }

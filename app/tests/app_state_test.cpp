@@ -118,7 +118,8 @@ TEST(AppState, RefreshDropsAPartialScanThatTouchesAPath) {
        {Case{"/Volumes/Data/x", true}, Case{"/Volumes", true}, Case{"/Volumes/Data/", true},
         Case{"/Volumes/Other", false}, Case{"/Volumes/DataX", false}}) {
     AppState state("/tmp/x");
-    *state.partial.lock() = std::make_pair(zelto_scan::TreeScan::create("/Volumes/Data", {}), std::uint64_t{100});
+    *state.partial.lock() =
+        std::make_pair(zelto_scan::TreeScan::create("/Volumes/Data", {}), std::uint64_t{100});
     state.refresh_paths({c.path}, false);
     EXPECT_EQ(!state.partial.lock()->has_value(), c.dropped) << c.path;
   }

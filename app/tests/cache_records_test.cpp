@@ -62,8 +62,8 @@ TEST(CacheRecords, Refusals) {
        "missing field `fast` at line 1 column 101"},
       {index("", tree_head + R"("node_depth":65536,"scanned_at":1,"fast":true}])"),
        "invalid value: integer `65536`, expected u16 at line 1 column 89"},
-      {index("", tree_head +
-                     R"("node_depth":1,"scanned_at":1,"fast":true,"changed":[{"key":"/x"}]}])"),
+      {index("",
+             tree_head + R"("node_depth":1,"scanned_at":1,"fast":true,"changed":[{"key":"/x"}]}])"),
        "missing field `tree` at line 1 column 136"},
       {R"({"format":-3,"app":"1.1.0","entries":[]})",
        "invalid value: integer `-3`, expected u32 at line 1 column 12"},

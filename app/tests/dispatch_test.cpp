@@ -29,9 +29,8 @@ struct Fixture {
       if (!root) return std::unexpected(root.error());
       auto fresh = a.opt<bool>("fresh");
       if (!fresh) return std::unexpected(fresh.error());
-      return BlockingWork([fresh = *fresh]() -> Outcome {
-        return reply(fresh ? Json(*fresh) : Json("unset"));
-      });
+      return BlockingWork(
+          [fresh = *fresh]() -> Outcome { return reply(fresh ? Json(*fresh) : Json("unset")); });
     }));
     table.add(blocking_command("image_thumb", [](Args& a) -> std::expected<BlockingWork, Failure> {
       auto path = a.req<std::string>("path");
@@ -56,9 +55,10 @@ struct Fixture {
     table.add(blocking_command("explode", [](Args&) -> std::expected<BlockingWork, Failure> {
       return BlockingWork([]() -> Outcome { throw std::runtime_error("disk on fire"); });
     }));
-    table.add(blocking_command("explode_silently", [](Args&) -> std::expected<BlockingWork, Failure> {
-      return BlockingWork([]() -> Outcome { throw 42; });
-    }));
+    table.add(
+        blocking_command("explode_silently", [](Args&) -> std::expected<BlockingWork, Failure> {
+          return BlockingWork([]() -> Outcome { throw 42; });
+        }));
     dispatcher = std::make_unique<Dispatcher>(std::move(table), app, runtime);
   }
 
@@ -97,13 +97,16 @@ TEST(Dispatch, ArgumentRefusals) {
       {"read_text", "[\"/x\"]",
        "invalid args `path` for command `read_text`: command read_text missing required key path"},
       {"scan_folder", R"({"root":"/r","fresh":"yes"})",
-       "invalid args `fresh` for command `scan_folder`: invalid type: string \"yes\", expected a boolean"},
+       "invalid args `fresh` for command `scan_folder`: invalid type: string \"yes\", expected a "
+       "boolean"},
       {"image_thumb", R"({"path":"/p","size":-1})",
        "invalid args `size` for command `image_thumb`: invalid value: integer `-1`, expected u32"},
       {"image_thumb", R"({"path":"/p","size":2.5})",
-       "invalid args `size` for command `image_thumb`: invalid type: floating point `2.5`, expected u32"},
+       "invalid args `size` for command `image_thumb`: invalid type: floating point `2.5`, "
+       "expected u32"},
       {"settings_save", R"({"tray":"x"})",
-       "invalid args `cacheMinutes` for command `settings_save`: command settings_save missing required key "
+       "invalid args `cacheMinutes` for command `settings_save`: command settings_save missing "
+       "required key "
        "cacheMinutes"},
       {"Read_text", "{}", "Command Read_text not found"},
       {"read_text ", "{}", "Command read_text  not found"},
@@ -119,7 +122,8 @@ TEST(Dispatch, ArgumentRefusals) {
 TEST(Dispatch, OptionalAbsentOrNullAndExtraKeysIgnored) {
   Fixture f;
   EXPECT_EQ(text_of(f.call("scan_folder", R"({"root":"/r"})")), "\"unset\"");
-  EXPECT_EQ(text_of(f.call("scan_folder", R"({"root":"/r","fresh":null,"other":[1,{}]})")), "\"unset\"");
+  EXPECT_EQ(text_of(f.call("scan_folder", R"({"root":"/r","fresh":null,"other":[1,{}]})")),
+            "\"unset\"");
   EXPECT_EQ(text_of(f.call("scan_folder", R"({"root":"/r","fresh":true})")), "true");
   EXPECT_EQ(text_of(f.call("cancel_scan", "[1,2]")), "null");
 }
@@ -128,7 +132,8 @@ TEST(Dispatch, BytePayloadRefusedForEveryParameter) {
   Fixture f;
   const Answer a = f.call_with("read_text", Bytes{1, 2, 3});
   EXPECT_EQ(a.text,
-            "invalid args `path` for command `read_text`: command read_text expected a value for key path but "
+            "invalid args `path` for command `read_text`: command read_text expected a value for "
+            "key path but "
             "the IPC call used a bytes payload");
 }
 
@@ -155,7 +160,8 @@ TEST(Dispatch, PanickingWorkAnswersAndDispatchGoesOn) {
   ASSERT_EQ(a.kind, Answer::Kind::api_error);
   EXPECT_EQ(a.error.code, "err-generic");
   EXPECT_TRUE(a.error.detail.starts_with("task ")) << a.error.detail;
-  EXPECT_TRUE(a.error.detail.ends_with(" panicked with message \"disk on fire\"")) << a.error.detail;
+  EXPECT_TRUE(a.error.detail.ends_with(" panicked with message \"disk on fire\""))
+      << a.error.detail;
   const Answer b = f.call("explode_silently", "{}");
   EXPECT_TRUE(b.error.detail.ends_with(" panicked")) << b.error.detail;
   EXPECT_EQ(text_of(f.call("read_text", R"({"path":"/still"})")), "\"/still\"");

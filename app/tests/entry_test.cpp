@@ -10,15 +10,8 @@ using zelto_desktop_lib::helper;
 
 TEST(HelperModes, OnlyExactFirstArgumentSelects) {
   const std::vector<std::vector<std::string>> desktop = {
-      {},
-      {"--MFT-SCAN"},
-      {" --mft-scan"},
-      {"--mft-scan "},
-      {"--mft-scan=1"},
-      {"--play=x"},
-      {"--Play"},
-      {"other", "--mft-scan"},
-      {"\xff\xfe"},
+      {},           {"--MFT-SCAN"}, {" --mft-scan"},         {"--mft-scan "}, {"--mft-scan=1"},
+      {"--play=x"}, {"--Play"},     {"other", "--mft-scan"}, {"\xff\xfe"},
   };
   for (const auto& args : desktop) {
     EXPECT_EQ(helper(args), std::nullopt) << (args.empty() ? "<none>" : args[0]);

@@ -16,7 +16,9 @@ namespace zelto_base::atomic_file {
 
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
 
 std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -60,8 +62,8 @@ void sweep_stale_temps(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::expected<void, std::error_code> write(const std::filesystem::path& path, std::string_view bytes,
-                                           unsigned mode) {
+std::expected<void, std::error_code> write(const std::filesystem::path& path,
+                                           std::string_view bytes, unsigned mode) {
   sweep_stale_temps(path);
   const std::filesystem::path tmp = path.string() + temp_suffix();
   UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -100,7 +102,8 @@ std::expected<std::string, std::error_code> read(const std::filesystem::path& pa
 
 std::expected<void, std::error_code> move_aside(const std::filesystem::path& path) {
   const std::filesystem::path bad = path.string() + ".bad";
-  if (::rename(path.c_str(), bad.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_error());
+  if (::rename(path.c_str(), bad.c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(last_error());
   return {};
 }
 
@@ -112,7 +115,8 @@ std::expected<void, std::error_code> make_dirs(const std::filesystem::path& dir,
   }
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) return std::unexpected(last_error());
-  if (!S_ISDIR(st.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  if (!S_ISDIR(st.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::not_a_directory));
   return {};
 }
 

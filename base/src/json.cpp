@@ -46,7 +46,8 @@ class CountingIterator {
   using pointer = const char*;
   using reference = const char&;
 
-  CountingIterator(const char* p, const char* base, std::size_t* read) : p_(p), base_(base), read_(read) {}
+  CountingIterator(const char* p, const char* base, std::size_t* read)
+      : p_(p), base_(base), read_(read) {}
   reference operator*() const { return *p_; }
   CountingIterator& operator++() {
     ++p_;
@@ -204,7 +205,8 @@ std::expected<Node, ParseError> parse(std::string_view text) {
   CountingIterator last(text.data() + text.size(), text.data(), &read);
   bool ok = false;
   try {
-    ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true);
+    ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json,
+                                   true);
   } catch (const std::exception& e) {
     return std::unexpected(ParseError{std::string(e.what()) + at_text(text, read)});
   }

@@ -59,11 +59,13 @@ std::size_t stop_of(const Node& n) {
 }  // namespace
 
 ReadError invalid_type(const Node& n, std::string_view expected) {
-  return {"invalid type: " + unexpected_text(n) + ", expected " + std::string(expected), stop_of(n)};
+  return {"invalid type: " + unexpected_text(n) + ", expected " + std::string(expected),
+          stop_of(n)};
 }
 
 ReadError invalid_value(const Node& n, std::string_view expected) {
-  return {"invalid value: " + unexpected_text(n) + ", expected " + std::string(expected), stop_of(n)};
+  return {"invalid value: " + unexpected_text(n) + ", expected " + std::string(expected),
+          stop_of(n)};
 }
 
 ReadError missing_field(const Node& object, std::string_view name) {
@@ -145,14 +147,30 @@ Result read_float(const Node& n, T& out, std::string_view name) {
 
 }  // namespace
 
-Result read_value(const Node& n, std::uint8_t& out) { return read_integer(n, out, "u8"); }
-Result read_value(const Node& n, std::uint16_t& out) { return read_integer(n, out, "u16"); }
-Result read_value(const Node& n, std::uint32_t& out) { return read_integer(n, out, "u32"); }
-Result read_value(const Node& n, std::uint64_t& out) { return read_integer(n, out, "u64"); }
-Result read_value(const Node& n, std::int32_t& out) { return read_integer(n, out, "i32"); }
-Result read_value(const Node& n, std::int64_t& out) { return read_integer(n, out, "i64"); }
-Result read_value(const Node& n, float& out) { return read_float(n, out, "f32"); }
-Result read_value(const Node& n, double& out) { return read_float(n, out, "f64"); }
+Result read_value(const Node& n, std::uint8_t& out) {
+  return read_integer(n, out, "u8");
+}
+Result read_value(const Node& n, std::uint16_t& out) {
+  return read_integer(n, out, "u16");
+}
+Result read_value(const Node& n, std::uint32_t& out) {
+  return read_integer(n, out, "u32");
+}
+Result read_value(const Node& n, std::uint64_t& out) {
+  return read_integer(n, out, "u64");
+}
+Result read_value(const Node& n, std::int32_t& out) {
+  return read_integer(n, out, "i32");
+}
+Result read_value(const Node& n, std::int64_t& out) {
+  return read_integer(n, out, "i64");
+}
+Result read_value(const Node& n, float& out) {
+  return read_float(n, out, "f32");
+}
+Result read_value(const Node& n, double& out) {
+  return read_float(n, out, "f64");
+}
 
 Result read_value(const Node& n, Json& out) {
   switch (n.kind) {
@@ -234,7 +252,8 @@ Result Fields::read(const Node& object) {
 std::expected<std::string_view, ReadError> read_tag(const Node& object, std::string_view tag,
                                                     std::string_view type_name) {
   if (object.kind != json::Kind::object) {
-    return std::unexpected(invalid_type(object, "internally tagged enum " + std::string(type_name)));
+    return std::unexpected(
+        invalid_type(object, "internally tagged enum " + std::string(type_name)));
   }
   const Node* t = object.find(tag);
   if (t == nullptr) return std::unexpected(missing_field(object, tag));

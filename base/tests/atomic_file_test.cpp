@@ -51,7 +51,9 @@ TEST_F(AtomicFile, ReadMissing) {
   EXPECT_EQ(r.error(), std::errc::no_such_file_or_directory);
 }
 
-TEST_F(AtomicFile, WriteFailsIntoMissingFolder) { EXPECT_FALSE(write(dir_ / "nope" / "x", "y")); }
+TEST_F(AtomicFile, WriteFailsIntoMissingFolder) {
+  EXPECT_FALSE(write(dir_ / "nope" / "x", "y"));
+}
 
 TEST_F(AtomicFile, SweepsTemporariesOfDeadWriters) {
   const auto p = dir_ / "s.json";

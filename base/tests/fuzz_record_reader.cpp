@@ -18,7 +18,11 @@ struct Leaf {
   std::vector<double> values;
 };
 inline Result read_record(const zelto_base::json::Node& n, Leaf& r) {
-  return Fields("Leaf").req("name", r.name).opt("port", r.port).def("values", r.values, std::vector<double>{}).read(n);
+  return Fields("Leaf")
+      .req("name", r.name)
+      .opt("port", r.port)
+      .def("values", r.values, std::vector<double>{})
+      .read(n);
 }
 struct Root {
   std::uint32_t count = 0;
@@ -27,8 +31,12 @@ struct Root {
   std::map<std::string, std::int64_t> map;
 };
 inline Result read_record(const zelto_base::json::Node& n, Root& r) {
-  return Fields("Root").req("count", r.count).def("on", r.on, false).def("leaves", r.leaves, std::vector<Leaf>{})
-      .def("map", r.map, std::map<std::string, std::int64_t>{}).read(n);
+  return Fields("Root")
+      .req("count", r.count)
+      .def("on", r.on, false)
+      .def("leaves", r.leaves, std::vector<Leaf>{})
+      .def("map", r.map, std::map<std::string, std::int64_t>{})
+      .read(n);
 }
 }  // namespace fuzz
 

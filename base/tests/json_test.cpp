@@ -54,9 +54,10 @@ TEST(JsonParse, SyntaxErrorsCarryPosition) {
     const char* text;
     const char* suffix;
   };
-  for (const Case& c : {Case{"{\"a\":1,}", " at line 1 column 8"}, Case{"{\"a\" 1}", " at line 1 column 6"},
-                        Case{"[1,2", " at line 1 column 4"}, Case{"{}\n x", " at line 2 column 2"},
-                        Case{"", " at line 1 column 0"}}) {
+  for (const Case& c :
+       {Case{"{\"a\":1,}", " at line 1 column 8"}, Case{"{\"a\" 1}", " at line 1 column 6"},
+        Case{"[1,2", " at line 1 column 4"}, Case{"{}\n x", " at line 2 column 2"},
+        Case{"", " at line 1 column 0"}}) {
     auto r = parse(c.text);
     ASSERT_FALSE(r) << c.text;
     EXPECT_TRUE(r.error().message.ends_with(c.suffix)) << c.text << " -> " << r.error().message;
@@ -69,4 +70,6 @@ TEST(JsonParse, WhiteSpaceAroundDocument) {
   EXPECT_FALSE(parse("{} {}"));
 }
 
-TEST(JsonParse, RefusesInvalidUtf8InStrings) { EXPECT_FALSE(parse("[\"\xff\"]")); }
+TEST(JsonParse, RefusesInvalidUtf8InStrings) {
+  EXPECT_FALSE(parse("[\"\xff\"]"));
+}

@@ -16,8 +16,8 @@ using zelto_base::record::Result;
 using zelto_base::record::Variant;
 
 enum class Mode { link_only, move, move_and_link };
-inline constexpr std::array<Variant<Mode>, 3> kModes{{
-    {Mode::link_only, "link_only"}, {Mode::move, "move"}, {Mode::move_and_link, "move_and_link"}}};
+inline constexpr std::array<Variant<Mode>, 3> kModes{
+    {{Mode::link_only, "link_only"}, {Mode::move, "move"}, {Mode::move_and_link, "move_and_link"}}};
 
 inline Result read_record(const zelto_base::json::Node& n, Mode& m) {
   return zelto_base::record::read_enum(n, m, kModes, "Mode");
@@ -83,19 +83,25 @@ TEST(RecordRead, ErrorTexts) {
       {R"({"root":"/a"})", "missing field `files` at line 1 column 13"},
       {R"({"files":1})", "missing field `root` at line 1 column 11"},
       {R"({"root":"/a","root":"/a","files":1})", "duplicate field `root` at line 1 column 19"},
-      {R"({"root":"/a","files":"3"})", "invalid type: string \"3\", expected u32 at line 1 column 24"},
-      {R"({"root":"/a","files":1.0})", "invalid type: floating point `1.0`, expected u32 at line 1 column 24"},
-      {R"({"root":"/a","files":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 23"},
+      {R"({"root":"/a","files":"3"})",
+       "invalid type: string \"3\", expected u32 at line 1 column 24"},
+      {R"({"root":"/a","files":1.0})",
+       "invalid type: floating point `1.0`, expected u32 at line 1 column 24"},
+      {R"({"root":"/a","files":-1})",
+       "invalid value: integer `-1`, expected u32 at line 1 column 23"},
       {R"({"root":"/a","files":4294967296})",
        "invalid value: integer `4294967296`, expected u32 at line 1 column 31"},
       {R"({"root":"/a","files":1,"ratio":null})",
        "invalid type: null, expected f64 at line 1 column 35"},
-      {R"({"root":"/a","files":1,"on":1})", "invalid type: integer `1`, expected a boolean at line 1 column 29"},
+      {R"({"root":"/a","files":1,"on":1})",
+       "invalid type: integer `1`, expected a boolean at line 1 column 29"},
       {R"({"root":"/a","files":1,"mode":"copy"})",
-       "unknown variant `copy`, expected one of `link_only`, `move`, `move_and_link` at line 1 column 36"},
+       "unknown variant `copy`, expected one of `link_only`, `move`, `move_and_link` at line 1 "
+       "column 36"},
       {R"({"root":"/a","files":1,"inner":[{"port":70000}]})",
        "invalid value: integer `70000`, expected u16 at line 1 column 45"},
-      {R"({"root":"/a","files":1,"inner":{}})", "invalid type: map, expected a sequence at line 1 column 31"},
+      {R"({"root":"/a","files":1,"inner":{}})",
+       "invalid type: map, expected a sequence at line 1 column 31"},
       {"[1]", "invalid type: sequence, expected struct ScanView at line 1 column 0"},
       {"{\n  \"root\": 5\n}", "invalid type: integer `5`, expected a string at line 2 column 11"},
   };
@@ -139,8 +145,12 @@ TEST(RecordWrite, Floats) {
 }
 
 TEST(RecordWrite, InvalidUtf8IsReplaced) {
-  Json j = std::string("a\xff" "b");
-  EXPECT_EQ(zelto_base::record::compact(j), "\"a\xEF\xBF\xBD" "b\"");
+  Json j = std::string(
+      "a\xff"
+      "b");
+  EXPECT_EQ(zelto_base::record::compact(j),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
 }
 
 TEST(RecordRead, EnumAsSingleMemberObject) {
@@ -153,8 +163,10 @@ TEST(RecordRead, EnumAsSingleMemberObject) {
       {R"({"root":"/a","files":1,"mode":{"link_only":1}})",
        "invalid type: integer `1`, expected unit variant at line 1 column 44"},
       {R"({"root":"/a","files":1,"mode":{"copy":null}})",
-       "unknown variant `copy`, expected one of `link_only`, `move`, `move_and_link` at line 1 column 37"},
-      {R"({"root":"/a","files":1,"mode":{}})", "invalid type: map, expected enum Mode at line 1 column 30"},
+       "unknown variant `copy`, expected one of `link_only`, `move`, `move_and_link` at line 1 "
+       "column 37"},
+      {R"({"root":"/a","files":1,"mode":{}})",
+       "invalid type: map, expected enum Mode at line 1 column 30"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.result) << c.text;
   EXPECT_EQ(decode<demo::ScanView>(R"({"root":"/a","files":1,"mode":{"link_only":null}})")->mode,

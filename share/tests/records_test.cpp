@@ -128,10 +128,11 @@ TEST(ShareRecords, WrittenRecords) {
     EXPECT_EQ(compact(Json(static_cast<Method>(i))), "\"" + methods[i] + "\"");
     EXPECT_EQ(reencode<Method>("\"" + methods[i] + "\""), "\"" + methods[i] + "\"");
   }
-  EXPECT_EQ(reencode<Method>(R"("WhatsApp")"),
-            "unknown variant `WhatsApp`, expected one of `email`, `telegram`, `kakao_talk`, `line`, "
-            "`we_chat`, `qq`, `whats_app`, `signal`, `discord`, `google_chat`, `messenger`, `viber`, "
-            "`threema`, `matrix` at line 1 column 10");
+  EXPECT_EQ(
+      reencode<Method>(R"("WhatsApp")"),
+      "unknown variant `WhatsApp`, expected one of `email`, `telegram`, `kakao_talk`, `line`, "
+      "`we_chat`, `qq`, `whats_app`, `signal`, `discord`, `google_chat`, `messenger`, `viber`, "
+      "`threema`, `matrix` at line 1 column 10");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <zelto_desktop_lib/commands.hpp>
 #include <zelto_desktop_lib/records/decoders.hpp>
 
+#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <iterator>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace zelto_invoke {
 
@@ -37,7 +37,8 @@ class LineEventSink final : public zelto_desktop_lib::EventSink {
     Json line;
     line["event"] = std::string(event);
     line["payload"] = payload;
-    line["ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+    line["ms"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
     write_(zelto_base::record::compact(line));
   }
 
@@ -69,7 +70,8 @@ class Pending {
 };
 
 std::string base64(const zelto_desktop_lib::Bytes& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
@@ -104,7 +106,8 @@ int decode_record(const std::string& type) {
     std::fprintf(stderr, "zelto-invoke: no record type %s\n", type.c_str());
     return 2;
   }
-  const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  const std::string text{std::istreambuf_iterator<char>(std::cin),
+                         std::istreambuf_iterator<char>()};
   const auto result = it->second(text);
   std::puts(result ? result->c_str() : result.error().c_str());
   return result ? 0 : 1;
@@ -113,7 +116,8 @@ int decode_record(const std::string& type) {
 int one_shot(Dispatcher& dispatcher, const std::string& name, const std::string& args_text) {
   auto args = zelto_base::json::parse(args_text);
   if (!args) {
-    std::fprintf(stderr, "zelto-invoke: the arguments are not JSON: %s\n", args.error().message.c_str());
+    std::fprintf(stderr, "zelto-invoke: the arguments are not JSON: %s\n",
+                 args.error().message.c_str());
     return 2;
   }
   std::mutex mu;
@@ -127,19 +131,20 @@ int one_shot(Dispatcher& dispatcher, const std::string& name, const std::string&
   dispatcher.dispatch(CommandCall{name, std::move(*args), reply});
   std::unique_lock lock(mu);
   cv.wait(lock, [&] { return answer.has_value(); });
-  switch (answer->kind) {
+  const Answer done = *std::move(answer);
+  switch (done.kind) {
     case Answer::Kind::reply:
-      std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
+      std::fwrite(done.text.data(), 1, done.text.size(), stdout);
       std::fputc('\n', stdout);
       return 0;
     case Answer::Kind::bytes:
-      std::fwrite(answer->bytes.data(), 1, answer->bytes.size(), stdout);
+      std::fwrite(done.bytes.data(), 1, done.bytes.size(), stdout);
       return 0;
     case Answer::Kind::api_error:
-      std::puts(zelto_base::record::compact(answer->error.to_json()).c_str());
+      std::puts(zelto_base::record::compact(done.error.to_json()).c_str());
       return 1;
     case Answer::Kind::dispatch_failure:
-      std::puts(answer->text.c_str());
+      std::puts(done.text.c_str());
       return 2;
   }
   return 2;
@@ -165,7 +170,8 @@ int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
     if (request && request->is_object()) {
       if (const auto* idn = request->find("id")) (void)zelto_base::record::read_value(*idn, id);
     }
-    const zelto_base::json::Node* cmd = request && request->is_object() ? request->find("cmd") : nullptr;
+    const zelto_base::json::Node* cmd =
+        request && request->is_object() ? request->find("cmd") : nullptr;
     if (!request || cmd == nullptr || cmd->kind != zelto_base::json::Kind::string) {
       Json e;
       e["id"] = id;
@@ -177,7 +183,7 @@ int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
     args.kind = zelto_base::json::Kind::object;
     if (const auto* a = request->find("args")) args = *a;
     pending.add();
-    auto reply = std::make_shared<ReplyChannel>([&, id](Answer a) {
+    auto reply = std::make_shared<ReplyChannel>([&, id](const Answer& a) {
       Json result;
       result["id"] = id;
       switch (a.kind) {
@@ -236,7 +242,8 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
   Application application = factory();
   if (list) {
     for (const auto& c : application.table.commands()) {
-      std::printf("%s %s\n", c.name.c_str(), std::string(zelto_desktop_lib::run_mode_name(c.mode)).c_str());
+      std::printf("%s %s\n", c.name.c_str(),
+                  std::string(zelto_desktop_lib::run_mode_name(c.mode)).c_str());
     }
     return 0;
   }
@@ -247,9 +254,10 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
   Dispatcher dispatcher(std::move(application.table), app, runtime);
   int code = 0;
   if (session) {
-    code = run_session(dispatcher, std::cin, std::cout, [&](std::function<void(std::string_view)> write) {
-      app->events = std::make_shared<LineEventSink>(start, std::move(write));
-    });
+    code = run_session(dispatcher, std::cin, std::cout,
+                       [&](std::function<void(std::string_view)> write) {
+                         app->events = std::make_shared<LineEventSink>(start, std::move(write));
+                       });
   } else {
     if (events) {
       app->events = std::make_shared<LineEventSink>(start, [](std::string_view line) {

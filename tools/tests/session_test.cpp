@@ -57,17 +57,18 @@ TEST(Session, FiveHundredConcurrentRequestsGetFiveHundredAnswers) {
 }
 
 TEST(Session, PanicThenNextRequestStillAnswered) {
-  const auto lines = run(
-      "{\"id\":\"a\",\"cmd\":\"panic_blocking\",\"args\":{}}\n"
-      "{\"id\":\"t\",\"cmd\":\"panic_task\"}\n");
+  const auto lines =
+      run("{\"id\":\"a\",\"cmd\":\"panic_blocking\",\"args\":{}}\n"
+          "{\"id\":\"t\",\"cmd\":\"panic_task\"}\n");
   ASSERT_EQ(lines.size(), 2u);
   for (const auto& l : lines) {
     EXPECT_EQ(l["error"]["code"], "err-generic");
-    EXPECT_TRUE(l["error"]["detail"].get<std::string>().ends_with("panicked with message \"boom\""));
+    EXPECT_TRUE(
+        l["error"]["detail"].get<std::string>().ends_with("panicked with message \"boom\""));
   }
-  const auto after = run(
-      "{\"id\":1,\"cmd\":\"panic_blocking\"}\n"
-      "{\"id\":2,\"cmd\":\"count_inline\",\"args\":{}}\n");
+  const auto after =
+      run("{\"id\":1,\"cmd\":\"panic_blocking\"}\n"
+          "{\"id\":2,\"cmd\":\"count_inline\",\"args\":{}}\n");
   ASSERT_EQ(after.size(), 2u);
   for (const auto& l : after) {
     if (l["id"] == 2) {
@@ -77,12 +78,12 @@ TEST(Session, PanicThenNextRequestStillAnswered) {
 }
 
 TEST(Session, RefusalsBadLinesAndEvents) {
-  const auto lines = run(
-      "{\"id\":1,\"cmd\":\"nope\"}\n"
-      "not json\n"
-      "{\"id\":3,\"cmd\":\"echo_types\",\"args\":{\"name\":\"n\",\"count\":\"2\"}}\n"
-      "{\"id\":4,\"cmd\":\"api_fail\"}\n"
-      "{\"id\":5,\"cmd\":\"ping_event\"}\n");
+  const auto lines =
+      run("{\"id\":1,\"cmd\":\"nope\"}\n"
+          "not json\n"
+          "{\"id\":3,\"cmd\":\"echo_types\",\"args\":{\"name\":\"n\",\"count\":\"2\"}}\n"
+          "{\"id\":4,\"cmd\":\"api_fail\"}\n"
+          "{\"id\":5,\"cmd\":\"ping_event\"}\n");
   std::map<std::string, nlohmann::json> by_id;
   int events = 0;
   for (const auto& l : lines) {
@@ -96,8 +97,9 @@ TEST(Session, RefusalsBadLinesAndEvents) {
   EXPECT_EQ(events, 1);
   EXPECT_EQ(by_id["1"]["error"], "Command nope not found");
   EXPECT_TRUE(by_id["null"]["error"].is_string());
-  EXPECT_EQ(by_id["3"]["error"],
-            "invalid args `count` for command `echo_types`: invalid type: string \"2\", expected u32");
+  EXPECT_EQ(
+      by_id["3"]["error"],
+      "invalid args `count` for command `echo_types`: invalid type: string \"2\", expected u32");
   EXPECT_EQ(by_id["4"]["error"], (nlohmann::json{{"code", "ai-not-connected"}, {"detail", ""}}));
   EXPECT_TRUE(by_id["5"]["reply"].is_null());
 }

@@ -26,7 +26,9 @@ void add_test_commands(CommandTable& table) {
     j["ratio"] = *ratio ? zelto_base::record::f32(**ratio) : Json(nullptr);
     return reply(j);
   }));
-  table.add(task_command("api_fail", [](Args&) -> Outcome { return fail({"ai-not-connected", ""}); }));
+  table.add(task_command("api_fail", [](Args&) -> Outcome {
+    return fail({"ai-not-connected", ""});
+  }));
   table.add(task_command("panic_task", [](Args&) -> Outcome { throw std::runtime_error("boom"); }));
   table.add(blocking_command("panic_blocking", [](Args&) -> std::expected<BlockingWork, Failure> {
     return BlockingWork([]() -> Outcome { throw std::runtime_error("boom"); });
@@ -40,7 +42,8 @@ void add_test_commands(CommandTable& table) {
     });
   }));
   auto counter = std::make_shared<std::atomic<int>>(0);
-  table.add(inline_command("count_inline", [counter](Args&) -> Outcome { return reply(Json(++*counter)); }));
+  table.add(inline_command("count_inline",
+                           [counter](Args&) -> Outcome { return reply(Json(++*counter)); }));
   table.add(task_command("ping_event", [](Args& a) -> Outcome {
     Json payload;
     payload["n"] = 1;

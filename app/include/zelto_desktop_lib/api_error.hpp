@@ -16,7 +16,9 @@ struct ApiError {
 
   // An I/O failure under the id the caller names ("scan-failed", "share-collect-failed",
   // "err-generic").
-  static ApiError io(std::string_view code, const std::error_code& ec) { return {code, ec.message()}; }
+  static ApiError io(std::string_view code, const std::error_code& ec) {
+    return {code, ec.message()};
+  }
   static ApiError generic(std::string detail) { return {"err-generic", std::move(detail)}; }
 
   nlohmann::ordered_json to_json() const {

@@ -96,8 +96,8 @@ class Args {
     const auto* node = value_of(key);
     if (auto f = bytes_failure(key)) return std::unexpected(*f);
     if (node == nullptr) {
-      return std::unexpected(invalid(key, "command " + call_.name + " missing required key " +
-                                              std::string(key)));
+      return std::unexpected(
+          invalid(key, "command " + call_.name + " missing required key " + std::string(key)));
     }
     T out{};
     if (auto r = zelto_base::record::read_value(*node, out); !r) {
@@ -150,8 +150,12 @@ struct Command {
 };
 
 // Helpers for writing bodies.
-inline Outcome reply(const Json& value) { return Answer::reply(value); }
-inline Outcome fail(ApiError error) { return std::unexpected(Failure(std::move(error))); }
+inline Outcome reply(const Json& value) {
+  return Answer::reply(value);
+}
+inline Outcome fail(ApiError error) {
+  return std::unexpected(Failure(std::move(error)));
+}
 
 Command inline_command(std::string name, std::function<Outcome(Args&)> body);
 Command task_command(std::string name, std::function<Outcome(Args&)> body);

@@ -11,8 +11,8 @@ namespace zelto_base::atomic_file {
 
 // Writes `bytes` to a temporary file beside `path`, syncs it, renames it over `path` and
 // syncs the folder. The file gets `mode` (0600 for stores).
-std::expected<void, std::error_code> write(const std::filesystem::path& path, std::string_view bytes,
-                                           unsigned mode = 0600);
+std::expected<void, std::error_code> write(const std::filesystem::path& path,
+                                           std::string_view bytes, unsigned mode = 0600);
 
 // Reads a whole file. A missing file is std::errc::no_such_file_or_directory.
 std::expected<std::string, std::error_code> read(const std::filesystem::path& path);
@@ -21,6 +21,7 @@ std::expected<std::string, std::error_code> read(const std::filesystem::path& pa
 std::expected<void, std::error_code> move_aside(const std::filesystem::path& path);
 
 // Creates `dir` and its parents with `mode` for the folders it creates (0700 for data).
-std::expected<void, std::error_code> make_dirs(const std::filesystem::path& dir, unsigned mode = 0700);
+std::expected<void, std::error_code> make_dirs(const std::filesystem::path& dir,
+                                               unsigned mode = 0700);
 
 }  // namespace zelto_base::atomic_file

@@ -11,7 +11,16 @@
 
 namespace zelto_base::json {
 
-enum class Kind : std::uint8_t { null, boolean, integer, unsigned_integer, floating, string, array, object };
+enum class Kind : std::uint8_t {
+  null,
+  boolean,
+  integer,
+  unsigned_integer,
+  floating,
+  string,
+  array,
+  object
+};
 
 struct Member;
 
@@ -20,14 +29,14 @@ struct Member;
 struct Node {
   Kind kind = Kind::null;
   bool boolean = false;
-  std::int64_t integer = 0;        // Kind::integer (negative values)
+  std::int64_t integer = 0;            // Kind::integer (negative values)
   std::uint64_t unsigned_integer = 0;  // Kind::unsigned_integer (non-negative values)
-  double floating = 0.0;           // Kind::floating
-  std::string text;                // Kind::string
-  std::vector<Node> items;         // Kind::array
-  std::vector<Member> members;     // Kind::object
-  std::size_t start = 0;           // arrays and objects: byte offset of the opening bracket
-  std::size_t end = 0;             // byte offset just past the value
+  double floating = 0.0;               // Kind::floating
+  std::string text;                    // Kind::string
+  std::vector<Node> items;             // Kind::array
+  std::vector<Member> members;         // Kind::object
+  std::size_t start = 0;               // arrays and objects: byte offset of the opening bracket
+  std::size_t end = 0;                 // byte offset just past the value
 
   bool is_object() const { return kind == Kind::object; }
   // The first member with this exact name, or nullptr.

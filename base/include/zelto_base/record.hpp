@@ -28,8 +28,8 @@ using Json = nlohmann::ordered_json;
 using json::Node;
 
 struct ReadError {
-  std::string message;          // without position
-  std::size_t at = 0;           // byte offset where the reader stopped
+  std::string message;  // without position
+  std::size_t at = 0;   // byte offset where the reader stopped
 };
 
 using Result = std::expected<void, ReadError>;
