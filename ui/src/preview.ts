@@ -3,6 +3,7 @@
 import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
+import { baseName } from './format';
 import { sampleFacts, sampleListing, sampleView, unknownView } from './sample';
 import type { ScanView } from './view';
 
@@ -42,7 +43,7 @@ function listen(event: string, handler: (payload: unknown) => void): Promise<Unl
 }
 
 function fileUrl(path: string): string {
-  const name = (path.split(/[/\\]/).filter(Boolean).pop() ?? path).replace(/[<&]/g, '');
+  const name = baseName(path).replace(/[<&]/g, '');
   const svg =
     '<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200" viewBox="0 0 320 200">' +
     '<rect width="320" height="200" fill="#d9eeea"/>' +

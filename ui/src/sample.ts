@@ -1,6 +1,7 @@
 // Sample disk contents of the simulated back end: the map, listings and file
 // facts of a Windows computer. Every root gets a map of its own, scaled down
 // for folders below a drive.
+import { baseName, parentPath } from './format';
 import type { CategoryView, ChildView, Entry, FileFacts, FolderListing, FolderView, ScanView } from './view';
 
 const GB = 1024 ** 3;
@@ -55,13 +56,8 @@ function join(root: string, rel: string): string {
   return root.endsWith('\\') || root.endsWith('/') ? root + rel : `${root}\\${rel}`;
 }
 
-function nameOf(path: string): string {
-  const parts = path.split(/[\\/]+/).filter(Boolean);
-  return parts[parts.length - 1] ?? path;
-}
-
 function folder(path: string, bytes: number, newest: number, state = 'confirmed', share = 0.9): FolderView {
-  return { path, name: nameOf(path), bytes, total_bytes: bytes, files: Math.max(1, Math.round(bytes / (40 * 1024 ** 2))), newest, state, share };
+  return { path, name: baseName(path), bytes, total_bytes: bytes, files: Math.max(1, Math.round(bytes / (40 * 1024 ** 2))), newest, state, share };
 }
 
 export function sampleView(root: string, now: number): ScanView {
@@ -145,14 +141,12 @@ export function sampleListing(path: string, view: ScanView | null, now: number):
     ...dirs.map((name, i) => ({ name, path: under(name), is_dir: true, bytes: 0, modified: now - (i + 1) * DAY, kind: 'folder' })),
     ...FILES.map(([name, bytes], i) => ({ name, path: under(name), is_dir: false, bytes, modified: now - (i + 2) * 3 * DAY, kind: kindOf(name) })),
   ];
-  const trimmed = path.replace(/[\\/]+$/, '');
-  const at = Math.max(trimmed.lastIndexOf('\\'), trimmed.lastIndexOf('/'));
-  const parent = at < 0 || trimmed === '' ? null : /^[A-Za-z]:$/.test(trimmed.slice(0, at)) ? `${trimmed.slice(0, at)}\\` : trimmed.slice(0, at) || '/';
-  return { path, parent: /^[A-Za-z]:[\\/]?$/.test(path) ? null : parent, entries, more: false };
+  const parent = parentPath(path);
+  return { path, parent: !parent || parent === path || /^[A-Za-z]:[\\/]?$/.test(path) ? null : parent, entries, more: false };
 }
 
 export function sampleFacts(path: string, now: number): FileFacts | null {
-  const name = nameOf(path);
+  const name = baseName(path);
   const known = FILES.find(([n]) => n === name);
   if (!known && !/\.[A-Za-z0-9]+$/.test(name)) return null;
   const kind = kindOf(name);
