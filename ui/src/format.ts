@@ -61,6 +61,11 @@ export function driveUsage(drive: Pick<Drive, 'total' | 'free'>): { used: number
   return { used, pct: Math.round((used / drive.total) * 100) };
 }
 
+/** A path compared without case and trailing separators, as drive roots are matched. */
+export function pathKey(path: string): string {
+  return path.replace(/[/\\]+$/, '').toLowerCase();
+}
+
 function lastSeparator(path: string): number {
   return Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
 }

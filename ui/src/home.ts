@@ -1,7 +1,7 @@
 // The home screen: drives, the folder field, the disc of the last map (or a
 // sample), the purpose cards, and the scan-mode switch.
 import { discChart, sizeCentre, type DiscItem } from './disc';
-import { baseName, catColor, driveUsage, escapeHtml, formatSize, formatTime } from './format';
+import { baseName, catColor, driveUsage, escapeHtml, formatSize, formatTime, pathKey } from './format';
 import { icon } from './icons';
 import { invoke } from './port';
 import { getPref, PREF, setPref } from './prefs';
@@ -42,21 +42,17 @@ export function driveName(path: string): string {
   return m ? `${m[1].toUpperCase()}:` : path;
 }
 
-function trimSep(path: string): string {
-  return path.replace(/[/\\]+$/, '').toLowerCase();
-}
-
 /** The drive a root lies on, by the longest matching path. */
 export function driveOf(root: string, drives: Drive[]): Drive | undefined {
   const r = root.toLowerCase();
   return drives
-    .filter((d) => r.startsWith(trimSep(d.path)))
+    .filter((d) => r.startsWith(pathKey(d.path)))
     .sort((a, b) => b.path.length - a.path.length)[0];
 }
 
 export function fastCapable(root: string, drives: Drive[]): boolean {
   const r = root.toLowerCase();
-  return drives.some((d) => d.fast_scan && r.startsWith(trimSep(d.path)));
+  return drives.some((d) => d.fast_scan && r.startsWith(pathKey(d.path)));
 }
 
 export function armed(): boolean {

@@ -2,7 +2,7 @@
 import { withBusy } from './busy';
 import { closeDialog, dialogButton, openDialog } from './dialog';
 import { discChart } from './disc';
-import { baseName, escapeHtml, formatCount, formatSize, parentPath } from './format';
+import { baseName, driveUsage, escapeHtml, formatCount, formatSize, parentPath, pathKey } from './format';
 import { armed, fastCapable, refreshModeSwitch } from './home';
 import { icon } from './icons';
 import { recordRoot } from './nav';
@@ -38,14 +38,10 @@ export function showView(view: 'home' | 'work'): void {
   window.scrollTo(0, 0);
 }
 
-function trimKey(path: string): string {
-  return path.replace(/[/\\]+$/, '').toLowerCase();
-}
-
 /** Used bytes of the drive whose path is the root itself, for the progress bar. */
 export function usedBytesFor(root: string, drives: Drive[]): number | null {
-  const d = drives.find((x) => trimKey(x.path) === trimKey(root));
-  return d && d.total > 0 ? d.total - d.free : null;
+  const d = drives.find((x) => pathKey(x.path) === pathKey(root));
+  return d ? (driveUsage(d)?.used ?? null) : null;
 }
 
 /** Progress of the read phase: never full before the walk ends. */
