@@ -14,7 +14,7 @@ namespace zelto_desktop_lib {
 using zelto_base::path_text::under;
 
 std::string path_key(const std::filesystem::path& path) {
-  return zelto_base::path_text::key(zelto_base::path_text::lossy(path.native()));
+  return cache::key(path.native());
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "zelto_invoke/invoke.hpp"
 
+#include <zelto_base/base64.hpp>
 #include <zelto_base/json.hpp>
 #include <zelto_base/record.hpp>
 #include <zelto_desktop_lib/application.hpp>
@@ -68,26 +69,6 @@ class Pending {
   std::condition_variable cv_;
   int count_ = 0;
 };
-
-std::string base64(const zelto_desktop_lib::Bytes& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned v = bytes[i] << 16;
-    if (i + 1 < bytes.size()) v |= bytes[i + 1] << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
 
 int usage() {
   std::fprintf(stderr,
@@ -191,7 +172,7 @@ int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
           result["reply"] = Json::parse(a.text);
           break;
         case Answer::Kind::bytes:
-          result["bytes"] = base64(a.bytes);
+          result["bytes"] = zelto_base::base64(a.bytes);
           break;
         default:
           result["error"] = a.rejection();

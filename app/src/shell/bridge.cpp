@@ -1,5 +1,6 @@
 #include "zelto_desktop_lib/shell/bridge.hpp"
 
+#include <zelto_base/base64.hpp>
 #include <zelto_base/record.hpp>
 
 #include <sys/random.h>
@@ -101,27 +102,6 @@ const std::string* text_of(const zelto_base::json::Node& obj, std::string_view k
   return n != nullptr && n->kind == zelto_base::json::Kind::string ? &n->text : nullptr;
 }
 
-std::string base64(const Bytes& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned v = bytes[i] << 16;
-    if (i + 1 < bytes.size()) v |= bytes[i + 1] << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string bridge_script(std::string_view key) {
@@ -171,7 +151,7 @@ std::string reply_text(const Answer& answer) {
     case Answer::Kind::reply:
       return "{\"ok\":true,\"value\":" + answer.text + "}";
     case Answer::Kind::bytes:
-      return "{\"ok\":true,\"bytes\":\"" + base64(answer.bytes) + "\"}";
+      return "{\"ok\":true,\"bytes\":\"" + zelto_base::base64(answer.bytes) + "\"}";
     case Answer::Kind::dispatch_failure:
     case Answer::Kind::api_error:
       break;
