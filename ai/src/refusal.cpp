@@ -10,9 +10,7 @@ void to_json(Json& j, const Reason& r) {
 
 void to_json(Json& j, const Refusal& r) {
   j = Json::object();
-  Json reasons = Json::array();
-  for (Reason reason : r.reasons) reasons.push_back(reason);
-  j["reasons"] = std::move(reasons);
+  j["reasons"] = r.reasons;
   j["windows_made"] = r.windows_made;
 }
 

@@ -27,9 +27,7 @@ void to_json(Json& j, const Finding& f) {
   j["count"] = f.count;
   j["first_at"] = record::opt_json(f.first_at);
   j["last_at"] = record::opt_json(f.last_at);
-  Json facts = Json::array();
-  for (const auto& [name, value] : f.facts) facts.push_back(Json::array({name, value}));
-  j["facts"] = std::move(facts);
+  j["facts"] = f.facts;  // each pair as [name, value]
   j["action"] = record::opt_json(f.action);
 }
 

@@ -37,9 +37,7 @@ void to_json(Json& j, const SendResult& r) {
   j["url"] = r.url;
   j["uploaded"] = r.uploaded;
   j["inlined"] = r.inlined;
-  Json failed = Json::array();
-  for (const auto& [path, message] : r.failed) failed.push_back(Json::array({path, message}));
-  j["failed"] = std::move(failed);
+  j["failed"] = r.failed;  // each pair as [path, message]
 }
 
 void to_json(Json& j, const Saved& s) {
