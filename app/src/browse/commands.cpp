@@ -42,6 +42,13 @@ Outcome opened(const std::expected<void, std::string>& r) {
   return reply(nullptr);
 }
 
+// Shows the file, by its resolved name, in the file manager.
+Outcome reveal_real(Opener& opener, const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return fail(source_missing(path));
+  return opened(opener.reveal(real.get()));
+}
+
 std::expected<BlockingWork, Failure> list_folder(Args& args) {
   auto path = args.req<std::string>("path");
   if (!path) return std::unexpected(path.error());
@@ -135,12 +142,7 @@ Outcome open_file(Args& args) {
   if (!opener) return std::unexpected(opener.error());
   if (!stat_following(*path)) return fail(source_missing(*path));
   // A program or launcher file is shown, never started.
-  if (runs_when_opened(*path)) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path->c_str(), nullptr),
-                                                     &std::free);
-    if (!real) return fail(source_missing(*path));
-    return opened((*opener)->reveal(real.get()));
-  }
+  if (runs_when_opened(*path)) return reveal_real(**opener, *path);
   auto uri = file_uri(*path);
   if (!uri) return fail(ApiError::generic(uri.error()));
   return opened((*opener)->open_uri(*uri));
@@ -162,9 +164,7 @@ Outcome reveal_file(Args& args) {
   if (!path) return std::unexpected(path.error());
   auto opener = args.state<Opener>();
   if (!opener) return std::unexpected(opener.error());
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path->c_str(), nullptr), &std::free);
-  if (!real) return fail(source_missing(*path));
-  return opened((*opener)->reveal(real.get()));
+  return reveal_real(**opener, *path);
 }
 
 Outcome open_in_vscode(Args& args) {

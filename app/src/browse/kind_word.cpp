@@ -37,13 +37,19 @@ bool listed(std::string_view list, std::string_view ext) {
 
 }  // namespace
 
-std::string_view kind_of(std::string_view name) {
+std::string extension_of(std::string_view name) {
   const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == name.size()) return "other";
+  if (dot == std::string_view::npos) return {};
   std::string ext(name.substr(dot + 1));
   for (char& c : ext) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+  return ext;
+}
+
+std::string_view kind_of(std::string_view name) {
+  const std::string ext = extension_of(name);
+  if (ext.empty()) return "other";
   for (const auto& row : kRows) {
     if (listed(row.extensions, ext)) return row.word;
   }

@@ -27,16 +27,6 @@ bool one_of(std::string_view ext, std::initializer_list<std::string_view> list) 
   return false;
 }
 
-std::string extension_of(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos) return {};
-  std::string ext(name.substr(dot + 1));
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
-}
-
 std::optional<std::uint64_t> seconds(const struct statx_timestamp& t) {
   if (t.tv_sec < 0) return std::nullopt;
   return static_cast<std::uint64_t>(t.tv_sec);
@@ -100,7 +90,7 @@ std::expected<Facts, std::error_code> inspect(std::string_view path, std::int32_
   f.path = zelto_base::path_text::lossy(path);
   f.bytes = sx.stx_size;
   f.kind = std::string(browse::file_kind(f.name, f.bytes));
-  const std::string ext = extension_of(f.name);
+  const std::string ext = browse::extension_of(f.name);
   const auto keys = meta_keys(f.kind, ext);
   if (!keys.empty() && readers.fields) {
     if (auto fields = readers.fields(path, utc_offset)) {

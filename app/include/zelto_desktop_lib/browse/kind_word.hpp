@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zelto_desktop_lib::browse {
+
+// The part of `name` after its last dot, ASCII letters folded; empty without a dot.
+std::string extension_of(std::string_view name);
 
 // "text", "image", "subtitle", "audio", "video" or "other", from the extension of `name`
 // (ASCII letters folded). A name without a dot, or ending in one, is "other".
