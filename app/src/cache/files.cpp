@@ -1,5 +1,7 @@
 #include "zelto_desktop_lib/cache/files.hpp"
 
+#include "zelto_desktop_lib/cache/partial.hpp"
+
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_scan/deflate.hpp>
 #include <zelto_scan/store.hpp>
@@ -252,7 +254,7 @@ void clear_files(const fs::path& dir, bool with_partial) {
   const auto folder = Folder::open(dir, false);
   if (!folder) return;
   remove_tree(folder->fd(), std::string(kTreesFolder));
-  if (with_partial) folder->remove("partial.scan");
+  if (with_partial) folder->remove(kPartialFile);
 }
 
 std::optional<std::vector<zelto_scan::DirNode>> read_nodes(const fs::path& dir,

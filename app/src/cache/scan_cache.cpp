@@ -15,13 +15,11 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace zelto_desktop_lib::cache {
 
 namespace {
 
-namespace fs = std::filesystem;
 using zelto_scan::DirNode;
 
 std::string view_text(const view::ScanView& v) {
