@@ -5,6 +5,7 @@
 
 #include "zelto_desktop_lib/dispatch.hpp"
 #include "zelto_desktop_lib/shell/asset_protocol.hpp"
+#include "zelto_desktop_lib/shell/bridge.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
 #include "zelto_desktop_lib/shell/page_protocol.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
@@ -20,12 +21,6 @@
 #include <vector>
 
 namespace zelto_desktop_lib::shell {
-
-// A page of the app's own origin.
-inline bool is_own_page(std::string_view uri) {
-  return uri == kPageOrigin ||
-         (uri.starts_with(kPageOrigin) && uri.substr(kPageOrigin.size()).starts_with("/"));
-}
 
 class GlibMainThread final : public MainThread {
  public:

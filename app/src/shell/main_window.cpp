@@ -53,11 +53,15 @@ MainWindow::MainWindow(WindowSetup setup) : setup_(std::move(setup)) {
                                          &MainWindow::serve_asset_request, this, nullptr);
 
   content_ = webkit_user_content_manager_new();
-  WebKitUserScript* script =
-      webkit_user_script_new(setup_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_, script);
-  webkit_user_script_unref(script);
+  const std::string frames = frame_script();
+  for (const auto& [source, where] :
+       {std::pair{setup_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME},
+        std::pair{frames.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES}}) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source, where, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+  }
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "zelto",
                                                                          nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::zelto",

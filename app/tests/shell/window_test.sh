@@ -87,6 +87,13 @@ sys.exit(0 if results and all(r["pass"] for r in results) else 1)
 PY
   check "every check of the test page passed" $?
 fi
+# The page saved 60 minutes and a tray; the hostile frame's forged saves asked for 5 and none.
+python3 - "$work/data1/settings.json" <<'PY'
+import json, sys
+s = json.load(open(sys.argv[1]))
+sys.exit(0 if s.get("cache_minutes") == 60 and s.get("tray") is True else 1)
+PY
+check "settings.json holds the page's own save only" $?
 check "one window titled 젤토" "$([[ $(windows) -eq 1 ]]; echo $?)"
 geometry=$(xdotool search --onlyvisible --name '^젤토$' getwindowgeometry 2>/dev/null | grep Geometry)
 check "the window is 1200x800 ($geometry)" "$([[ $geometry == *1200x800* ]]; echo $?)"
