@@ -51,10 +51,12 @@ chmod 700 "$work/run"
 python3 -c "import sys; open(sys.argv[1], 'wb').write(bytes(range(256)))" "$work/granted/media.bin"
 echo secret >"$work/secret.txt"
 ln -s "$work/secret.txt" "$work/granted/escape"
+mkdir -p "$work/scanned/deep/er"
+printf 'photo' >"$work/scanned/deep/er/photo.jpg"
 
 # 1. The bridge test page, from inside the web view.
 ZELTO_DATA_DIR="$work/data1" ZELTO_TEST_REPORT="$work/report.json" ZELTO_TEST_GRANT="$work/granted" \
-  ZELTO_TEST_OUTSIDE="$work/secret.txt" "$testpage" >"$artifacts/testpage.log" 2>&1 &
+  ZELTO_TEST_OUTSIDE="$work/secret.txt" ZELTO_TEST_SCANNED="$work/scanned" "$testpage" >"$artifacts/testpage.log" 2>&1 &
 pids+=($!)
 # The page asks two confirmations, answered OK and then Cancel from the keyboard, and
 # waits for a real click on its outside link in its top left corner.

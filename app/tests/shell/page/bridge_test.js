@@ -149,6 +149,14 @@ async function run() {
   const grant = await z.invoke("test_fixture", {});
   const unlisted = await fetchStatus(z.fileUrl(grant.folder + "/media.bin"));
   row("file of a folder never listed refused", unlisted.status === 403, "status " + unlisted.status);
+  const deep = grant.scanned + "/deep/er/photo.jpg";
+  const unscanned = await fetchStatus(z.fileUrl(deep));
+  row("file of a folder never scanned refused", unscanned.status === 403, "status " + unscanned.status);
+  const scanned = await settle(z.invoke("scan_folder", { root: grant.scanned }));
+  row("scan_folder answers", scanned.ok && scanned.value.root === grant.scanned, scanned.ok ? "scanned" : show(scanned.error));
+  const mapped = await fetchStatus(z.fileUrl(deep));
+  row("scan_folder grants its root with everything under it", mapped.status === 200 && mapped.body.length === 5,
+    "status " + mapped.status);
   const listing = await settle(z.invoke("list_folder", { path: grant.folder }));
   row("list_folder grants the folder", listing.ok, listing.ok ? "listed" : show(listing.error));
   const before = await fetchStatus(z.fileUrl(grant.outside));
