@@ -40,6 +40,13 @@ add_executable(zelto_desktop_testpage ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/te
 target_link_libraries(zelto_desktop_testpage PRIVATE zelto_desktop_lib)
 zelto_warnings(zelto_desktop_testpage)
 
+# The application as users get it, with a socket through which a test runs script in the
+# page of its real window.
+add_executable(zelto_desktop_driven ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/driven_main.cpp)
+target_include_directories(zelto_desktop_driven PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/shell)
+target_link_libraries(zelto_desktop_driven PRIVATE zelto_desktop_lib)
+zelto_warnings(zelto_desktop_driven)
+
 find_program(ZELTO_XVFB_RUN xvfb-run)
 if(ZELTO_XVFB_RUN)
   add_test(NAME shell_window

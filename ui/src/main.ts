@@ -15,6 +15,7 @@ import { applyTheme, storedTheme, wireTheme } from './theme';
 import { showError, showToast } from './toast';
 import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
 import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
+import { wireMotion } from './motion';
 import { notReady } from './pending';
 import { openSettings } from './settings';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
@@ -91,6 +92,7 @@ async function start(): Promise<void> {
   bindPort(port);
 
   wireLanguageMenu();
+  wireMotion();
   wireTheme();
   applyTheme(storedTheme());
   wireHelp();

@@ -22,6 +22,10 @@
 
 namespace zelto_desktop_lib::shell {
 
+// No GPU to draw with: WebKit would composite every frame in software GL, about five times
+// the work of painting only what changed.
+bool renders_in_software();
+
 class GlibMainThread final : public MainThread {
  public:
   void post(std::function<void()> work) override;
@@ -80,6 +84,7 @@ class MainWindow final : public Window {
 
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
+  // Shows the window with the app's page.
   void load();
 
  private:
@@ -91,8 +96,12 @@ class MainWindow final : public Window {
                                    WebKitPolicyDecisionType type, gpointer self);
   static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_page_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                            gpointer self);
   static void on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
                       GtkSelectionData* data, guint info, guint time, gpointer self);
+
+  void load_page();
 
   WindowSetup setup_;
   // Calls without the launch's key stay unanswered; WebKit would settle a reply that is
