@@ -31,7 +31,7 @@ std::string without_id(std::string text, const std::string& id) {
 
 TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
   EXPECT_THAT(check_catalogue(carried_files()), IsEmpty());
-  EXPECT_EQ(zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English)).size(), 943u);
+  EXPECT_EQ(zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English)).size(), 944u);
 }
 
 TEST(Catalogue, TheCheckCatchesAnIdRemovedFromOneLanguage) {

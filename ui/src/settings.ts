@@ -196,8 +196,8 @@ async function fillAbout(el: HTMLElement): Promise<void> {
   const info = appState.info;
   const facts =
     `<dl class="facts"><dt>${escapeHtml(text('set-about-version'))}</dt><dd>${escapeHtml(info?.version ?? '')}</dd>` +
+    `<dt>${escapeHtml(text('set-about-device'))}</dt><dd>${escapeHtml(info?.device_name ?? '')}</dd>` +
     `<dt>${escapeHtml(text('set-about-data'))}</dt><dd class="mono">${escapeHtml(info?.data_dir ?? '')}</dd></dl>` +
-    `<p class="note">${escapeHtml(info?.device_name ?? '')}</p>` +
     (info?.data_dir ? `<button type="button" id="setOpenData" class="ghost">${escapeHtml(text('act-open'))}</button>` : '');
   el.insertAdjacentHTML(
     'beforeend',
