@@ -21,12 +21,13 @@ function(zelto_embed out_var dir fn)
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
 
-# The built web front end when there is one, else a placeholder page.
+# The built web front end; ./scripts/build builds it first.
 set(zelto_ui_dist ${PROJECT_SOURCE_DIR}/ui/dist)
 # Watched so that a front end built after configuring is picked up by the next build.
 file(GLOB zelto_ui_page CONFIGURE_DEPENDS ${zelto_ui_dist}/index.html)
 if(NOT EXISTS ${zelto_ui_dist}/index.html)
-  set(zelto_ui_dist ${CMAKE_CURRENT_SOURCE_DIR}/assets/placeholder)
+  message(FATAL_ERROR "The web front end is not built (${zelto_ui_dist}/index.html is missing): "
+                      "run ./scripts/build, which builds it before the application.")
 endif()
 zelto_embed(zelto_main_assets ${zelto_ui_dist} embedded_assets)
 zelto_embed(zelto_icon_assets ${CMAKE_CURRENT_SOURCE_DIR}/assets/icons window_icons)

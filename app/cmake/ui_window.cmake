@@ -11,8 +11,7 @@ if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
            COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/map_window_test.sh
                    $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
-  # 77: skipped, when the front end is not built.
   set_tests_properties(ui_window_language ui_window_map PROPERTIES
-                       TIMEOUT 120 SKIP_RETURN_CODE 77
+                       TIMEOUT 120
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endif()
