@@ -8,7 +8,7 @@ import { appState } from './state';
 import { errorText, text, textWith } from './text';
 import { showError, showToast } from './toast';
 import type { SettingsView } from './view';
-import { NOT_READY_ID } from './pending';
+import { NOT_READY_ID, notReady } from './pending';
 
 type Tab = 'general' | 'ai' | 'mcp' | 'about';
 
@@ -225,7 +225,7 @@ async function fillAbout(el: HTMLElement): Promise<void> {
         if (current === 'about') draw(u);
       }
     });
-    upd.querySelector('#setUpdGet')?.addEventListener('click', () => screens.openUpdate?.());
+    upd.querySelector('#setUpdGet')?.addEventListener('click', () => (screens.openUpdate ? screens.openUpdate() : notReady()));
   };
   try {
     const u = await invoke<UpdateInfo>('update_get');

@@ -1,7 +1,7 @@
 // The workspace: side bar, stage (ring chart, treemap or list), panel with
 // the selected category's folders and the file inspector.
 import { discChart, sizeCentre, type DiscItem } from './disc';
-import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime } from './format';
+import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath } from './format';
 import { driveMarkup, driveOf } from './home';
 import { icon } from './icons';
 import { crumbsOf } from './nav';
@@ -525,7 +525,9 @@ function loadRootListing(view: ScanView): void {
     })
     .catch((e) => {
       if (rootList.map === view) rootList.error = e;
-      if (map() === view) renderStage();
+      if (map() !== view) return;
+      renderStage();
+      renderPanel();
     })
     .finally(() => {
       if (rootList.map !== view) return;
@@ -641,7 +643,7 @@ function folderCard(view: ScanView, f: FolderView, cat: string | null): string {
         '<button type="button" class="ghost" data-act="import">NotebookLM</button><button type="button" class="ghost" data-act="import">Notion</button>' +
         '<button type="button" class="ghost" data-act="import">Miro</button></div>'
       : '') +
-    inspectorMarkup(view, f.path) +
+    (inspectorFolder(view) === f.path ? inspectorMarkup(view, f.path) : '') +
     '</div>'
   );
 }
@@ -664,7 +666,7 @@ export function renderPanel(): void {
         ? `<h4>${escapeHtml(text('state-mixed'))}</h4><ul class="mixed">${view.mixed.map((f) => `<li class="mono">${escapeHtml(f.path)}</li>`).join('')}</ul>`
         : '') +
       (view.errors > 0 ? `<p class="note">${escapeHtml(textWith('scan-denied', { count: formatCount(view.errors) }))}</p>` : '') +
-      inspectorMarkup(view, view.root);
+      inspectorMarkup(view, inspectorFolder(view));
     return;
   }
   const all = viewState.cat === 'all';
@@ -719,23 +721,39 @@ export function renderPanel(): void {
       );
     })
     .join('');
+  const insFolder = inspectorFolder(view);
+  const inCard = !!sel && insFolder === sel.path && rows.some((f) => f.path === sel.path);
   panel.innerHTML =
     head +
     sys +
     chips +
     `<h4>${escapeHtml(text('panel-big'))}</h4><div class="frows">${looseRow}${folderRowsHtml}</div>` +
-    (sel ? '' : `<h4>${escapeHtml(text('quick-open'))}</h4>${actionBar(view, viewState.cat)}${inspectorMarkup(view, view.root)}`);
+    (sel ? '' : `<h4>${escapeHtml(text('quick-open'))}</h4>${actionBar(view, viewState.cat)}`) +
+    (inCard ? '' : inspectorMarkup(view, insFolder));
   panel.scrollTop = keepTop;
-  panel.querySelector('.folder-card')?.scrollIntoView({ block: 'nearest' });
+  // The selected file of the inspector, else the selected folder's card, stays in view.
+  (panel.querySelector('.ins-row.is-on') ?? panel.querySelector('.folder-card'))?.scrollIntoView({ block: 'nearest' });
 }
 
 // ---------------------------------------------------------------- inspector
 
 let insLoading: string | null = null;
 
+/** The inspector's folder: that of the selected file, else the selected folder, else the root. */
+export function inspectorFolder(view: ScanView): string {
+  if (viewState.file) return parentPath(viewState.file);
+  return viewState.folder?.path ?? view.root;
+}
+
+type Broken = FolderListing & { error?: string };
+
 function inspectorListing(view: ScanView, folder: string): FolderListing | null | 'loading' {
   if (folder === view.root) {
     if (viewState.listing?.path === view.root) return viewState.listing;
+    // A root that cannot be listed (gone since the scan) says why instead of loading for good.
+    if (rootList.map === view && rootList.error) {
+      return { path: folder, parent: null, entries: [], more: false, error: errorText(rootList.error) } as Broken;
+    }
     loadRootListing(view);
     return 'loading';
   }
@@ -744,13 +762,13 @@ function inspectorListing(view: ScanView, folder: string): FolderListing | null 
     insLoading = folder;
     invoke<FolderListing>('list_folder', { path: folder })
       .then((listing) => {
-        if (map() !== view || viewState.folder?.path !== folder) return;
+        if (map() !== view || inspectorFolder(view) !== folder) return;
         viewState.insList = { ...listing, path: folder };
         renderPanel();
       })
       .catch((e) => {
-        if (map() !== view) return;
-        viewState.insList = { path: folder, parent: null, entries: [], more: false, error: errorText(e) } as FolderListing;
+        if (map() !== view || inspectorFolder(view) !== folder) return;
+        viewState.insList = { path: folder, parent: null, entries: [], more: false, error: errorText(e) } as Broken;
         renderPanel();
       })
       .finally(() => {
@@ -820,7 +838,7 @@ function inspectorMarkup(view: ScanView, folder: string): string {
   if (listing === 'loading' || listing === null) {
     return `<section class="inspector"><h4>${escapeHtml(name)}</h4><p class="note">${escapeHtml(text('ins-loading'))}</p></section>`;
   }
-  const broken = (listing as FolderListing & { error?: string }).error;
+  const broken = (listing as Broken).error;
   if (broken) return `<section class="inspector"><h4>${escapeHtml(name)}</h4><p class="error">${escapeHtml(broken)}</p></section>`;
   const files = listing.entries.filter((e) => !e.is_dir);
   const shown = files.slice(0, INSPECT_ROWS);
