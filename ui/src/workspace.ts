@@ -63,20 +63,22 @@ function skeleton(): string {
   const views = (['map', 'treemap', 'list'] as StageView[])
     .map((v) => `<button type="button" data-view="${v}" aria-pressed="false">${icon(v === 'map' ? 'scan' : v === 'treemap' ? 'box' : 'textbox')}</button>`)
     .join('');
+  // The library stays in view below the part of the side bar that scrolls; the stage head
+  // puts its tools on a second line when the path needs the room.
   return (
-    '<aside class="side">' +
+    '<aside class="side"><div class="side-scroll">' +
     `<section><h4 data-t="ws-drives"></h4><div id="sideDrives" class="side-drives"></div></section>` +
     '<section id="sideScan" class="side-scan" hidden></section>' +
-    `<section><h4 data-t="ws-purposes"></h4><div id="sideCats" class="side-cats"></div></section>` +
+    `<section><h4 data-t="ws-purposes"></h4><div id="sideCats" class="side-cats"></div></section></div>` +
     `<section class="library"><h4 data-t="ws-library"></h4>${lib}</section></aside>` +
-    '<section class="stage"><div class="stage-head">' +
+    '<section class="stage"><div class="stage-head"><div class="head-path">' +
     `<button type="button" id="backBtn" class="icon-btn" disabled>‹</button>` +
     `<button type="button" id="fwdBtn" class="icon-btn" disabled>›</button>` +
-    '<nav id="crumbs" class="crumbs"></nav><span id="workTotals" class="totals"></span>' +
+    '<nav id="crumbs" class="crumbs"></nav></div><div class="head-tools"><span id="workTotals" class="totals"></span>' +
     `<button type="button" id="workPickBtn" class="icon-btn">${icon('folder')}</button>` +
     `<div id="viewSeg" class="seg" role="group">${views}</div>` +
     `<button type="button" id="rescanBtn" class="ghost">${icon('scan')}<span data-t="act-rescan"></span></button>` +
-    '</div><div id="stageBody" class="stage-body"></div></section>' +
+    '</div></div><div id="stageBody" class="stage-body"></div></section>' +
     '<aside id="panel" class="panel"></aside>' +
     '<div id="presets" class="presets"></div>' +
     '<form id="aiForm" class="ai-form" autocomplete="off">' +
@@ -162,14 +164,39 @@ export function crumbsMarkup(path: string): string {
   const parts = crumbs.map((c, i) =>
     i === crumbs.length - 1
       ? `<strong class="crumb" title="${escapeHtml(c.path)}">${escapeHtml(c.name)}</strong>`
-      : `<button type="button" class="crumb" data-crumb="${escapeHtml(c.path)}">${escapeHtml(c.name)}</button>`,
+      : `<span class="crumb-part">${i > 0 ? chev : ''}<button type="button" class="crumb" data-crumb="${escapeHtml(c.path)}">${escapeHtml(c.name)}</button></span>`,
   );
-  return up + parts.join(chev);
+  // Stands for the middle crumbs that make room for the current folder.
+  const gap = crumbs.length > 2 ? `<span class="crumb-gap" hidden>${chev}<span title="${escapeHtml(crumbs[crumbs.length - 2].path)}">…</span></span>` : '';
+  if (crumbs.length === 1) return up + parts[0];
+  return up + parts[0] + gap + parts.slice(1, -1).join('') + chev + parts[parts.length - 1];
+}
+
+/**
+ * Hides middle crumbs, the earliest first, behind one "…" until the path fits, so the
+ * current folder's name is never cut; a name too long even then wraps.
+ */
+export function fitCrumbs(el: HTMLElement): void {
+  const middle = [...el.querySelectorAll<HTMLElement>(':scope > .crumb-part')].slice(1);
+  const gap = el.querySelector<HTMLElement>(':scope > .crumb-gap');
+  middle.forEach((m) => (m.hidden = false));
+  if (!gap) return;
+  gap.hidden = true;
+  // Measured with the current name on one line, which it keeps whenever it can.
+  el.classList.add('is-fitting');
+  for (const m of middle) {
+    if (el.scrollWidth <= el.clientWidth) break;
+    m.hidden = true;
+    gap.hidden = false;
+  }
+  el.classList.remove('is-fitting');
 }
 
 export function showCrumbs(path: string): void {
   const el = $('crumbs');
-  if (el) el.innerHTML = crumbsMarkup(path);
+  if (!el) return;
+  el.innerHTML = crumbsMarkup(path);
+  fitCrumbs(el);
 }
 
 function renderHead(view: ScanView): void {
@@ -1186,6 +1213,11 @@ export function wireWorkspace(given: WorkActions): void {
       return;
     }
     notReady();
+  });
+
+  window.addEventListener('resize', () => {
+    const el = $('crumbs');
+    if (el && map()) fitCrumbs(el);
   });
 
   // Back and forward from the mouse's side buttons and the keyboard.
