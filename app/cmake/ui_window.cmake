@@ -11,6 +11,11 @@ if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
            COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/map_window_test.sh
                    $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  add_test(NAME ui_window_first_run
+           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/first_run_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_first_run PROPERTIES TIMEOUT 300)
   set_tests_properties(ui_window_language ui_window_map PROPERTIES
                        TIMEOUT 120
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
