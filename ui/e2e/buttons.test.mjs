@@ -160,3 +160,13 @@ for (const [name, screen] of Object.entries(SCREENS)) {
   });
 }
 });
+
+test('F1 asks for the guide, which says "not available" until it lands', async () => {
+  const { context, page, problems } = await openPage(browser, { viewport: { width: 1200, height: 800 } });
+  await page.goto(server.url);
+  await page.waitForSelector('#drives .drive');
+  await page.keyboard.press('F1');
+  await page.waitForFunction((t) => document.querySelector('#toast .toast-msg')?.textContent === t, NOT_READY);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
