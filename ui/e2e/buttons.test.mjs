@@ -2,19 +2,10 @@
 // "not available"; none reaches a command the simulated back end does not know
 // ("preview: …") or ends in another error.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launch, openPage, serve } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { openPage, useBrowser } from './harness.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = useBrowser();
 
 const NOT_READY = 'This feature is not available in this build yet.';
 const FAILED = 'The task could not be completed.';
@@ -126,11 +117,11 @@ for (const tab of ['general', 'ai', 'mcp', 'about']) {
 describe('buttons', { concurrency: true }, () => {
 for (const [name, screen] of Object.entries(SCREENS)) {
   test(`${name}: every button works or says "not available"`, async () => {
-    const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 }, permissions: ['clipboard-read', 'clipboard-write'] });
+    const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1400, height: 900 }, permissions: ['clipboard-read', 'clipboard-write'] });
     const toasts = [];
     const ready = async () => {
       toasts.push(...(await page.evaluate(() => window.__toasts ?? [])));
-      await page.goto(server.url);
+      await page.goto(shared.server.url);
       await page.waitForSelector('#drives .drive');
       await page.evaluate(watchToasts);
       await screen.setup(page);
@@ -162,8 +153,8 @@ for (const [name, screen] of Object.entries(SCREENS)) {
 });
 
 test('F1 asks for the guide, which says "not available" until it lands', async () => {
-  const { context, page, problems } = await openPage(browser, { viewport: { width: 1200, height: 800 } });
-  await page.goto(server.url);
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1200, height: 800 } });
+  await page.goto(shared.server.url);
   await page.waitForSelector('#drives .drive');
   await page.keyboard.press('F1');
   await page.waitForFunction((t) => document.querySelector('#toast .toast-msg')?.textContent === t, NOT_READY);

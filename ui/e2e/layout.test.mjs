@@ -1,19 +1,10 @@
 // The workspace at the window's default 1200 x 800 in each of the eight languages, and
 // the home screen's narrow layout: nothing a new user needs is cut off or out of reach.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, openPage, serve } from './harness.mjs';
+import { test } from 'node:test';
+import { openPage, useBrowser } from './harness.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = useBrowser();
 
 const DEEP = 'D:\\Archive\\Documents and more documents\\Very long folder name of some project\\Photos from the summer holiday 2024';
 const LANGS = ['ko', 'en', 'ja', 'zh', 'es', 'pt', 'fr', 'de'];
@@ -42,8 +33,8 @@ function measure() {
 
 for (const lang of LANGS) {
   test(`${lang}: at 1200 x 800 the current folder, the totals, "Scan again" and Settings all show`, async () => {
-    const { context, page, problems } = await openPage(browser, { viewport: { width: 1200, height: 800 } });
-    await page.goto(`${server.url}?lang=${lang}`);
+    const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1200, height: 800 } });
+    await page.goto(`${shared.server.url}?lang=${lang}`);
     await page.waitForFunction((l) => document.documentElement.lang === l, lang);
     await page.fill('#root', DEEP);
     await page.click('#scanForm button[type="submit"]');
@@ -68,8 +59,8 @@ for (const lang of LANGS) {
 }
 
 test('at 980 px and below the home screen hides the whole category callout', async () => {
-  const { context, page, problems } = await openPage(browser, { viewport: { width: 980, height: 800 } });
-  await page.goto(server.url);
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 980, height: 800 } });
+  await page.goto(shared.server.url);
   await page.waitForSelector('#drives .drive');
   assert.equal(await page.isHidden('#calloutCat'), true);
   await page.setViewportSize({ width: 1200, height: 800 });
