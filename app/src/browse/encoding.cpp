@@ -100,7 +100,7 @@ struct Named {
   const char* icu;
 };
 
-constexpr std::array<Named, 33> kNamed = {{
+constexpr std::array<Named, 32> kNamed = {{
     {"ASCII", "windows-1252", "windows-1252"},
     {"BIG5", "Big5", "windows-950-2000"},
     {"EUC-JP", "EUC-JP", "EUC-JP"},
@@ -123,7 +123,6 @@ constexpr std::array<Named, 33> kNamed = {{
     {"ISO-8859-13", "ISO-8859-13", "ISO-8859-13"},
     {"ISO-8859-14", "ISO-8859-14", "ISO-8859-14"},
     {"ISO-8859-15", "ISO-8859-15", "ISO-8859-15"},
-    {"ISO-8859-16", "ISO-8859-16", "ISO-8859-16"},
     {"TIS-620", "windows-874", "windows-874"},
     {"WINDOWS-874", "windows-874", "windows-874"},
     {"WINDOWS-1250", "windows-1250", "windows-1250"},
