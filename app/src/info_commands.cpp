@@ -67,6 +67,12 @@ bool is_folder(const std::string& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
+std::string device_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+  return name;
+}
+
 }  // namespace
 
 std::optional<std::string> downloads_folder() {
@@ -82,12 +88,6 @@ std::optional<std::string> downloads_folder() {
   // The home screen offers this folder for the first map; one that does not exist would
   // make that first map fail.
   return is_folder(folder) ? folder : *home;
-}
-
-std::string device_name() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
-  return name;
 }
 
 void add_info_commands(CommandTable& table) {
