@@ -33,7 +33,8 @@ class TempDir {
 };
 
 inline void write_file(const std::filesystem::path& p, const std::string& text) {
-  std::filesystem::create_directories(p.parent_path());
+  if (!std::filesystem::exists(p.parent_path()))
+    std::filesystem::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
 }
 

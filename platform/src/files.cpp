@@ -219,15 +219,20 @@ Result<Meta> copy_regular(const Path& src, const Path& dst) {
   if (::fchmod(out.get(), st.st_mode & 07777) != 0) return fail();
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::futimens(out.get(), times) != 0) return fail();
+  // Start writing back now, so that a later sync of many copies finds most of it done.
+  (void)::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   if (::close(out.release()) != 0) return fail();
   return source;
 }
 
-Result<> sync_fs(const Path& p) {
+Result<> sync_path(const Path& p) {
   if (has_nul(p)) return std::unexpected(EINVAL);
-  UniqueFd fd(open_retry(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  UniqueFd fd(open_retry(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (!fd) return fail();
-  return check(::syncfs(fd.get()));
+  while (::fsync(fd.get()) != 0) {
+    if (errno != EINTR) return fail();
+  }
+  return {};
 }
 
 }  // namespace zelto_platform::files

@@ -72,11 +72,17 @@ struct CopyPair {
   zelto_platform::files::Meta source;
 };
 
-// Everything copy_tree made, so that a move removes exactly what was copied.
+// A folder or link copied: its source and where it was made.
+struct Copied {
+  Path src;
+  Path dst;
+};
+
+// Everything copy_tree made, so that a move syncs and then removes exactly what was copied.
 struct CopyLog {
   std::vector<CopyPair> files;  // in copy order
-  std::vector<Path> links;      // source links recreated at the destination
-  std::vector<Path> folders;    // source folders, each before the folders inside it
+  std::vector<Copied> links;    // links recreated with the same text
+  std::vector<Copied> folders;  // each before the folders inside it
 };
 
 // Copies a file, link or folder tree to `dst`. Links are recreated with the same text;
@@ -100,8 +106,8 @@ struct VerifyOutcome {
   bool ok() const { return kind == Kind::equal; }
 };
 
-// copy_tree, then the destination's file system synced, then every copy compared with
-// its source by digest. Nothing is removed on a mismatch or an error.
+// copy_tree, then every copy and every folder made synced to the device, then every copy
+// compared with its source by digest. Nothing is removed on a mismatch or an error.
 VerifyOutcome copy_verified(const Path& src, const Path& dst);
 
 // Renames; across volumes copies, syncs and verifies, then removes exactly what was

@@ -61,20 +61,38 @@ VerifyOutcome verify_pairs(const std::vector<CopyPair>& pairs) {
   return VerifyOutcome::equal();
 }
 
-// Flushes the copies to the device before anything compares or removes: a crash after the
-// source is gone must not lose the only copy.
-Result sync_copies(const Path& dst) {
-  const auto m = files::lstat(dst);
-  const Path at = m && m->type == files::Type::folder ? dst : parent_of(dst).value_or(Path("."));
-  if (auto r = files::sync_fs(at.empty() ? Path(".") : at); !r) {
+Result sync_one(const Path& p) {
+  if (auto r = files::sync_path(p.empty() ? Path(".") : p); !r) {
     return std::unexpected(sys(r.error()));
+  }
+  return {};
+}
+
+// Flushes the copies, the folders holding them and the folders above the tree on its
+// volume (some may be new) to the device before anything compares or removes: a crash
+// after the source is gone must not lose the only copy.
+Result sync_copies(const Path& dst, const CopyLog& log) {
+  for (const auto& pair : log.files) {
+    if (auto r = sync_one(pair.dst); !r) return r;
+  }
+  for (const auto& folder : log.folders) {
+    if (auto r = sync_one(folder.dst); !r) return r;
+  }
+  std::optional<Path> above = parent_of(dst).value_or(Path("."));
+  const auto volume = files::lstat(above->empty() ? Path(".") : *above);
+  while (above && volume) {
+    const auto m = files::lstat(above->empty() ? Path(".") : *above);
+    if (!m || m->dev != volume->dev) break;
+    if (auto r = sync_one(*above); !r) return r;
+    if (above->empty()) break;
+    above = parent_of(*above);
   }
   return {};
 }
 
 VerifyOutcome copy_verified_into(const Path& src, const Path& dst, CopyLog& log) {
   if (auto r = copy_tree(src, dst, log); !r) return VerifyOutcome::failed(r.error());
-  if (auto r = sync_copies(dst); !r) return VerifyOutcome::failed(r.error());
+  if (auto r = sync_copies(dst, log); !r) return VerifyOutcome::failed(r.error());
   return verify_pairs(log.files);
 }
 
@@ -94,15 +112,15 @@ VerifyOutcome remove_copied(const Path& src, const CopyLog& log) {
     if (auto r = files::unlink(pair.src); !r) return VerifyOutcome::failed(sys(r.error()));
   }
   for (const auto& link : log.links) {
-    const auto now = files::lstat(link);
+    const auto now = files::lstat(link.src);
     if (!now || now->type != files::Type::link) continue;
-    if (auto r = files::unlink(link); !r) return VerifyOutcome::failed(sys(r.error()));
+    if (auto r = files::unlink(link.src); !r) return VerifyOutcome::failed(sys(r.error()));
   }
   for (auto it = log.folders.rbegin(); it != log.folders.rend(); ++it) {
-    auto r = files::remove_dir(*it);
+    auto r = files::remove_dir(it->src);
     if (!r && r.error() == ENOTEMPTY) {
       return VerifyOutcome::failed(
-          Error::other("옮기는 동안 새로 생긴 항목이 있어 남겨 두었습니다: " + display(*it)));
+          Error::other("옮기는 동안 새로 생긴 항목이 있어 남겨 두었습니다: " + display(it->src)));
     }
     if (!r) return VerifyOutcome::failed(sys(r.error()));
   }
@@ -128,13 +146,13 @@ Result copy_tree(const Path& src, const Path& dst, CopyLog& log) {
     switch (m->type) {
       case files::Type::link:
         if (auto r = copy_link(item.src, item.dst); !r) return r;
-        log.links.push_back(item.src);
+        log.links.push_back({item.src, item.dst});
         break;
       case files::Type::folder: {
         if (auto r = make_folders(item.dst); !r) return r;
         auto names = files::list(item.src, reader);
         if (!names) return std::unexpected(sys(names.error()));
-        log.folders.push_back(item.src);
+        log.folders.push_back({item.src, item.dst});
         // Reversed onto the stack, so entries are copied in listing order.
         for (auto it = names->rbegin(); it != names->rend(); ++it) {
           stack.push_back({item.src / *it, item.dst / *it});
@@ -200,7 +218,6 @@ Result restore_verified(const Path& from, const Path& to) {
   };
   std::vector<Item> stack{{from, to}};
   zelto_platform::DirReader reader;
-  std::optional<Path> restored;  // a file brought back, on the volume to sync
   while (!stack.empty()) {
     const Item item = std::move(stack.back());
     stack.pop_back();
@@ -237,14 +254,13 @@ Result restore_verified(const Path& from, const Path& to) {
     if (*a != *b) {
       return std::unexpected(Error::other("되돌린 파일이 사본과 다릅니다: " + display(temp)));
     }
+    // On the device before it takes its name, and the name before the caller lets the
+    // complete copy go.
+    if (auto r = sync_one(temp); !r) return r;
     if (auto r = files::rename_noreplace(temp, item.to); !r) {
       return std::unexpected(sys(r.error()));
     }
-    restored = item.to;
-  }
-  // The restored files reach the device before the caller lets the complete copy go.
-  if (restored) {
-    if (auto r = files::sync_fs(*restored); !r) return std::unexpected(sys(r.error()));
+    if (auto r = sync_one(parent_of(item.to).value_or(Path("."))); !r) return r;
   }
   return {};
 }

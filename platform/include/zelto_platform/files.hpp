@@ -70,11 +70,13 @@ Result<std::vector<std::string>> list(const Path& folder, DirReader& reader);
 // there), with the source's permission bits and access and modification times. Uses
 // copy_file_range, and plain reads and writes where the kernel cannot. The source is
 // opened without following a link and without blocking; anything but a regular file is
-// refused with EINVAL before `dst` is created. Answers the source's metadata as it was
-// opened, so a caller can tell later whether it changed.
+// refused with EINVAL before `dst` is created. The copy's write-back is started, not
+// waited for (sync_path waits). Answers the source's metadata as it was opened, so a
+// caller can tell later whether it changed.
 Result<Meta> copy_regular(const Path& src, const Path& dst);
 
-// Flushes every file and folder of the file system that holds `p` to its device.
-Result<> sync_fs(const Path& p);
+// Flushes a file's or folder's data and metadata to its device (fsync), without
+// following a link at the last component.
+Result<> sync_path(const Path& p);
 
 }  // namespace zelto_platform::files
