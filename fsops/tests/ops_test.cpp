@@ -50,6 +50,7 @@ void make_tree(const Path& root) {
   fs::create_symlink("/nowhere/at/all", root / "dangling");
   write_file(root / "odd \n name \xff", "odd");
   ::chmod((root / "a.txt").c_str(), 0640);
+  ::chmod((root / "sub").c_str(), 0700);  // a private folder must not arrive open
 }
 
 TEST(Paths, HoldAndRenamedAndTemporaryNames) {

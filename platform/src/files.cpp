@@ -225,6 +225,16 @@ Result<Meta> copy_regular(const Path& src, const Path& dst) {
   return source;
 }
 
+Result<> set_mode_and_times(const Path& p, const Meta& from) {
+  if (has_nul(p)) return std::unexpected(EINVAL);
+  UniqueFd fd(open_retry(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (!fd) return fail();
+  if (::fchmod(fd.get(), from.mode) != 0) return fail();
+  const struct timespec times[2] = {{from.atime.sec, static_cast<long>(from.atime.nsec)},
+                                    {from.mtime.sec, static_cast<long>(from.mtime.nsec)}};
+  return check(::futimens(fd.get(), times));
+}
+
 Result<> sync_path(const Path& p) {
   if (has_nul(p)) return std::unexpected(EINVAL);
   UniqueFd fd(open_retry(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));

@@ -86,10 +86,10 @@ struct CopyLog {
 };
 
 // Copies a file, link or folder tree to `dst`. Links are recreated with the same text;
-// folders are created fresh (an existing one is merged into); files keep their mode bits
-// and times and never replace anything. A FIFO, socket or device anywhere in the tree
-// fails the copy before anything is created. The first error ends the copy; what was
-// copied stays.
+// files and the folders this copy makes keep their mode bits and times (an existing folder
+// is merged into, as it is); nothing is ever replaced. A FIFO, socket or device anywhere in the
+// tree fails the copy before anything is created. The first error ends the copy; what was copied
+// stays.
 Result copy_tree(const Path& src, const Path& dst, CopyLog& log);
 
 std::expected<Digest, Error> file_digest(const Path& p);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,7 +109,7 @@ std::string lower_ascii(std::string s) {
 struct Context {
   const Options& options;
   std::vector<Volume> volumes;
-  std::map<std::string, Wide> promised;
+  std::map<std::string, std::uint64_t> promised;
 };
 
 std::optional<Volume> volume_of(const Context& ctx, const Path& p) {
@@ -132,12 +133,14 @@ void check_space(Context& ctx, std::uint64_t index, const Path& src, const Path&
     if (!sp) return;
     free = sp->second;
   }
-  const Wide needed = ctx.promised[v.mount] + tree_size(src);
-  if (static_cast<Wide>(free) * 10 < needed * 11) {
+  std::uint64_t& promised = ctx.promised[v.mount];
+  const std::uint64_t size = tree_size(src);
+  const std::uint64_t needed = size > UINT64_MAX - promised ? UINT64_MAX : promised + size;
+  if (!enough_room(free, needed)) {
     add(out, index, IssueKind::InsufficientSpace, dst);
     return;
   }
-  ctx.promised[v.mount] = needed;
+  promised = needed;
 }
 
 void relocate_issues(Context& ctx, std::uint64_t i, const Relocate& r, std::vector<Issue>& out) {
@@ -216,6 +219,10 @@ bool is_cloud_synced(const Path& path) {
   const std::string text = lower_ascii(lossy(path));
   return std::any_of(kCloudWords.begin(), kCloudWords.end(),
                      [&](std::string_view w) { return text.find(w) != std::string::npos; });
+}
+
+bool enough_room(std::uint64_t free, std::uint64_t needed) {
+  return static_cast<Wide>(free) * 10 >= static_cast<Wide>(needed) * 11;
 }
 
 bool invalid_name(std::string_view name) {

@@ -137,6 +137,9 @@ Result copy_tree(const Path& src, const Path& dst, CopyLog& log) {
     Path dst;
   };
   std::vector<Item> stack{{src, dst}};
+  // Folders this copy made, with their sources' metadata: their modes and times are set
+  // once everything inside them is copied, so a private folder never arrives open.
+  std::vector<std::pair<Path, files::Meta>> made;
   zelto_platform::DirReader reader;
   while (!stack.empty()) {
     const Item item = std::move(stack.back());
@@ -149,6 +152,7 @@ Result copy_tree(const Path& src, const Path& dst, CopyLog& log) {
         log.links.push_back({item.src, item.dst});
         break;
       case files::Type::folder: {
+        if (!files::lstat(item.dst)) made.emplace_back(item.dst, *m);
         if (auto r = make_folders(item.dst); !r) return r;
         auto names = files::list(item.src, reader);
         if (!names) return std::unexpected(sys(names.error()));
@@ -173,6 +177,11 @@ Result copy_tree(const Path& src, const Path& dst, CopyLog& log) {
       }
       default:
         return std::unexpected(not_copyable(item.src));
+    }
+  }
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    if (auto r = files::set_mode_and_times(it->first, it->second); !r) {
+      return std::unexpected(sys(r.error()));
     }
   }
   return {};

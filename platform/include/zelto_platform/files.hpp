@@ -75,6 +75,10 @@ Result<std::vector<std::string>> list(const Path& folder, DirReader& reader);
 // caller can tell later whether it changed.
 Result<Meta> copy_regular(const Path& src, const Path& dst);
 
+// Gives `p` (a file or folder, never followed if a link) the permission bits and times
+// of `from`.
+Result<> set_mode_and_times(const Path& p, const Meta& from);
+
 // Flushes a file's or folder's data and metadata to its device (fsync), without
 // following a link at the last component.
 Result<> sync_path(const Path& p);

@@ -35,6 +35,10 @@ bool is_protected(const Path& path, const Options& options = {});
 // The path mentions a folder a cloud service keeps in step (any letter case).
 bool is_cloud_synced(const Path& path);
 
+// True when `free` bytes hold `needed` with a tenth to spare: free × 10 ≥ needed × 11,
+// computed without overflow.
+bool enough_room(std::uint64_t free, std::uint64_t needed);
+
 // A new name that cannot be one file name: empty, "." or "..", over 255 bytes, or holding
 // NUL or one of / \ : * ? " < > |.
 bool invalid_name(std::string_view name);
