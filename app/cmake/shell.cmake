@@ -48,10 +48,10 @@ target_include_directories(zelto_desktop_driven PRIVATE ${CMAKE_CURRENT_SOURCE_D
 target_link_libraries(zelto_desktop_driven PRIVATE zelto_desktop_lib)
 zelto_warnings(zelto_desktop_driven)
 
-find_program(ZELTO_XVFB_RUN xvfb-run)
-if(ZELTO_XVFB_RUN)
+find_program(ZELTO_XVFB Xvfb)
+if(ZELTO_XVFB)
   add_test(NAME shell_window
-           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/window_test.sh
                    $<TARGET_FILE:zelto_desktop_testpage> $<TARGET_FILE:zelto_desktop>
                    ${CMAKE_CURRENT_BINARY_DIR}/shell-artifacts)
