@@ -83,23 +83,6 @@ std::expected<void, std::error_code> write(const std::filesystem::path& path,
   return {};
 }
 
-std::expected<std::string, std::error_code> read(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected(last_error());
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
-}
-
 std::expected<void, std::error_code> move_aside(const std::filesystem::path& path) {
   const std::filesystem::path bad = path.string() + ".bad";
   if (::rename(path.c_str(), bad.c_str()) != 0 && errno != ENOENT)

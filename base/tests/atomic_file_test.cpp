@@ -1,4 +1,5 @@
 #include "zelto_base/atomic_file.hpp"
+#include "zelto_base/file_read.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +8,12 @@
 
 namespace fs = std::filesystem;
 using namespace zelto_base::atomic_file;
+
+namespace {
+auto read(const fs::path& p) {
+  return zelto_base::file_read::whole(p, 1 << 20);
+}
+}  // namespace
 
 class AtomicFile : public ::testing::Test {
  protected:
@@ -43,12 +50,6 @@ TEST_F(AtomicFile, MoveAsideKeepsNewestBad) {
   EXPECT_FALSE(fs::exists(p));
   EXPECT_EQ(read(dir_ / "s.json.bad").value(), "second");
   EXPECT_TRUE(move_aside(p));  // nothing to move is fine
-}
-
-TEST_F(AtomicFile, ReadMissing) {
-  auto r = read(dir_ / "none");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), std::errc::no_such_file_or_directory);
 }
 
 TEST_F(AtomicFile, WriteFailsIntoMissingFolder) {

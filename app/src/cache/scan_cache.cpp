@@ -131,15 +131,18 @@ void ScanCache::load() {
   if (loaded_) return;
   loaded_ = true;
   auto f = folder(false);
-  auto text = f ? f->read(kIndexFile)
-                : std::expected<std::string, std::error_code>(std::unexpected(std::error_code()));
-  if (!text) {
+  auto text = f ? f->read(kIndexFile, kMaxIndexBytes)
+                : std::expected<std::string, std::error_code>(
+                      std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory)));
+  if (!text && text.error() == std::errc::no_such_file_or_directory) {
     // No index: views and trees without one are strays. A saved partial scan stands on
     // its own header, so it stays to be resumed.
     clear_files(dir_, false);
     return;
   }
-  auto index = zelto_base::record::decode<IndexFile>(*text);
+  auto index = text
+                   ? zelto_base::record::decode<IndexFile>(*text)
+                   : std::expected<IndexFile, std::string>(std::unexpected(text.error().message()));
   if (!index || index->format != kIndexFormat || index->app != kIndexApp) {
     // Kept aside like every store that cannot be read; the cache starts empty.
     (void)f->rename(kIndexFile, "index.json.bad");
@@ -346,7 +349,7 @@ std::optional<view::ScanView> ScanCache::get(std::string_view root, std::uint64_
     if (mem != recent_.end()) {
       found = *mem;
     } else if (auto f = folder(false)) {
-      if (auto text = f->read(entry->file)) {
+      if (auto text = f->read(entry->file, kMaxViewBytes)) {
         if (auto parsed = zelto_base::record::decode<view::ScanView>(*text))
           found = std::move(*parsed);
       }

@@ -14,8 +14,7 @@ namespace zelto_base::atomic_file {
 std::expected<void, std::error_code> write(const std::filesystem::path& path,
                                            std::string_view bytes, unsigned mode = 0600);
 
-// Reads a whole file. A missing file is std::errc::no_such_file_or_directory.
-std::expected<std::string, std::error_code> read(const std::filesystem::path& path);
+// Stores are read back with zelto_base/file_read.hpp.
 
 // Moves an unreadable store aside to "<name>.bad", replacing an older one.
 std::expected<void, std::error_code> move_aside(const std::filesystem::path& path);
