@@ -202,7 +202,7 @@ std::expected<view::ScanView, ApiError> scan_folder(AppState& state, const AppHa
 
 void add_scan_commands(CommandTable& table) {
   table.add(blocking_command("scan_folder", [](Args& args) -> std::expected<BlockingWork, Failure> {
-    auto root = args.req<std::string>("root");
+    auto root = args.path("root");
     if (!root) return std::unexpected(root.error());
     ScanRequest request;
     request.root = std::move(*root);
