@@ -162,7 +162,7 @@ int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
     }
     zelto_base::json::Node args;
     args.kind = zelto_base::json::Kind::object;
-    if (const auto* a = request->find("args")) args = *a;
+    if (auto a = request->take("args")) args = std::move(*a);
     pending.add();
     auto reply = std::make_shared<ReplyChannel>([&, id](const Answer& a) {
       Json result;
