@@ -22,7 +22,7 @@ namespace zelto_desktop_lib {
 namespace {
 
 using Steady = std::chrono::steady_clock;
-constexpr std::uint16_t kNodeDepth = 4;
+using zelto_scan::kNodeDepth;
 
 ApiError cancelled() {
   return ApiError{"scan-cancelled", ""};
