@@ -77,10 +77,29 @@ view::ScanView view_of(const std::string& root, std::uint64_t at, bool net = fal
   return v;
 }
 
+// The start-up disk ("/" and a home file system), removable volumes /Volumes/V0 to V5
+// and a network share.
+std::vector<zelto_scan::volumes::Volume> test_volumes() {
+  using zelto_scan::volumes::Volume;
+  using zelto_scan::volumes::VolumeKind;
+  std::vector<Volume> out = {Volume{"/", "root", "ext4", 100, 50, VolumeKind::fixed},
+                             Volume{"/home", "home", "ext4", 100, 50, VolumeKind::fixed},
+                             Volume{"/mnt/nas", "nas", "nfs4", 100, 50, VolumeKind::network}};
+  for (int i = 0; i < 6; ++i) {
+    out.push_back(
+        Volume{"/Volumes/V" + std::to_string(i), "V", "exfat", 100, 50, VolumeKind::removable});
+  }
+  return out;
+}
+
 struct Fixture {
   TempDir tmp;
   fs::path dir = tmp.path() / "scan-cache";
-  ScanCache fresh() const { return ScanCache(dir); }
+  ScanCache fresh() const {
+    ScanCache c(dir);
+    c.set_volumes(test_volumes);
+    return c;
+  }
 };
 
 TEST(CacheKeys, KeyUnderAndNames) {
@@ -202,13 +221,17 @@ TEST(ScanCache, ExpiresByAgeExceptOnNetworkVolumes) {
 }
 
 TEST(ScanCache, EvictsPerVolumeGroupAndOverall) {
-  EXPECT_EQ(volume_group("/"), "/");
-  EXPECT_EQ(volume_group("/home/u"), "/");
-  EXPECT_EQ(volume_group("/Volumes/X/a"), "/Volumes/X");
-  EXPECT_EQ(volume_group("/Volumes/X"), "/Volumes/X");
-  EXPECT_EQ(volume_group("C:\\x"), "C:");
-  EXPECT_EQ(volume_group("\\\\srv\\share\\x"), "\\\\srv\\share");
-  EXPECT_EQ(volume_group("\\\\srv"), "\\\\srv");
+  const auto volumes = test_volumes();
+  for (const auto& [root, group] : std::vector<std::pair<std::string, std::string>>{
+           {"/", "/"},
+           {"/home/u", "/"},  // the home file system belongs to the start-up disk
+           {"/Volumes/V1/a", "/Volumes/V1"},
+           {"/Volumes/V1", "/Volumes/V1"},
+           {"/Volumes/V1x", "/"},
+           {"/mnt/nas/films", "/mnt/nas"},
+           {"C:\\x", "/"}}) {
+    EXPECT_EQ(volume_group(root, volumes), group) << root;
+  }
 
   // Four on the start-up disk: the nested /p/q goes although /z is older.
   Fixture f;
@@ -232,6 +255,15 @@ TEST(ScanCache, EvictsPerVolumeGroupAndOverall) {
   }
   ASSERT_EQ(many.trees().size(), 16u);
   EXPECT_EQ(many.trees().back().set.root, "/Volumes/V0/f1");
+
+  // Scans stored in the same second: the one just stored is kept every time.
+  Fixture h;
+  ScanCache quick = h.fresh();
+  for (const char* root : {"/a", "/b", "/c", "/d", "/e"}) {
+    ASSERT_TRUE(quick.put(chain(root, 0, false), 4, view_of(root, 500)));
+    EXPECT_EQ(quick.trees().front().set.root, root);
+    EXPECT_LE(quick.trees().size(), kTreesPerGroup);
+  }
 
   const std::vector<std::pair<std::string, std::uint64_t>> pairs = {
       {"/a", 5}, {"/a/b", 9}, {"/c", 1}, {"/a/b", 9}};
