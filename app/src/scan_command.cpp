@@ -74,6 +74,12 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
                                                   const FullScan& job) {
   const std::lock_guard scan_lock(state.scan_lock);
   if (state.walk_cancelled(job.turn)) return std::unexpected(cancelled());
+  {
+    // The cache's first load sweeps what killed writers left, "partial.tmp" among it; it
+    // must come before this scan writes one.
+    auto c = state.cache.lock();
+    if (!c.broken()) c->load();
+  }
 
   Steady::time_point last_progress = Steady::now();
   const std::uint64_t now = state.now_seconds();

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -341,6 +344,45 @@ TEST(ScanCache, IndexThatCannotBeUsedResetsTheFolder) {
     }
     EXPECT_TRUE(cache.entries().empty());
   }
+}
+
+TEST(ScanCache, AnIndexThatIsNoFileIsSetAsideWithoutWaiting) {
+  for (const bool fifo : {true, false}) {
+    Fixture f;
+    fs::create_directories(f.dir);
+    if (fifo) {
+      ASSERT_EQ(::mkfifo((f.dir / "index.json").c_str(), 0600), 0);  // nobody writes to it
+    } else {
+      fs::create_symlink("/dev/zero", f.dir / "index.json");  // never ends
+    }
+    ScanCache cache = f.fresh();
+    cache.load();
+    EXPECT_TRUE(cache.entries().empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f.dir / "index.json")));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(f.dir / "index.json.bad")));
+  }
+}
+
+TEST(ScanCache, FirstLoadSweepsTemporariesOfKilledWriters) {
+  Fixture f;
+  {
+    ScanCache first = f.fresh();
+    first.load();
+    ASSERT_TRUE(first.save_index());
+  }
+  // pid 2^22+1 is above the kernel's pid limit: no live process wrote these.
+  const std::string live = "b.json.tmp-" + std::to_string(::getppid()) + "-0.json";
+  for (const std::string name : {"partial.tmp", "index.json.tmp-4194305-0.json",
+                                 "0123456789abcdef.json.tmp-4194305-1.json", live.c_str()}) {
+    put_file(f.dir / name, "x");
+  }
+  ScanCache cache = f.fresh();
+  cache.load();
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(f.dir)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  // A writer still running keeps its own.
+  EXPECT_EQ(left, (std::vector<std::string>{live, "index.json"}));
 }
 
 TEST(ScanCache, OldViewLayoutKeepsTreesAndStrayTreeFilesGo) {

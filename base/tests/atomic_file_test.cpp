@@ -67,4 +67,12 @@ TEST_F(AtomicFile, SweepsTemporariesOfDeadWriters) {
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(live));
   EXPECT_TRUE(fs::exists(other));
+
+  EXPECT_TRUE(is_abandoned_temp("abc.json.tmp-4194305-3.json"));  // any store's temporary
+  EXPECT_FALSE(is_abandoned_temp(live.filename().string()));
+  EXPECT_FALSE(is_abandoned_temp("s.json.tmp-" + std::to_string(::getpid()) + "-0"));
+  for (const char* name : {"s.json", "s.json.tmp-", "s.json.tmp--1", "s.json.tmp-12x-0",
+                           "s.json.tmp-4194305", "s.json.tmp-0-1"}) {
+    EXPECT_FALSE(is_abandoned_temp(name)) << name;
+  }
 }

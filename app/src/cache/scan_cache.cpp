@@ -2,8 +2,10 @@
 
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_desktop_lib/cache/orders.hpp"
+#include "zelto_desktop_lib/cache/partial.hpp"
 #include "zelto_desktop_lib/view/build.hpp"
 
+#include <zelto_base/atomic_file.hpp>
 #include <zelto_base/path_text.hpp>
 #include <zelto_base/record.hpp>
 #include <zelto_scan/deflate.hpp>
@@ -115,6 +117,13 @@ void ScanCache::load() {
   if (loaded_) return;
   loaded_ = true;
   auto f = folder(false);
+  // Temporary files of writers killed before their rename. This process has written
+  // nothing here yet: its first use of the cache is this load.
+  if (f) {
+    for (const auto& name : f->names()) {
+      if (name == kPartialTemp || zelto_base::atomic_file::is_abandoned_temp(name)) f->remove(name);
+    }
+  }
   auto text = f ? f->read(kIndexFile, kMaxIndexBytes)
                 : std::expected<std::string, std::error_code>(
                       std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory)));
