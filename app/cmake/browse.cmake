@@ -2,3 +2,8 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZELTO_BROWSE REQUIRED IMPORTED_TARGET gio-2.0)
 target_link_libraries(zelto_desktop_lib PUBLIC zelto_platform PkgConfig::ZELTO_BROWSE)
+
+# open_file with the real GIO opener, a recording default application and a fake file manager.
+add_test(NAME cli.open
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/open_cli_test.sh $<TARGET_FILE:zelto-invoke>)
+set_tests_properties(cli.open PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
