@@ -72,7 +72,10 @@ TEST_F(FileRead, ReadsOnlyRegularFilesUpToTheCap) {
     // A FIFO with no writer would block an ordinary open for ever.
     auto by_path =
         std::async(std::launch::async, [&] { return fr::whole(dir_ / c.name, c.cap, c.links); });
-    ASSERT_EQ(by_path.wait_for(std::chrono::seconds(30)), std::future_status::ready) << c.name;
+    const bool answered = by_path.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // A writer releases a reader stuck in open, so a failure cannot hang the run.
+    if (!answered) ::close(::open((dir_ / "fifo").c_str(), O_WRONLY | O_NONBLOCK));
+    EXPECT_TRUE(answered) << c.name;
     auto at = fr::whole_at(dir.get(), c.name, c.cap, c.links);
     for (const auto& r : {by_path.get(), at}) {
       if (c.error == std::errc{}) {
