@@ -115,8 +115,8 @@ TEST(CacheKeys, KeyUnderAndNames) {
     bool in;
   };
   for (const Case c : {Case{"/a/b", "/a", true}, Case{"/a", "/a", true}, Case{"/ab", "/a", false},
-                       Case{"/a", "/a/b", false}, Case{"/a", "/", true},
-                       Case{"C:\\x\\y", "C:\\x", true}, Case{"/a", "", true}}) {
+                       Case{"/a", "/a/b", false}, Case{"/a", "/", true}, Case{"/a\\b", "/a", false},
+                       Case{"/a", "", true}}) {
     EXPECT_EQ(under(c.a, c.b), c.in) << c.a << " in " << c.b;
   }
   EXPECT_EQ(view_file_name("/"), "af63a24c860189fe.json");

@@ -25,8 +25,9 @@ std::error_code last_error() {
   return {errno, std::generic_category()};
 }
 
+// On Linux a backslash is an ordinary character of a name: "/a\b" is a sibling of "/a".
 bool is_sep(char c) {
-  return c == '/' || c == '\\';
+  return c == '/';
 }
 
 bool all_lower_hex(std::string_view s) {

@@ -30,7 +30,7 @@ inline constexpr std::size_t kMaxIndexBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMaxViewBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxTreeBytes = std::size_t{1} << 30;
 
-// True when `a` is `b` or lies inside it; '/' and '\' both separate.
+// True when `a` is `b` or lies inside it; only '/' separates.
 bool under(std::string_view a, std::string_view b);
 
 // FNV-1a, 64 bits, over the key's bytes.
