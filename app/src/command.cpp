@@ -70,6 +70,13 @@ std::expected<std::string, Failure> Args::path(std::string_view key) const {
   return p;
 }
 
+std::expected<std::optional<std::string>, Failure> Args::opt_path(std::string_view key) const {
+  auto p = opt<std::string>(key);
+  if (!p || !*p) return p;
+  if (auto f = nul_failure(key, **p)) return std::unexpected(*f);
+  return p;
+}
+
 std::expected<std::optional<std::vector<std::string>>, Failure> Args::opt_paths(
     std::string_view key) const {
   auto list = opt<std::vector<std::string>>(key);

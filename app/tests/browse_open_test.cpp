@@ -102,6 +102,7 @@ TEST_F(OpenCommands, PathsWithANulByteAreRefusedBeforeAnyUse) {
       {"list_folder", {}},  {"list_media", {{"kind", "image"}}},
       {"inspect_file", {}}, {"game_launcher", {}},
       {"launch_game", {}},  {"image_thumb", {{"size", 64}}},
+      {"read_text", {}},    {"video_subtitles", {}},
   };
   for (const auto& c : cases) {
     nlohmann::ordered_json args = {{"path", cut}};

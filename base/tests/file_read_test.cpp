@@ -49,23 +49,26 @@ class FileRead : public ::testing::Test {
 };
 
 TEST_F(FileRead, ReadsOnlyRegularFilesUpToTheCap) {
+  const std::error_code ok;
+  const std::error_code not_regular = fr::not_regular();
+  auto errc = [](std::errc e) { return std::make_error_code(e); };
   struct Case {
     const char* name;
     fr::Links links;
     std::size_t cap;
-    std::errc error;  // std::errc{} for a successful read of "0123456789"
+    std::error_code error;  // none for a successful read of "0123456789"
   };
   const Case cases[] = {
-      {"store.json", fr::Links::follow, 10, {}},
-      {"store.json", fr::Links::follow, 9, std::errc::file_too_large},
-      {"link.json", fr::Links::follow, 100, {}},
-      {"link.json", fr::Links::refuse, 100, std::errc::too_many_symbolic_link_levels},
-      {"none", fr::Links::follow, 100, std::errc::no_such_file_or_directory},
-      {"fifo", fr::Links::follow, 100, std::errc::invalid_argument},
-      {"to-fifo", fr::Links::follow, 100, std::errc::invalid_argument},
-      {"zero", fr::Links::follow, 100, std::errc::invalid_argument},
-      {"folder", fr::Links::follow, 100, std::errc::invalid_argument},
-      {"sock", fr::Links::follow, 100, std::errc::invalid_argument},
+      {"store.json", fr::Links::follow, 10, ok},
+      {"store.json", fr::Links::follow, 9, errc(std::errc::file_too_large)},
+      {"link.json", fr::Links::follow, 100, ok},
+      {"link.json", fr::Links::refuse, 100, errc(std::errc::too_many_symbolic_link_levels)},
+      {"none", fr::Links::follow, 100, errc(std::errc::no_such_file_or_directory)},
+      {"fifo", fr::Links::follow, 100, not_regular},
+      {"to-fifo", fr::Links::follow, 100, not_regular},
+      {"zero", fr::Links::follow, 100, not_regular},
+      {"folder", fr::Links::follow, 100, errc(std::errc::is_a_directory)},
+      {"sock", fr::Links::follow, 100, not_regular},
   };
   zelto_base::UniqueFd dir(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (const auto& c : cases) {
@@ -78,7 +81,7 @@ TEST_F(FileRead, ReadsOnlyRegularFilesUpToTheCap) {
     EXPECT_TRUE(answered) << c.name;
     auto at = fr::whole_at(dir.get(), c.name, c.cap, c.links);
     for (const auto& r : {by_path.get(), at}) {
-      if (c.error == std::errc{}) {
+      if (!c.error) {
         ASSERT_TRUE(r) << c.name << ": " << r.error().message();
         EXPECT_EQ(*r, "0123456789");
       } else {
@@ -90,10 +93,11 @@ TEST_F(FileRead, ReadsOnlyRegularFilesUpToTheCap) {
 }
 
 TEST_F(FileRead, HeadReadsTheFirstBytesOfAnyLength) {
-  EXPECT_EQ(fr::head(dir_ / "store.json", 4).value(), "0123");
-  EXPECT_EQ(fr::head(dir_ / "store.json", 100).value(), "0123456789");
+  EXPECT_EQ(fr::head(dir_ / "store.json", 4).value().bytes, "0123");
+  EXPECT_EQ(fr::head(dir_ / "store.json", 4).value().size, 10u);  // the whole file's size
+  EXPECT_EQ(fr::head(dir_ / "store.json", 100).value().bytes, "0123456789");
   EXPECT_FALSE(fr::head(dir_ / "zero", 4));
   zelto_base::UniqueFd dir(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  EXPECT_EQ(fr::head_at(dir.get(), "store.json", 3).value(), "012");
+  EXPECT_EQ(fr::head_at(dir.get(), "store.json", 3).value().bytes, "012");
   EXPECT_FALSE(fr::head_at(dir.get(), "link.json", 3));
 }

@@ -123,6 +123,8 @@ class Args {
   // would name a shorter path than the caller sent: it is refused, as "err-generic", before
   // the body sees it.
   std::expected<std::string, Failure> path(std::string_view key) const;
+  // An optional path (absent or null: none), refused the same way.
+  std::expected<std::optional<std::string>, Failure> opt_path(std::string_view key) const;
   // An optional list of paths, refused the same way.
   std::expected<std::optional<std::vector<std::string>>, Failure> opt_paths(
       std::string_view key) const;

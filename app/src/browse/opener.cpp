@@ -93,13 +93,13 @@ bool runs_when_opened(std::string_view path) {
   const bool executable = (st.st_mode & 0111) != 0;
   auto head = zelto_base::file_read::head(p, 4);
   // An executable we cannot read is still not opened.
-  if (!head) return executable && head.error() != std::errc::invalid_argument;
+  if (!head) return executable && head.error() != zelto_base::file_read::not_regular();
   // A program, whatever its mode; a script only when the system would run it. Documents
   // with an execute bit (every file of a FAT, exFAT or NTFS drive) open as documents.
-  if (head->starts_with("\x7f"
-                        "ELF"))
+  if (head->bytes.starts_with("\x7f"
+                              "ELF"))
     return true;
-  return executable && head->starts_with("#!");
+  return executable && head->bytes.starts_with("#!");
 }
 
 std::string vscode_url(std::string_view folder) {

@@ -112,7 +112,7 @@ std::optional<std::string> partial_root(const fs::path& data_dir) {
   if (!folder) return std::nullopt;
   auto first = zelto_base::file_read::head_at(folder->fd(), kPartialFile, kFirstRead);
   if (!first) return std::nullopt;
-  if (auto h = read_partial_header(*first)) return std::move(h->key);
+  if (auto h = read_partial_header(first->bytes)) return std::move(h->key);
   // A long key, or a short first read: parse the whole file.
   auto bytes = folder->read(kPartialFile, kMaxPartialBytes);
   if (!bytes) return std::nullopt;
