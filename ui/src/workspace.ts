@@ -687,7 +687,7 @@ export function renderPanel(): void {
   const sys = cat?.id === 'system' ? `<button type="button" class="wide ghost" data-act="sysreport">${escapeHtml(text('act-sysreport'))}</button>` : '';
   const chips = cat?.chips.length
     ? `<h4>${escapeHtml(text('panel-evidence'))}</h4><div class="chips">${cat.chips
-        .map((c) => `<button type="button" class="chip" data-act="clue" title="${escapeHtml(text('clue-fix-tip'))}">${escapeHtml(clueLabel(c))}</button>`)
+        .map((c) => `<button type="button" class="chip" data-act="clue" data-chip="${escapeHtml(c)}" data-cat="${escapeHtml(cat.id)}" title="${escapeHtml(text('clue-fix-tip'))}">${escapeHtml(clueLabel(c))}</button>`)
         .join('')}</div>`
     : '';
   const rows = folders.slice(0, PANEL_ROWS);
