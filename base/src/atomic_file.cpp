@@ -100,6 +100,32 @@ std::expected<std::string, std::error_code> read(const std::filesystem::path& pa
   return out;
 }
 
+std::expected<std::string, std::error_code> read_store(const std::filesystem::path& path,
+                                                       std::size_t max_bytes) {
+  // O_NONBLOCK: opening a FIFO put in the store's place must not wait for a writer.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) return std::unexpected(last_error());
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+      return std::unexpected(std::make_error_code(std::errc::file_too_large));
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
 std::expected<void, std::error_code> move_aside(const std::filesystem::path& path) {
   const std::filesystem::path bad = path.string() + ".bad";
   if (::rename(path.c_str(), bad.c_str()) != 0 && errno != ENOENT)

@@ -51,6 +51,23 @@ TEST_F(AtomicFile, ReadMissing) {
   EXPECT_EQ(r.error(), std::errc::no_such_file_or_directory);
 }
 
+TEST_F(AtomicFile, ReadStoreTakesOnlySmallRegularFiles) {
+  const auto p = dir_ / "s.json";
+  ASSERT_TRUE(write(p, std::string(100, 'x')));
+  EXPECT_EQ(read_store(p, 100).value().size(), 100u);
+  EXPECT_EQ(read_store(p, 99).error(), std::errc::file_too_large);
+  fs::create_symlink(p, dir_ / "link.json");
+  EXPECT_EQ(read_store(dir_ / "link.json", 100).value().size(), 100u);
+  // A FIFO in the store's place is refused at once instead of waiting for a writer.
+  const auto fifo = dir_ / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(read_store(fifo, 100).error(), std::errc::invalid_argument);
+  fs::create_symlink(fifo, dir_ / "fifo-link.json");
+  EXPECT_EQ(read_store(dir_ / "fifo-link.json", 100).error(), std::errc::invalid_argument);
+  EXPECT_EQ(read_store("/dev/zero", 100).error(), std::errc::invalid_argument);
+  EXPECT_EQ(read_store(dir_ / "none", 100).error(), std::errc::no_such_file_or_directory);
+}
+
 TEST_F(AtomicFile, WriteFailsIntoMissingFolder) {
   EXPECT_FALSE(write(dir_ / "nope" / "x", "y"));
 }

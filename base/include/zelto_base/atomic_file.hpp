@@ -1,6 +1,7 @@
 // Whole-file stores that a crash leaves either old or new, never torn.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,11 @@ std::expected<void, std::error_code> write(const std::filesystem::path& path,
 
 // Reads a whole file. A missing file is std::errc::no_such_file_or_directory.
 std::expected<std::string, std::error_code> read(const std::filesystem::path& path);
+
+// Reads a store without ever blocking: only a regular file (a link to one counts) of at
+// most `max_bytes`; a FIFO, a device or a larger file is an error (EINVAL, EFBIG).
+std::expected<std::string, std::error_code> read_store(const std::filesystem::path& path,
+                                                       std::size_t max_bytes);
 
 // Moves an unreadable store aside to "<name>.bad", replacing an older one.
 std::expected<void, std::error_code> move_aside(const std::filesystem::path& path);
