@@ -20,6 +20,25 @@ std::error_code last_error() {
   return {errno, std::generic_category()};
 }
 
+// The rest of the file, failing with EFBIG past `max_bytes`.
+std::expected<std::string, std::error_code> read_all(const UniqueFd& fd, std::size_t max_bytes) {
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    if (n == 0) break;
+    if (static_cast<std::size_t>(n) > max_bytes - out.size()) {
+      return std::unexpected(std::make_error_code(std::errc::file_too_large));
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
 std::expected<void, std::error_code> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -86,18 +105,7 @@ std::expected<void, std::error_code> write(const std::filesystem::path& path,
 std::expected<std::string, std::error_code> read(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::unexpected(last_error());
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
+  return read_all(fd, std::string::npos);
 }
 
 std::expected<std::string, std::error_code> read_store(const std::filesystem::path& path,
@@ -109,21 +117,7 @@ std::expected<std::string, std::error_code> read_store(const std::filesystem::pa
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
   if (!S_ISREG(st.st_mode))
     return std::unexpected(std::make_error_code(std::errc::invalid_argument));
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
-      return std::unexpected(std::make_error_code(std::errc::file_too_large));
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
+  return read_all(fd, max_bytes);
 }
 
 std::expected<void, std::error_code> move_aside(const std::filesystem::path& path) {

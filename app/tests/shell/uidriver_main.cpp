@@ -3,6 +3,8 @@
 // (through the steps file) for the real clicks and keys it needs. Harness commands:
 // test_fixture (the fake service's address), test_step (appends one step line) and
 // test_report (writes the script's findings).
+#include "harness_report.hpp"
+
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/record.hpp>
 #include <zelto_desktop_lib/desktop.hpp>
@@ -84,15 +86,7 @@ void add_harness_commands(CommandTable& table, AppHandle& /*app*/) {
     out << zelto_base::record::compact(*step) << "\n";
     return reply(nullptr);
   }));
-  table.add(task_command("test_report", [](Args& args) -> Outcome {
-    auto results = args.req<Json>("results");
-    if (!results) return std::unexpected(results.error());
-    if (!zelto_base::atomic_file::write(env("ZELTO_TEST_REPORT"),
-                                        zelto_base::record::pretty(*results))) {
-      return fail(ApiError::generic("cannot write the report"));
-    }
-    return reply(nullptr);
-  }));
+  test_harness::add_report_command(table);
 }
 
 }  // namespace
