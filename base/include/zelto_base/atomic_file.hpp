@@ -1,6 +1,7 @@
 // Whole-file stores that a crash leaves either old or new, never torn.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
