@@ -121,9 +121,11 @@ std::optional<QuietGuard> AppState::hush(const std::vector<std::filesystem::path
   return QuietGuard(w->sender(), number);
 }
 
-void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bool refresh) {
+void AppState::refresh_paths(const std::vector<std::string>& paths, bool refresh) {
   if (!paths.empty()) {
-    if (auto* w = watch.get()) w->send(watch::Touched{paths, std::chrono::seconds(5)});
+    if (auto* w = watch.get()) {
+      w->send(watch::Touched{{paths.begin(), paths.end()}, std::chrono::seconds(5)});
+    }
   }
   {
     auto c = cache.lock();
@@ -134,7 +136,7 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
       // Changed folders are not re-walked in place yet: the trees that hold them mark them
       // dirty and the views that hold them turn stale, as after a failed re-walk.
       std::vector<std::string> keys;
-      for (const auto& path : paths) keys.push_back(cache::key(path.native()));
+      for (const auto& path : paths) keys.push_back(cache::key(path));
       c->mark_changed(keys);
     }
   }
@@ -143,7 +145,7 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
     if (!p.broken() && p->has_value()) {
       const std::string root = path_key((*p)->first.root);
       for (const auto& path : paths) {
-        const std::string key = path_key(path);
+        const std::string key = cache::key(path);
         if (under(key, root) || under(root, key)) {
           p->reset();
           break;
@@ -154,7 +156,7 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
   if (!paths.empty()) {
     if (auto saved = cache::partial_root(data_dir_)) {
       for (const auto& path : paths) {
-        const std::string key = cache::key(path.native());
+        const std::string key = cache::key(path);
         if (under(key, *saved) || under(*saved, key)) {
           cache::drop_partial(data_dir_);
           break;

@@ -1,5 +1,6 @@
 #include "zelto_desktop_lib/commands.hpp"
 
+#include "zelto_desktop_lib/ai/commands.hpp"
 #include "zelto_desktop_lib/browse/commands.hpp"
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
@@ -27,6 +28,7 @@ CommandTable build_command_table() {
   browse::add_browse_commands(table);
   plans::add_preview_commands(table);
   shell::add_shell_commands(table);
+  ai::add_ai_commands(table);
   subtitle::add_subtitle_commands(table);
   return table;
 }

@@ -92,6 +92,20 @@ TEST_F(AssetFixture, GrantedTreeServesAndResolvedEscapesAreRefused) {
   }
 }
 
+TEST_F(AssetFixture, AFifoInAGrantedFolderIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((root_ / "granted/pipe.jpg").c_str(), 0600), 0);  // nobody writes to it
+  Scope scope;
+  scope.grant_tree(root_ / "granted");
+  auto served = std::async(std::launch::async, [&] {
+    return serve_asset(scope.allows, url(root_ / "granted/pipe.jpg"), "").status;
+  });
+  const bool answered = served.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  // A writer releases a reader stuck in open, so a failure cannot hang the run.
+  if (!answered) ::close(::open((root_ / "granted/pipe.jpg").c_str(), O_WRONLY | O_NONBLOCK));
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(served.get(), 403);
+}
+
 TEST_F(AssetFixture, AGrantThroughALinkNamesTheRealFolder) {
   Scope scope;
   scope.grant_tree(root_ / "alias");

@@ -23,6 +23,17 @@ bool same(std::string_view a, std::string_view b) {
   return components(a) == components(b);
 }
 
+std::string same_key(std::string_view path) {
+  // Components hold no "/", and only an absolute path has "/" as its first component, so
+  // joining them with "/" keeps different component lists apart.
+  std::string out;
+  for (const auto part : components(path)) {
+    out += part;
+    out += '/';
+  }
+  return out;
+}
+
 bool starts_with(std::string_view path, std::string_view base) {
   const auto p = components(path);
   const auto b = components(base);

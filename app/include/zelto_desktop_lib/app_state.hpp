@@ -115,7 +115,9 @@ class AppState {
   // scan is classified afresh with the current rules.
   void drop_cached_views();
   std::optional<QuietGuard> hush(const std::vector<std::filesystem::path>& paths);
-  void refresh_paths(const std::vector<std::filesystem::path>& paths, bool refresh);
+  // Paths as their bytes: a long list of changed folders should not cost a component
+  // list per path.
+  void refresh_paths(const std::vector<std::string>& paths, bool refresh);
   void clear_cache();
 
   // The bytes of a path: the open view's figure when it has a row for it, else measured on

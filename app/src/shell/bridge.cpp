@@ -150,7 +150,7 @@ std::expected<Envelope, std::string> parse_envelope(std::string_view text) {
     return std::unexpected(std::string("a call needs key and cmd"));
   e.key = *key;
   e.cmd = *cmd;
-  if (const auto* args = doc->find("args")) e.args = *args;
+  if (auto args = doc->take("args")) e.args = std::move(*args);
   return e;
 }
 

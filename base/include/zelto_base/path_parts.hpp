@@ -14,6 +14,10 @@ std::vector<std::string_view> components(std::string_view path);
 
 bool same(std::string_view a, std::string_view b);
 
+// One text per path such that two paths are `same` exactly when their texts are equal;
+// for hashing large lists of paths.
+std::string same_key(std::string_view path);
+
 // True when `path` begins with every component of `base` (so also when they are equal).
 bool starts_with(std::string_view path, std::string_view base);
 
