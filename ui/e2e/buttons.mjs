@@ -1,13 +1,13 @@
-// Every button of the built screens, clicked in the preview: each one works or says
-// "not available"; none reaches a command the simulated back end does not know
-// ("preview: …") or ends in another error.
+// Shared by the button tests: every button of the built screens, clicked in the preview,
+// works or says "not available"; none reaches a command the simulated back end does not
+// know ("preview: …") or ends in another error. The screens are split over a few test files
+// so that each runs in its own process.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { openPage, useBrowser } from './harness.mjs';
 
-const shared = useBrowser();
 
-const NOT_READY = 'This feature is not available in this build yet.';
+export const NOT_READY = 'This feature is not available in this build yet.';
 const FAILED = 'The task could not be completed.';
 
 // Every toast the page shows, kept in the page; a reload starts a new list.
@@ -69,7 +69,7 @@ async function scanFirstDrive(page) {
 
 // Each screen with the part of the page whose buttons are clicked; `unbuilt` screens hold a
 // feature still to come.
-const SCREENS = {
+export const SCREENS = {
   home: { scope: 'body', unbuilt: true, setup: async () => {} },
   'workspace map': { scope: '#workView > .side, #workView > .stage, #aiForm', unbuilt: true, setup: scanFirstDrive },
   'workspace list': {
@@ -113,51 +113,45 @@ for (const tab of ['general', 'ai', 'mcp', 'about']) {
   };
 }
 
-// The screens are independent pages: they run side by side.
-describe('buttons', { concurrency: true }, () => {
-for (const [name, screen] of Object.entries(SCREENS)) {
-  test(`${name}: every button works or says "not available"`, async () => {
-    const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1400, height: 900 }, permissions: ['clipboard-read', 'clipboard-write'] });
-    const toasts = [];
-    const ready = async () => {
-      toasts.push(...(await page.evaluate(() => window.__toasts ?? [])));
-      await page.goto(shared.server.url);
-      await page.waitForSelector('#drives .drive');
-      await page.evaluate(watchToasts);
-      await screen.setup(page);
-      return page.evaluate(where, panel);
-    };
-    const panel = screen.scope === '#panel';
-    const selector = buttonsOf(screen.scope);
-    const start = await ready();
-    const picked = await page.evaluate(kinds, selector);
-    assert.ok(picked.length > 0, 'the screen has buttons');
-    for (const i of picked) {
-      if ((await page.evaluate(where, panel)) !== start) await ready();
-      const buttons = await page.$$(selector);
-      const shown = [];
-      for (const b of buttons) if (await b.isVisible()) shown.push(b);
-      if (!shown[i]) continue;
-      await shown[i].click({ timeout: 5000 }).catch(() => {});
-      // What the click started answers before the next one.
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-    }
+/** Clicks one button of each kind on `screen`, reloading it whenever a click left it. */
+export async function clickEveryButton(browser, url, name, screen) {
+  const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 }, permissions: ['clipboard-read', 'clipboard-write'] });
+  const panel = screen.scope === '#panel';
+  const selector = buttonsOf(screen.scope);
+  const toasts = [];
+  const ready = async () => {
     toasts.push(...(await page.evaluate(() => window.__toasts ?? [])));
-    const wrong = toasts.filter((t) => t.includes('preview: ') || t.startsWith(FAILED));
-    assert.deepEqual(wrong, [], `a button reached a command the preview does not know, or failed`);
-    assert.deepEqual(problems, []);
-    await context.close();
-    if (screen.unbuilt) assert.ok(toasts.includes(NOT_READY), `${name}: ${toasts}`);
-  });
-}
-});
-
-test('F1 asks for the guide, which says "not available" until it lands', async () => {
-  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1200, height: 800 } });
-  await page.goto(shared.server.url);
-  await page.waitForSelector('#drives .drive');
-  await page.keyboard.press('F1');
-  await page.waitForFunction((t) => document.querySelector('#toast .toast-msg')?.textContent === t, NOT_READY);
+    await page.goto(url);
+    await page.waitForSelector('#drives .drive');
+    await page.evaluate(watchToasts);
+    await screen.setup(page);
+    return page.evaluate(where, panel);
+  };
+  const start = await ready();
+  const picked = await page.evaluate(kinds, selector);
+  assert.ok(picked.length > 0, 'the screen has buttons');
+  for (const i of picked) {
+    if ((await page.evaluate(where, panel)) !== start) await ready();
+    await page.locator(selector).filter({ visible: true }).nth(i).click({ timeout: 5000 }).catch(() => {});
+    // What the click started answers before the next one.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  }
+  toasts.push(...(await page.evaluate(() => window.__toasts ?? [])));
+  const wrong = toasts.filter((t) => t.includes('preview: ') || t.startsWith(FAILED));
+  assert.deepEqual(wrong, [], 'a button reached a command the preview does not know, or failed');
   assert.deepEqual(problems, []);
   await context.close();
-});
+  if (screen.unbuilt) assert.ok(toasts.includes(NOT_READY), `${name}: ${toasts}`);
+}
+
+/** The tests of the named screens, side by side in one browser; answers the shared server and browser. */
+export function buttonSuite(names) {
+  const shared = useBrowser();
+  describe('buttons', { concurrency: true }, () => {
+    for (const name of names) {
+      test(`${name}: every button works or says "not available"`, () =>
+        clickEveryButton(shared.browser, shared.server.url, name, SCREENS[name]));
+    }
+  });
+  return shared;
+}
