@@ -16,6 +16,7 @@
 #include <charconv>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zelto_rename::propose {
@@ -197,10 +198,9 @@ bool folder_holds(std::string_view folder, std::string_view name) {
   }
 }
 
+// A candidate whose key is not taken yet: free unless something else stands at it.
 bool candidate_free(const std::string& candidate, const std::string& source,
-                    const std::unordered_set<std::string>& keys) {
-  const auto key = name_key(candidate);
-  if (keys.contains(key)) return false;
+                    const std::string& key) {
   if (paths::same(candidate, source) || !exists(candidate)) return true;
   if (key != name_key(source)) return false;
   return !folder_holds(paths::parent(candidate), paths::file_name(candidate));
@@ -391,6 +391,9 @@ std::vector<Proposal> propose_fields(std::vector<Item> items, const Template& ru
       done[index] = true;
     }
   }
+  // Per new path, the first number not yet known to be in the key set: many files that
+  // render to one name would otherwise test the same taken numbers again and again.
+  std::unordered_map<std::string, int> first_open;
   for (auto index : order) {
     if (done[index]) continue;
     const auto& item = items[index];
@@ -398,13 +401,25 @@ std::vector<Proposal> propose_fields(std::vector<Item> items, const Template& ru
     auto& p = out[index];
     auto components = name.components;
     const auto last = split_ext(components.back(), name.ext);
+    const auto base = target_path(item.source, components, options.destination);
+    int& open = first_open.try_emplace(base, 1).first->second;
     bool placed = false;
-    for (int n = 1; n <= kMostSuffix && !placed; ++n) {
+    bool all_in_set = true;
+    for (int n = open; n <= kMostSuffix && !placed; ++n) {
       if (n > 1) components.back() = fit_name(last ? last->stem : "", "_" + std::to_string(n),
                                               last ? last->ext : std::nullopt);
       auto candidate = target_path(item.source, components, options.destination);
-      if (!candidate_free(candidate, item.source, keys)) continue;
-      keys.insert(name_key(candidate));
+      auto key = name_key(candidate);
+      if (keys.contains(key)) {
+        if (all_in_set) open = n + 1;
+        continue;
+      }
+      if (!candidate_free(candidate, item.source, key)) {
+        all_in_set = false;
+        continue;
+      }
+      if (all_in_set) open = n + 1;
+      keys.insert(std::move(key));
       p.changed = !paths::same(candidate, item.source);
       p.new_name = joined(components);
       p.target = std::move(candidate);

@@ -308,7 +308,7 @@ NameFacts read_name(std::string_view stem) {
                        : (underscored ? split_on(name, "_") : std::vector{name});
   std::vector<std::string> rest;
   bool last_is_rest = false;
-  for (auto group : groups) {
+  for (auto& group : groups) {
     group = text::trim(group);
     last_is_rest = false;
     if (group.empty()) continue;
@@ -317,7 +317,8 @@ NameFacts read_name(std::string_view stem) {
       if (!facts.type_code) facts.type_code = std::string(group);
       continue;
     }
-    if (doctype_word(group)) continue;
+    // A leading document type ("Memo_BudgetReview") is the type, not the project.
+    if (&group == &groups.front() && groups.size() > 1 && doctype_word(group)) continue;
     auto words = words_of(group);
     while (words.size() > 1 && take_marker(words.back(), facts)) words.pop_back();
     while (words.size() > 1 && date_of(words.front())) {
