@@ -94,6 +94,15 @@ touch "$ext/Backup.TAR.GZ" "$ext/.bashrc" "$ext/x.tar.gz"
 r=$(preview "$ext" other '"template":"{name}.{ext}"')
 check "extensions" "Backup.TAR.GZ>Backup.tar.gz 2" "$(q "$r" 'p() + " " + str(r["unchanged"])')"
 
+# A name that is not UTF-8 is left out, never renamed through its lossy text; a name that
+# really holds U+FFFD is renamed.
+raw="$work/raw"
+mkdir -p "$raw"
+touch "$raw/$(printf 'bad\xff').txt" "$raw/ok$(printf '\xef\xbf\xbd').txt"
+r=$(preview "$raw" other '"template":"{name}_x.{ext}"' 2>/dev/null)
+check "not UTF-8" 'ok\ufffd.txt>ok\ufffd_x.txt [] 0' \
+  "$(q "$r" 'p().encode("unicode_escape").decode() + " " + str(r["problems"]) + " " + str(r["unchanged"])')"
+
 # Collisions: the file that bears the name keeps it, the others are numbered; two
 # operations are checked with one notice.
 same="$work/same"
