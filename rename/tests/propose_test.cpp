@@ -1,4 +1,5 @@
 #include "scratch.hpp"
+#include "zelto_rename/preset.hpp"
 #include "zelto_rename/propose.hpp"
 #include "zelto_rename/read.hpp"
 
@@ -303,6 +304,19 @@ TEST_F(ProposeWith, AiValuesByPathThenByName) {
   EXPECT_EQ(shown(out[0]), "alpha_01.txt");
   EXPECT_EQ(shown(out[1]), "beta_02.txt");
   EXPECT_EQ(shown(out[2]), "!missing ai:x");
+}
+
+class PresetExamples : public Scratch {};
+
+// Every work preset leaves a file already named by its own example alone.
+TEST_F(PresetExamples, StayUnchanged) {
+  for (const auto& preset : preset::kWorkPresets) {
+    const auto src = file(std::string(preset.id) + "/" + std::string(preset.example));
+    auto out = propose_with(rule_of(preset.rule), {src}, {}, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(shown(out[0]), preset.example) << preset.id;
+    EXPECT_FALSE(out[0].changed) << preset.id;
+  }
 }
 
 }  // namespace
