@@ -25,7 +25,8 @@ int retry_openat(int at, const char* path, int flags) {
 
 std::expected<EntryStatus, int> do_statx(int dir_fd, const char* name, int flags) {
   struct statx sx;
-  constexpr unsigned kMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME;
+  constexpr unsigned kMask =
+      STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME;
   int rc;
   do {
     rc = ::statx(dir_fd, name, flags, kMask, &sx);

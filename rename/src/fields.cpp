@@ -112,8 +112,7 @@ std::int64_t DateTime::to_unix() const {
 }
 
 std::string DateTime::text() const {
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", year, month, day, hour, minute,
-                     second);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", year, month, day, hour, minute, second);
 }
 
 void Fields::set(std::string_view name, std::string_view value) {

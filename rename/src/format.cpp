@@ -18,9 +18,11 @@ bool is_date_field(std::string_view field) {
 }
 
 const DatePattern& default_pattern() {
-  static const DatePattern kPattern = {
-      {DateTok::Kind::yyyy, 0}, {DateTok::Kind::literal, '-'}, {DateTok::Kind::MM, 0},
-      {DateTok::Kind::literal, '-'}, {DateTok::Kind::dd, 0}};
+  static const DatePattern kPattern = {{DateTok::Kind::yyyy, 0},
+                                       {DateTok::Kind::literal, '-'},
+                                       {DateTok::Kind::MM, 0},
+                                       {DateTok::Kind::literal, '-'},
+                                       {DateTok::Kind::dd, 0}};
   return kPattern;
 }
 

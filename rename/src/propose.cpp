@@ -32,19 +32,6 @@ constexpr std::size_t kNameBytes = 255;
 constexpr std::uint32_t kLastNumber = std::numeric_limits<std::uint32_t>::max();
 constexpr int kMostSuffix = 9999;
 
-bool ascii_iends_with(std::string_view s, std::string_view tail) {
-  if (tail.size() > s.size()) return false;
-  s = s.substr(s.size() - tail.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char a = s[i];
-    char b = tail[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 bool ascii_alnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -121,14 +108,8 @@ Made render_one(const Template& rule, const Item& item, std::uint32_t counter, b
   used = false;
   if (paths::file_name(item.source).empty()) return {{}, Problem::of(Problem::Kind::no_file_name)};
   render::Renderer r;
-  for (std::size_t i = 0; i < rule.parts.size(); ++i) {
-    const Part* next = i + 1 < rule.parts.size() ? &rule.parts[i + 1] : nullptr;
-    if (const auto* lit = std::get_if<std::string>(&rule.parts[i])) {
-      r.literal(*lit, next);
-      continue;
-    }
-    const auto& slot = std::get<Slot>(rule.parts[i]);
-    bool filled = false;
+  std::optional<Problem> problem;
+  render::walk(rule, r, [&](std::size_t i, const Slot& slot, const Part* next) {
     for (const auto& piece : slot.pieces) {
       const bool is_seq = piece.field == "seq";
       std::string seq_text;
@@ -142,23 +123,25 @@ Made render_one(const Template& rule, const Item& item, std::uint32_t counter, b
       }
       auto formatted = format_value(piece, *raw);
       if (!formatted) {
-        return {{}, Problem::bad(formatted.error().field, formatted.error().value)};
+        problem = Problem::bad(formatted.error().field, formatted.error().value);
+        return false;
       }
       if (!*formatted) continue;
       r.value(**formatted);
       used = used || is_seq;
-      filled = true;
-      break;
+      return true;
     }
-    if (filled) continue;
     if (render::is_ext_slot(&rule.parts[i])) {
       r.no_extension();
     } else if (!slot.optional) {
-      return {{}, Problem::missing(slot.pieces.front().field)};
+      problem = Problem::missing(slot.pieces.front().field);
+      return false;
     } else {
       r.empty_optional(next);
     }
-  }
+    return true;
+  });
+  if (problem) return {{}, std::move(problem)};
   std::optional<std::string> known;
   if (const auto* ext = item.fields.get("ext")) {
     if (auto cleaned = sanitize::clean_value(*ext); !cleaned.empty()) known = std::move(cleaned);
@@ -262,7 +245,7 @@ std::string name_key(std::string_view path) {
 std::optional<StemExt> split_ext(std::string_view name, const std::optional<std::string>& known) {
   StemExt out;
   if (known && !known->empty() && known->size() < name.size() &&
-      ascii_iends_with(name, "." + *known)) {
+      text::ascii_iends_with(name, "." + *known)) {
     out.stem = std::string(name.substr(0, name.size() - known->size() - 1));
     out.ext = std::string(name.substr(name.size() - known->size()));
   } else {
@@ -406,8 +389,9 @@ std::vector<Proposal> propose_fields(std::vector<Item> items, const Template& ru
     bool placed = false;
     bool all_in_set = true;
     for (int n = open; n <= kMostSuffix && !placed; ++n) {
-      if (n > 1) components.back() = fit_name(last ? last->stem : "", "_" + std::to_string(n),
-                                              last ? last->ext : std::nullopt);
+      if (n > 1)
+        components.back() = fit_name(last ? last->stem : "", "_" + std::to_string(n),
+                                     last ? last->ext : std::nullopt);
       auto candidate = target_path(item.source, components, options.destination);
       auto key = name_key(candidate);
       if (keys.contains(key)) {

@@ -29,18 +29,6 @@ bool valid_extension(std::string_view ext) {
   return true;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::int64_t shifted(std::int64_t seconds, std::int32_t offset) {
   std::int64_t out = 0;
   if (__builtin_add_overflow(seconds, static_cast<std::int64_t>(offset), &out)) {
@@ -60,7 +48,7 @@ NameParts split_extension(std::string_view name, bool is_dir) {
   }
   const auto ext = name.substr(dot + 1);
   if (!valid_extension(ext)) return {std::string(name), std::nullopt};
-  if (dot >= 5 && ascii_iequal(name.substr(dot - 4, 4), ".tar")) {
+  if (dot >= 5 && text::ascii_iequal(name.substr(dot - 4, 4), ".tar")) {
     return {std::string(name.substr(0, dot - 4)), "tar." + text::lower(ext)};
   }
   return {std::string(name.substr(0, dot)), text::lower(ext)};

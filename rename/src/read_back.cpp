@@ -76,12 +76,7 @@ struct Pattern {
 std::optional<Pattern> pattern_of(const Template& rule, const std::vector<SlotRole>& roles,
                                   const std::vector<bool>& present) {
   render::Renderer r;
-  for (std::size_t i = 0; i < rule.parts.size(); ++i) {
-    const Part* next = i + 1 < rule.parts.size() ? &rule.parts[i + 1] : nullptr;
-    if (const auto* lit = std::get_if<std::string>(&rule.parts[i])) {
-      r.literal(*lit, next);
-      continue;
-    }
+  const bool whole = render::walk(rule, r, [&](std::size_t i, const Slot&, const Part* next) {
     const auto& role = roles[i];
     switch (role.kind) {
       case SlotRole::Kind::ext:
@@ -101,11 +96,13 @@ std::optional<Pattern> pattern_of(const Template& rule, const std::vector<SlotRo
         } else if (role.optional) {
           r.empty_optional(next);
         } else {
-          return std::nullopt;
+          return false;
         }
         break;
     }
-  }
+    return true;
+  });
+  if (!whole) return std::nullopt;
   return Pattern{r.segments()};
 }
 
@@ -148,15 +145,14 @@ std::vector<std::string> stems_of(std::string_view file_name, const Fields& fiel
   if (const auto* ext = fields.get("ext")) {
     const auto cleaned = sanitize::clean_value(*ext);
     const auto dotted = "." + cleaned;
-    if (!cleaned.empty() && stem.size() > dotted.size() &&
-        text::lower(stem.substr(stem.size() - dotted.size())) == text::lower(dotted)) {
+    if (!cleaned.empty() && stem.size() > dotted.size() && text::ascii_iends_with(stem, dotted)) {
       stem.resize(stem.size() - dotted.size());
     }
   }
   std::vector<std::string> out{stem};
   std::size_t digits = 0;
-  while (digits < stem.size() && text::is_ascii_digit(
-                                     static_cast<unsigned char>(stem[stem.size() - 1 - digits]))) {
+  while (digits < stem.size() &&
+         text::is_ascii_digit(static_cast<unsigned char>(stem[stem.size() - 1 - digits]))) {
     ++digits;
   }
   const std::size_t underscore = stem.size() - digits - 1;
@@ -215,7 +211,8 @@ bool read_back(const Template& rule, Fields& fields, std::string_view file_name)
           continue;
         }
         const auto [begin, end] = m.spans[i];
-        fields.set(role.slot.field, text::utf8(std::u32string_view(name).substr(begin, end - begin)));
+        fields.set(role.slot.field,
+                   text::utf8(std::u32string_view(name).substr(begin, end - begin)));
       }
       return true;
     }

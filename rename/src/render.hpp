@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace zelto_rename::render {
@@ -46,5 +47,21 @@ class Renderer {
   bool after_empty_ = false;
   std::optional<char> expected_close_;
 };
+
+// Renders the rule's literal text into `r` and hands each slot to
+// `on_slot(index, slot, next part or null)`, which answers false to stop the walk.
+// Answers whether the walk reached the end.
+template <class OnSlot>
+bool walk(const template_::Template& rule, Renderer& r, OnSlot&& on_slot) {
+  for (std::size_t i = 0; i < rule.parts.size(); ++i) {
+    const template_::Part* next = i + 1 < rule.parts.size() ? &rule.parts[i + 1] : nullptr;
+    if (const auto* lit = std::get_if<std::string>(&rule.parts[i])) {
+      r.literal(*lit, next);
+    } else if (!on_slot(i, std::get<template_::Slot>(rule.parts[i]), next)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace zelto_rename::render

@@ -27,7 +27,8 @@ std::string clean_value(std::string_view value) {
         break;
       case ':': {
         std::size_t after = i;
-        const bool white_follows = i < value.size() && text::is_white(text::next_char(value, after));
+        const bool white_follows =
+            i < value.size() && text::is_white(text::next_char(value, after));
         mapped += white_follows ? " -" : "-";
         break;
       }

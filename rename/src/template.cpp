@@ -197,10 +197,10 @@ std::expected<Template, TemplateError> Template::parse(std::string_view text_in)
       }
       for (std::size_t from = 0;;) {
         const auto bar = content.find(U'|', from);
-        auto piece = piece_of(content.substr(from, bar == std::u32string_view::npos
-                                                       ? std::u32string_view::npos
-                                                       : bar - from),
-                              i + 1);
+        auto piece = piece_of(
+            content.substr(
+                from, bar == std::u32string_view::npos ? std::u32string_view::npos : bar - from),
+            i + 1);
         if (!piece) return std::unexpected(piece.error());
         slot.pieces.push_back(std::move(*piece));
         if (bar == std::u32string_view::npos) break;

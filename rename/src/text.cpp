@@ -48,6 +48,22 @@ std::string utf8(std::u32string_view s) {
   return out;
 }
 
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
+bool ascii_iends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && ascii_iequal(s.substr(s.size() - tail.size()), tail);
+}
+
 std::size_t count(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size(); ++n) next_char(s, i);

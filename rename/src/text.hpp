@@ -40,6 +40,20 @@ inline bool is_ascii_digit(char32_t c) {
 inline bool is_ascii_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+// ASCII case folding only ("A"-"Z"), for extensions, codes and keywords.
+std::string ascii_lower(std::string_view s);
+bool ascii_iequal(std::string_view a, std::string_view b);
+bool ascii_iends_with(std::string_view s, std::string_view tail);
+
+// Only "A"-"Z" and "0"-"9", `least` to `most` of them.
+inline bool ascii_code(std::string_view s, std::size_t least, std::size_t most) {
+  if (s.size() < least || s.size() > most) return false;
+  for (char c : s) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
 inline bool all_ascii_digits(std::string_view s) {
   for (char c : s) {
     if (c < '0' || c > '9') return false;

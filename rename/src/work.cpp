@@ -12,8 +12,8 @@ namespace zelto_rename::work {
 namespace {
 
 constexpr std::array<std::string_view, 18> kWorkFields = {
-    "jd",       "ver",      "topic",     "jd_ac",     "jd_id",     "status",
-    "number",   "subject",  "ver_tag",   "doctype",   "initials",  "iso_role",
+    "jd",        "ver",       "topic",     "jd_ac",      "jd_id",       "status",
+    "number",    "subject",   "ver_tag",   "doctype",    "initials",    "iso_role",
     "ver_minor", "type_code", "iso_level", "iso_volume", "iso_project", "iso_originator"};
 
 template <std::size_t N>
@@ -23,13 +23,6 @@ bool one_of(const std::array<std::string_view, N>& list, std::string_view v) {
 
 bool digits(std::string_view s, std::size_t least, std::size_t most) {
   return s.size() >= least && s.size() <= most && text::all_ascii_digits(s);
-}
-
-bool code_chars(std::string_view s, std::size_t least, std::size_t most) {
-  if (s.size() < least || s.size() > most) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
 }
 
 bool edge_char(char32_t c) {
@@ -98,10 +91,10 @@ bool value_fits(std::string_view field, std::string_view v) {
   if (field == "doctype") return one_of(kDoctypes, v);
   if (field == "topic" || field == "subject") return subject_shape(v);
   if (field == "initials") return initials_shape(v);
-  if (field == "iso_role") return code_chars(v, 1, 2);
-  if (field == "type_code") return code_chars(v, 2, 2);
-  if (field == "iso_level" || field == "iso_volume") return code_chars(v, 1, 3);
-  if (field == "iso_project" || field == "iso_originator") return code_chars(v, 2, 6);
+  if (field == "iso_role") return text::ascii_code(v, 1, 2);
+  if (field == "type_code") return text::ascii_code(v, 2, 2);
+  if (field == "iso_level" || field == "iso_volume") return text::ascii_code(v, 1, 3);
+  if (field == "iso_project" || field == "iso_originator") return text::ascii_code(v, 2, 6);
   return true;
 }
 
@@ -135,7 +128,7 @@ bool set_iso_project(Fields& fields, std::string_view candidate) {
 }
 
 std::string_view iso_originator(std::string_view initials) {
-  return code_chars(initials, 2, 6) ? initials : std::string_view("XXX");
+  return text::ascii_code(initials, 2, 6) ? initials : std::string_view("XXX");
 }
 
 }  // namespace zelto_rename::work

@@ -13,6 +13,7 @@ namespace zelto_rename::work {
 
 namespace {
 
+// A word and the value it stands for.
 struct Keyword {
   std::string_view word;
   std::string_view label;
@@ -21,65 +22,48 @@ struct Keyword {
 // English words are matched whole (after camelCase splitting, lower case); Korean ones
 // anywhere in the name, since Korean writes compounds without spaces.
 constexpr std::array<Keyword, 44> kEnglishDoctypes{{
-    {"minutes", "Minutes"},     {"memo", "Memo"},
-    {"report", "Report"},       {"proposal", "Proposal"},
-    {"quote", "Quote"},         {"quotation", "Quote"},
-    {"estimate", "Quote"},      {"invoice", "Invoice"},
-    {"receipt", "Receipt"},     {"contract", "Contract"},
-    {"agreement", "Contract"},  {"spec", "Spec"},
-    {"specs", "Spec"},          {"specification", "Spec"},
-    {"manual", "Manual"},       {"guide", "Manual"},
-    {"handbook", "Manual"},     {"plan", "Plan"},
-    {"agenda", "Agenda"},       {"letter", "Letter"},
-    {"notes", "Notes"},         {"note", "Notes"},
-    {"resume", "Resume"},       {"cv", "Resume"},
-    {"form", "Form"},           {"schedule", "Schedule"},
-    {"timetable", "Schedule"},  {"calc", "Calc"},
-    {"calculation", "Calc"},    {"calculations", "Calc"},
-    {"survey", "Survey"},       {"questionnaire", "Survey"},
-    {"drawing", "Drawing"},     {"drawings", "Drawing"},
-    {"model", "Model"},         {"memorandum", "Memo"},
-    {"reports", "Report"},      {"invoices", "Invoice"},
-    {"receipts", "Receipt"},    {"contracts", "Contract"},
-    {"proposals", "Proposal"},  {"letters", "Letter"},
-    {"forms", "Form"},          {"plans", "Plan"},
+    {"minutes", "Minutes"},    {"memo", "Memo"},
+    {"report", "Report"},      {"proposal", "Proposal"},
+    {"quote", "Quote"},        {"quotation", "Quote"},
+    {"estimate", "Quote"},     {"invoice", "Invoice"},
+    {"receipt", "Receipt"},    {"contract", "Contract"},
+    {"agreement", "Contract"}, {"spec", "Spec"},
+    {"specs", "Spec"},         {"specification", "Spec"},
+    {"manual", "Manual"},      {"guide", "Manual"},
+    {"handbook", "Manual"},    {"plan", "Plan"},
+    {"agenda", "Agenda"},      {"letter", "Letter"},
+    {"notes", "Notes"},        {"note", "Notes"},
+    {"resume", "Resume"},      {"cv", "Resume"},
+    {"form", "Form"},          {"schedule", "Schedule"},
+    {"timetable", "Schedule"}, {"calc", "Calc"},
+    {"calculation", "Calc"},   {"calculations", "Calc"},
+    {"survey", "Survey"},      {"questionnaire", "Survey"},
+    {"drawing", "Drawing"},    {"drawings", "Drawing"},
+    {"model", "Model"},        {"memorandum", "Memo"},
+    {"reports", "Report"},     {"invoices", "Invoice"},
+    {"receipts", "Receipt"},   {"contracts", "Contract"},
+    {"proposals", "Proposal"}, {"letters", "Letter"},
+    {"forms", "Form"},         {"plans", "Plan"},
 }};
 
 constexpr std::array<Keyword, 30> kKoreanDoctypes{{
-    {"회의록", "Minutes"},   {"메모", "Memo"},       {"보고서", "Report"},  {"리포트", "Report"},
-    {"제안서", "Proposal"},  {"기획서", "Proposal"}, {"견적서", "Quote"},   {"견적", "Quote"},
-    {"청구서", "Invoice"},   {"인보이스", "Invoice"}, {"영수증", "Receipt"}, {"계약서", "Contract"},
-    {"사양서", "Spec"},      {"명세서", "Spec"},     {"매뉴얼", "Manual"},  {"설명서", "Manual"},
-    {"계획서", "Plan"},      {"계획", "Plan"},       {"안건", "Agenda"},    {"공문", "Letter"},
-    {"서신", "Letter"},      {"노트", "Notes"},      {"이력서", "Resume"},  {"양식", "Form"},
-    {"신청서", "Form"},      {"일정표", "Schedule"}, {"계산서", "Calc"},    {"설문", "Survey"},
-    {"도면", "Drawing"},     {"모델", "Model"},
+    {"회의록", "Minutes"},  {"메모", "Memo"},        {"보고서", "Report"},  {"리포트", "Report"},
+    {"제안서", "Proposal"}, {"기획서", "Proposal"},  {"견적서", "Quote"},   {"견적", "Quote"},
+    {"청구서", "Invoice"},  {"인보이스", "Invoice"}, {"영수증", "Receipt"}, {"계약서", "Contract"},
+    {"사양서", "Spec"},     {"명세서", "Spec"},      {"매뉴얼", "Manual"},  {"설명서", "Manual"},
+    {"계획서", "Plan"},     {"계획", "Plan"},        {"안건", "Agenda"},    {"공문", "Letter"},
+    {"서신", "Letter"},     {"노트", "Notes"},       {"이력서", "Resume"},  {"양식", "Form"},
+    {"신청서", "Form"},     {"일정표", "Schedule"},  {"계산서", "Calc"},    {"설문", "Survey"},
+    {"도면", "Drawing"},    {"모델", "Model"},
 }};
 
-struct Status {
-  std::string_view word;
-  std::string_view value;
-};
-constexpr std::array<Status, 19> kStatusWords{{
-    {"final", "FINAL"},    {"draft", "DRAFT"},     {"review", "REVIEW"},   {"최종", "FINAL"},
-    {"최종본", "FINAL"},   {"최종안", "FINAL"},    {"최최종", "FINAL"},    {"진짜최종", "FINAL"},
-    {"최종수정", "FINAL"}, {"최종수정본", "FINAL"}, {"완성본", "FINAL"},    {"초안", "DRAFT"},
-    {"가안", "DRAFT"},     {"임시", "DRAFT"},      {"검토", "REVIEW"},     {"검토본", "REVIEW"},
-    {"검토중", "REVIEW"},  {"수정", "REVIEW"},     {"수정본", "REVIEW"},
+constexpr std::array<Keyword, 19> kStatusWords{{
+    {"final", "FINAL"},    {"draft", "DRAFT"},      {"review", "REVIEW"}, {"최종", "FINAL"},
+    {"최종본", "FINAL"},   {"최종안", "FINAL"},     {"최최종", "FINAL"},  {"진짜최종", "FINAL"},
+    {"최종수정", "FINAL"}, {"최종수정본", "FINAL"}, {"완성본", "FINAL"},  {"초안", "DRAFT"},
+    {"가안", "DRAFT"},     {"임시", "DRAFT"},       {"검토", "REVIEW"},   {"검토본", "REVIEW"},
+    {"검토중", "REVIEW"},  {"수정", "REVIEW"},      {"수정본", "REVIEW"},
 }};
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool is_upper_code(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
-}
 
 std::vector<std::string_view> split_on(std::string_view s, std::string_view sep) {
   std::vector<std::string_view> out;
@@ -113,7 +97,7 @@ std::vector<std::string_view> words_of(std::string_view s) {
 
 // "v2.0", "ver3", "version 2" is two words and not read; "rev1"; gives "major[.minor]".
 std::optional<std::string> version_of(std::string_view word) {
-  const std::string w = ascii_lower(word);
+  const std::string w = text::ascii_lower(word);
   for (std::string_view prefix : {"version", "ver", "rev", "v"}) {
     if (!w.starts_with(prefix)) continue;
     std::string_view rest = std::string_view(w).substr(prefix.size());
@@ -130,9 +114,9 @@ std::optional<std::string> version_of(std::string_view word) {
 }
 
 std::optional<std::string_view> status_of(std::string_view word) {
-  const std::string w = ascii_lower(word);
+  const std::string w = text::ascii_lower(word);
   for (const auto& s : kStatusWords) {
-    if (w == s.word) return s.value;
+    if (w == s.word) return s.label;
   }
   // final1, final02
   if (w.size() >= 6 && w.size() <= 7 && w.starts_with("final") &&
@@ -145,8 +129,8 @@ std::optional<std::string_view> status_of(std::string_view word) {
 std::optional<DateTime> date_of(std::string_view word) {
   if (word.empty()) return std::nullopt;
   for (char c : word) {
-    if (!text::is_ascii_digit(static_cast<unsigned char>(c)) && c != '-' && c != '.' &&
-        c != '_' && c != '/') {
+    if (!text::is_ascii_digit(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_' &&
+        c != '/') {
       return std::nullopt;
     }
   }
@@ -162,7 +146,7 @@ std::optional<DateTime> date_of(std::string_view word) {
 }
 
 std::optional<std::string_view> doctype_word(std::string_view group) {
-  const std::string w = ascii_lower(group);
+  const std::string w = text::ascii_lower(group);
   for (const auto& k : kEnglishDoctypes) {
     if (w == k.word) return k.label;
   }
@@ -269,7 +253,7 @@ bool read_iso(std::string_view name, NameFacts& facts) {
   const auto codes = split_on(name, "-");
   if (codes.size() < 7) return false;
   for (auto code : codes) {
-    if (code.empty() || code.size() > 6 || !is_upper_code(code)) return false;
+    if (!text::ascii_code(code, 1, 6)) return false;
   }
   facts.iso_candidate = std::string(codes[0]);
   if (std::find(kTypeCodes.begin(), kTypeCodes.end(), codes[4]) != kTypeCodes.end()) {
@@ -304,8 +288,8 @@ NameFacts read_name(std::string_view stem) {
 
   const bool dashed = name.find(" - ") != std::string_view::npos;
   const bool underscored = !dashed && name.find('_') != std::string_view::npos;
-  auto groups = dashed ? split_on(name, " - ")
-                       : (underscored ? split_on(name, "_") : std::vector{name});
+  auto groups =
+      dashed ? split_on(name, " - ") : (underscored ? split_on(name, "_") : std::vector{name});
   std::vector<std::string> rest;
   bool last_is_rest = false;
   for (auto& group : groups) {
@@ -328,8 +312,8 @@ NameFacts read_name(std::string_view stem) {
     // The words keep the text between them as written.
     const auto begin = words.front().data() - group.data();
     const auto end = words.back().data() + words.back().size() - group.data();
-    const auto kept = trim_edges(group.substr(static_cast<std::size_t>(begin),
-                                              static_cast<std::size_t>(end - begin)));
+    const auto kept = trim_edges(
+        group.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
     if (kept.empty()) continue;
     rest.emplace_back(kept);
     last_is_rest = true;
@@ -358,24 +342,20 @@ NameFacts read_name(std::string_view stem) {
 
 std::string_view doctype_of_file(std::string_view name, std::string_view ext, bool is_dir) {
   if (is_dir) return "Folder";
-  struct ByExt {
-    std::string_view ext;
-    std::string_view label;
-  };
-  constexpr std::array<ByExt, 37> kByExt{{
-      {"doc", "Doc"},      {"docx", "Doc"},     {"docm", "Doc"},    {"dot", "Doc"},
-      {"dotx", "Doc"},     {"odt", "Doc"},      {"ott", "Doc"},     {"rtf", "Doc"},
-      {"hwp", "Doc"},      {"hwpx", "Doc"},     {"pages", "Doc"},   {"xls", "Sheet"},
-      {"xlsx", "Sheet"},   {"xlsm", "Sheet"},   {"xltx", "Sheet"},  {"ods", "Sheet"},
-      {"ots", "Sheet"},    {"csv", "Sheet"},    {"tsv", "Sheet"},   {"numbers", "Sheet"},
-      {"ppt", "Slides"},   {"pptx", "Slides"},  {"pptm", "Slides"}, {"pps", "Slides"},
-      {"ppsx", "Slides"},  {"potx", "Slides"},  {"odp", "Slides"},  {"otp", "Slides"},
-      {"key", "Slides"},   {"pdf", "PDF"},      {"txt", "Text"},    {"md", "Text"},
+  constexpr std::array<Keyword, 37> kByExt{{
+      {"doc", "Doc"},       {"docx", "Doc"},    {"docm", "Doc"},    {"dot", "Doc"},
+      {"dotx", "Doc"},      {"odt", "Doc"},     {"ott", "Doc"},     {"rtf", "Doc"},
+      {"hwp", "Doc"},       {"hwpx", "Doc"},    {"pages", "Doc"},   {"xls", "Sheet"},
+      {"xlsx", "Sheet"},    {"xlsm", "Sheet"},  {"xltx", "Sheet"},  {"ods", "Sheet"},
+      {"ots", "Sheet"},     {"csv", "Sheet"},   {"tsv", "Sheet"},   {"numbers", "Sheet"},
+      {"ppt", "Slides"},    {"pptx", "Slides"}, {"pptm", "Slides"}, {"pps", "Slides"},
+      {"ppsx", "Slides"},   {"potx", "Slides"}, {"odp", "Slides"},  {"otp", "Slides"},
+      {"key", "Slides"},    {"pdf", "PDF"},     {"txt", "Text"},    {"md", "Text"},
       {"markdown", "Text"}, {"log", "Text"},    {"eml", "Mail"},    {"msg", "Mail"},
       {"mbox", "Mail"},
   }};
   for (const auto& e : kByExt) {
-    if (ext == e.ext) return e.label;
+    if (ext == e.word) return e.label;
   }
   using zelto_scan::kind::Kind;
   switch (zelto_scan::kind::of(name, 0)) {

@@ -1,6 +1,6 @@
+#include "zelto_rename/propose.hpp"
 #include "scratch.hpp"
 #include "zelto_rename/preset.hpp"
-#include "zelto_rename/propose.hpp"
 #include "zelto_rename/read.hpp"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,8 @@ TEST(ProposeFields, RendersRulesOverFields) {
        {{"taken", "2023-05-12T14:30:22"}, {"place", "Seoul"}, {"ext", "jpg"}},
        "2023-05-12_Seoul_0001.jpg"},
       {"{title} ({year?}).{ext}", {{"title", "Heat"}, {"ext", "mkv"}}, "Heat.mkv"},
-      {"{title} ({year?}).{ext}", {{"title", "Heat"}, {"year", "1995"}, {"ext", "mkv"}},
+      {"{title} ({year?}).{ext}",
+       {{"title", "Heat"}, {"year", "1995"}, {"ext", "mkv"}},
        "Heat (1995).mkv"},
       {"{title} ({year})/{title} ({year}) [{res?}].{ext}",
        {{"title", "The Matrix"}, {"year", "1999"}, {"ext", "mkv"}},
@@ -128,8 +129,8 @@ TEST(ProposeFields, NumbersInDateAndNaturalOrderAroundTakenNumbers) {
   // track|seq: files with a track keep it, the others are numbered around them; a file
   // that fails takes no number.
   auto out = propose_fields({item("b.mp3", {{"song", "B"}}), item("a10.mp3", {{"song", "A10"}}),
-                             item("a9.mp3", {{"song", "A9"}}), item("t.mp3", {{"song", "T"}, {"track", "2"}}),
-                             item("0.mp3", {})},
+                             item("a9.mp3", {{"song", "A9"}}),
+                             item("t.mp3", {{"song", "T"}, {"track", "2"}}), item("0.mp3", {})},
                             rule_of("{track:2|seq:2} {song}.{ext}"), {});
   std::vector<std::string> names;
   for (const auto& p : out) names.push_back(shown(p));
@@ -137,10 +138,10 @@ TEST(ProposeFields, NumbersInDateAndNaturalOrderAroundTakenNumbers) {
                                              "!missing song"}));
 
   // A date sort key orders before the names: files without a date come last.
-  auto dated = propose_fields(
-      {item("a.mp3", {{"modified", "2024-01-02T00:00:00"}}),
-       item("b.mp3", {{"modified", "2023-01-01T00:00:00"}}), item("c.mp3", {})},
-      rule_of("{seq:3}_{modified?}.{ext}"), {});
+  auto dated =
+      propose_fields({item("a.mp3", {{"modified", "2024-01-02T00:00:00"}}),
+                      item("b.mp3", {{"modified", "2023-01-01T00:00:00"}}), item("c.mp3", {})},
+                     rule_of("{seq:3}_{modified?}.{ext}"), {});
   EXPECT_EQ(shown(dated[0]), "002_2024-01-02.mp3");
   EXPECT_EQ(shown(dated[1]), "001_2023-01-01.mp3");
   EXPECT_EQ(shown(dated[2]), "003.mp3");
@@ -158,8 +159,8 @@ TEST(NaturalCompare, DigitRunsCompareAsNumbers) {
     int sign;
   };
   const Case cases[] = {
-      {"a9", "a10", -1}, {"a10", "a9", 1},   {"a010", "a10", 0}, {"a01b", "a1c", -1},
-      {"a", "ab", -1},   {"x2y", "x2", 1},   {"b", "a", 1},      {"", "", 0},
+      {"a9", "a10", -1}, {"a10", "a9", 1},    {"a010", "a10", 0}, {"a01b", "a1c", -1},
+      {"a", "ab", -1},   {"x2y", "x2", 1},    {"b", "a", 1},      {"", "", 0},
       {"9", "10", -1},   {"가2", "가10", -1},
   };
   for (const auto& c : cases) {
@@ -209,9 +210,9 @@ TEST_F(Collisions, SuffixesAgainstEachOtherAndTheDisk) {
   auto onto = propose_fields({{p, fields_of({{"ext", "txt"}})}}, rule_of("taken.{ext}"), {});
   EXPECT_EQ(onto[0].new_name, "taken_2.txt");
   // Keys fold case: two new names that differ only in letter case do not both stand.
-  auto folded = propose_fields(
-      {{p, fields_of({{"name", "Note"}})}, {q, fields_of({{"name", "NOTE"}})}},
-      rule_of("{name}"), {});
+  auto folded =
+      propose_fields({{p, fields_of({{"name", "Note"}})}, {q, fields_of({{"name", "NOTE"}})}},
+                     rule_of("{name}"), {});
   EXPECT_EQ(folded[0].new_name, "Note");
   EXPECT_EQ(folded[1].new_name, "NOTE_2");
 }
@@ -242,7 +243,8 @@ TEST_F(Collisions, ReadBackKeepsNamesThatFollowTheRule) {
   const auto src = file("Team Meeting Minutes v2.0 FINAL.docx");
   const auto numbered = file("Budget v3.1_2.docx");
   std::vector<Item> items;
-  for (const auto& p : {src, numbered}) items.push_back({p, read::read_fields(p, 0, rule.fields())});
+  for (const auto& p : {src, numbered})
+    items.push_back({p, read::read_fields(p, 0, rule.fields())});
   auto out = propose_fields(std::move(items), rule, {});
   EXPECT_EQ(shown(out[0]), "Team Meeting Minutes v2.0 FINAL.docx");
   EXPECT_FALSE(out[0].changed);

@@ -1,5 +1,5 @@
-#include "scratch.hpp"
 #include "zelto_rename/read.hpp"
+#include "scratch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,16 @@ TEST(SplitExtension, LastDotWithAShortExtension) {
     const char* ext;  // "" for none
   };
   const Case cases[] = {
-      {".bashrc", ".bashrc", ""},       {"notes.", "notes.", ""},
-      {"a. b", "a. b", ""},             {"x.tar.gz", "x", "tar.gz"},
-      {".tar.gz", ".tar", "gz"},        {"Backup.TAR.GZ", "Backup", "tar.gz"},
-      {"Photo.JPG", "Photo", "jpg"},    {"사진.이미지", "사진", "이미지"},
-      {"a.b$c~", "a", "b$c~"},          {"a.b+c", "a.b+c", ""},
+      {".bashrc", ".bashrc", ""},
+      {"notes.", "notes.", ""},
+      {"a. b", "a. b", ""},
+      {"x.tar.gz", "x", "tar.gz"},
+      {".tar.gz", ".tar", "gz"},
+      {"Backup.TAR.GZ", "Backup", "tar.gz"},
+      {"Photo.JPG", "Photo", "jpg"},
+      {"사진.이미지", "사진", "이미지"},
+      {"a.b$c~", "a", "b$c~"},
+      {"a.b+c", "a.b+c", ""},
       {"a.12345678901234567", "a.12345678901234567", ""},
   };
   for (const auto& c : cases) {

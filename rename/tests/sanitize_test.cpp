@@ -30,11 +30,20 @@ TEST(SanitizeComponent, TrailingDotsAndDeviceNames) {
     const char* out;
   };
   const Case cases[] = {
-      {"con.txt", "_con.txt"},   {"Con .txt", "_Con .txt"}, {"nul", "_nul"},
-      {"lpt9.log", "_lpt9.log"}, {"conin$.txt", "_conin$.txt"}, {"CONOUT$", "_CONOUT$"},
-      {" CON", "_CON"},          {"COM0", "COM0"},          {"LPT10", "LPT10"},
-      {"CONX", "CONX"},          {"CONIN", "CONIN"},        {"report. . .", "report"},
-      {"...", ""},               {"a..b", "a..b"},
+      {"con.txt", "_con.txt"},
+      {"Con .txt", "_Con .txt"},
+      {"nul", "_nul"},
+      {"lpt9.log", "_lpt9.log"},
+      {"conin$.txt", "_conin$.txt"},
+      {"CONOUT$", "_CONOUT$"},
+      {" CON", "_CON"},
+      {"COM0", "COM0"},
+      {"LPT10", "LPT10"},
+      {"CONX", "CONX"},
+      {"CONIN", "CONIN"},
+      {"report. . .", "report"},
+      {"...", ""},
+      {"a..b", "a..b"},
   };
   for (const auto& c : cases) EXPECT_EQ(sanitize_component(c.in), c.out) << c.in;
 }

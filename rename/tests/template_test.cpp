@@ -111,8 +111,7 @@ TEST(ReadBackAccepts, ByShapeOfTheSlot) {
   EXPECT_TRUE(read_back_accepts(field("ver", Width{2}), "02"));
   EXPECT_FALSE(read_back_accepts(field("ver", Width{2}), "2"));
   EXPECT_FALSE(read_back_accepts(field("ver", Width{2}), "1234567"));  // ver holds 6 digits
-  EXPECT_FALSE(
-      read_back_accepts(field("date", DatePattern{{DateTok::Kind::yyyy, 0}}), "2024"));
+  EXPECT_FALSE(read_back_accepts(field("date", DatePattern{{DateTok::Kind::yyyy, 0}}), "2024"));
 }
 
 }  // namespace

@@ -37,9 +37,7 @@ struct Problem {
   std::string value;  // bad_value: the raw value
 
   static Problem of(Kind kind) { return {kind, {}, {}}; }
-  static Problem missing(std::string field) {
-    return {Kind::missing_field, std::move(field), {}};
-  }
+  static Problem missing(std::string field) { return {Kind::missing_field, std::move(field), {}}; }
   static Problem bad(std::string field, std::string value) {
     return {Kind::bad_value, std::move(field), std::move(value)};
   }

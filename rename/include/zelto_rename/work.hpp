@@ -12,11 +12,10 @@ namespace zelto_rename::work {
 inline constexpr std::array<std::string_view, 3> kStatuses = {"DRAFT", "REVIEW", "FINAL"};
 
 inline constexpr std::array<std::string_view, 33> kDoctypes = {
-    "Minutes", "Memo",   "Report",  "Proposal", "Quote",  "Invoice", "Receipt",
-    "Contract", "Spec",  "Manual",  "Plan",     "Agenda", "Letter",  "Notes",
-    "Resume",  "Form",   "Schedule", "Calc",    "Survey", "Drawing", "Model",
-    "Doc",     "Sheet",  "Slides",  "PDF",      "Text",   "Mail",    "Image",
-    "Video",   "Audio",  "Archive", "Folder",   "File"};
+    "Minutes", "Memo",    "Report", "Proposal", "Quote",  "Invoice", "Receipt", "Contract", "Spec",
+    "Manual",  "Plan",    "Agenda", "Letter",   "Notes",  "Resume",  "Form",    "Schedule", "Calc",
+    "Survey",  "Drawing", "Model",  "Doc",      "Sheet",  "Slides",  "PDF",     "Text",     "Mail",
+    "Image",   "Video",   "Audio",  "Archive",  "Folder", "File"};
 
 // ISO 19650 document type codes.
 inline constexpr std::array<std::string_view, 14> kTypeCodes = {
