@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <numeric>
+#include <unordered_map>
 
 namespace zelto_rename::propose {
 
@@ -23,6 +24,8 @@ using template_::Template;
 using template_::Width;
 
 constexpr std::size_t kMostOptional = 8;
+// Texts tested against placeholders for one file, over all its candidate names and
+// choices of optional slots: 2^8 choices with a budget each let one name cost millions.
 constexpr std::size_t kMostAttempts = 50000;
 
 // What one slot of the rule becomes in the pattern.
@@ -112,7 +115,19 @@ struct Matcher {
   const std::vector<SlotRole>& roles;
   const std::u32string& name;
   std::vector<std::pair<std::size_t, std::size_t>> spans;  // per part: begin, end
-  std::size_t attempts = 0;
+  std::size_t& attempts;
+  // Verdicts by (part, begin, end): the choices of optional slots test the same texts.
+  std::unordered_map<std::uint64_t, bool>& verdicts;
+
+  bool accepts(std::size_t part, std::size_t begin, std::size_t end) {
+    const std::uint64_t key = (std::uint64_t{part} << 48) | (std::uint64_t{begin} << 24) | end;
+    auto [it, fresh] = verdicts.try_emplace(key, false);
+    if (fresh) {
+      it->second = template_::read_back_accepts(
+          roles[part].slot, text::utf8(std::u32string_view(name).substr(begin, end - begin)));
+    }
+    return it->second;
+  }
 
   bool at(std::size_t seg, std::size_t pos) {
     if (seg == segs.size()) return pos == name.size();
@@ -129,8 +144,7 @@ struct Matcher {
       // Only ends where the next text can follow are worth testing.
       if (follow != nullptr && name.compare(end, follow->size(), *follow) != 0) continue;
       if (++attempts > kMostAttempts) return false;
-      const auto candidate = text::utf8(std::u32string_view(name).substr(pos, end - pos));
-      if (!template_::read_back_accepts(roles[part].slot, candidate)) continue;
+      if (!accepts(part, pos, end)) continue;
       spans[part] = {pos, end};
       if (at(seg + 1, end)) return true;
       if (attempts > kMostAttempts) return false;
@@ -185,8 +199,10 @@ bool read_back(const Template& rule, Fields& fields, std::string_view file_name)
     return std::popcount(a) > std::popcount(b);
   });
 
+  std::size_t attempts = 0;
   for (const auto& stem : stems_of(file_name, fields)) {
     const auto name = text::chars(stem);
+    std::unordered_map<std::uint64_t, bool> verdicts;
     for (const auto choice : choices) {
       std::vector<bool> present(rule.parts.size(), true);
       for (std::size_t bit = 0; bit < optional_slots.size(); ++bit) {
@@ -197,9 +213,17 @@ bool read_back(const Template& rule, Fields& fields, std::string_view file_name)
       std::vector<std::u32string> texts;
       texts.reserve(pattern->segments.size());
       for (const auto& s : pattern->segments) texts.push_back(text::chars(s.text));
-      Matcher m{pattern->segments, texts, roles, name,
-                std::vector<std::pair<std::size_t, std::size_t>>(rule.parts.size())};
-      if (!m.at(0, 0)) continue;
+      Matcher m{pattern->segments,
+                texts,
+                roles,
+                name,
+                std::vector<std::pair<std::size_t, std::size_t>>(rule.parts.size()),
+                attempts,
+                verdicts};
+      if (!m.at(0, 0)) {
+        if (attempts > kMostAttempts) return false;
+        continue;
+      }
       for (std::size_t i = 0; i < rule.parts.size(); ++i) {
         const auto& role = roles[i];
         if (role.kind != SlotRole::Kind::placeholder ||
