@@ -291,6 +291,7 @@ NameFacts read_name(std::string_view stem) {
   auto groups =
       dashed ? split_on(name, " - ") : (underscored ? split_on(name, "_") : std::vector{name});
   std::vector<std::string> rest;
+  std::string_view leading_type;
   bool last_is_rest = false;
   for (auto& group : groups) {
     group = text::trim(group);
@@ -301,8 +302,12 @@ NameFacts read_name(std::string_view stem) {
       if (!facts.type_code) facts.type_code = std::string(group);
       continue;
     }
-    // A leading document type ("Memo_BudgetReview") is the type, not the project.
-    if (&group == &groups.front() && groups.size() > 1 && doctype_word(group)) continue;
+    // A leading document type ("Memo_BudgetReview") is the type, not the project, unless
+    // nothing else is left to name the document.
+    if (&group == &groups.front() && groups.size() > 1 && doctype_word(group)) {
+      leading_type = group;
+      continue;
+    }
     auto words = words_of(group);
     while (words.size() > 1 && take_marker(words.back(), facts)) words.pop_back();
     while (words.size() > 1 && date_of(words.front())) {
@@ -318,6 +323,7 @@ NameFacts read_name(std::string_view stem) {
     rest.emplace_back(kept);
     last_is_rest = true;
   }
+  if (rest.empty() && !leading_type.empty()) rest.emplace_back(leading_type);
   if (groups.size() > 1 && last_is_rest && rest.size() > 1) {
     const auto& last = rest.back();
     if (last.size() >= 2 && last.size() <= 4 &&

@@ -129,6 +129,9 @@ TEST(ReadName, PresetExamplesGiveTheirFields) {
       {"data_v01_20230816_SJ",
        "date=2023-08-16T00:00:00;initials=SJ;subject=data;topic=data;ver=1;ver_tag=v1;"},
       {"주간회의록_최종", "doctype=Minutes;status=FINAL;subject=주간회의록;topic=주간회의록;"},
+      {"보고서_v1.2_최종",
+       "doctype=Report;status=FINAL;subject=보고서;topic=보고서;ver=1;"
+       "ver_minor=2;ver_tag=v1.2;"},
       {"Final Destination", "subject=Final Destination;topic=Final Destination;"},
       {"___", ""},
       {"", ""},
