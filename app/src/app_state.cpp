@@ -6,8 +6,10 @@
 #include "zelto_desktop_lib/platform_ioprio.hpp"
 #include "zelto_desktop_lib/rules/rules.hpp"
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/view/size_of.hpp"
 
 #include <zelto_base/path_text.hpp>
+#include <zelto_fsops/check/check.hpp>
 
 namespace zelto_desktop_lib {
 
@@ -77,6 +79,16 @@ bool AppState::show_if(std::uint64_t generation, std::optional<view::ScanView> v
   if (scan_gen.load() != generation) return false;
   *cur = std::move(view);
   return true;
+}
+
+std::uint64_t AppState::size_of(const std::filesystem::path& path) {
+  {
+    auto cur = current.lock();
+    if (!cur.broken() && *cur) {
+      if (auto bytes = view::size_of(**cur, path)) return *bytes;
+    }
+  }
+  return zelto_fsops::check::tree_size(path);  // measured without holding the view
 }
 
 rules::Rules AppState::rules() {
