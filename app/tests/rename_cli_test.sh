@@ -117,10 +117,18 @@ check "one check notice" '{"stage":"check","done":0,"total":2,"name":""}' \
 for l in open(sys.argv[1]):
     e = json.loads(l)
     if e["event"] == "work-progress": print(json.dumps(e["payload"], separators=(",", ":")))' "$work/events")"
-check "plan id" "True" "$(q "$r" 'r["preview"]["plan"]["plan_id"].startswith("pln_")')"
+check "plan id, no issues" "True []" \
+  "$(q "$r" 'r["preview"]["plan"]["plan_id"].startswith("pln_"), r["preview"]["issues"]' | tr -d '(),')"
 "$invoke" --events rename_preview "{\"folder\":\"$one\",\"category\":\"other\",\"template\":\"b.{ext}\"}" \
   >/dev/null 2>"$work/events"
 check "one operation, no notice" "0" "$(grep -c work-progress "$work/events")"
+
+# The plan is checked as every preview is: the data folder is protected.
+inside="$ZELTO_DATA_DIR/inside"
+mkdir -p "$inside"
+touch "$inside/a.txt"
+check "checked" '[{"op_index": 0, "kind": "protected_path", "path": "'"$inside"'/a.txt"}]' \
+  "$(q "$(preview "$inside" other '"template":"b.{ext}"')" 'json.dumps(r["preview"]["issues"])')"
 
 # AI values keyed by path and by file name; a file without one cannot be named, and takes
 # no number.

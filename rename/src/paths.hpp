@@ -1,23 +1,24 @@
 // Path text helpers of the renamer: paths here are UTF-8 text, compared component by
-// component as the file system would.
+// component (zelto_base::path_parts).
 #pragma once
 
-#include <string>
+#include <zelto_base/path_parts.hpp>
+
 #include <string_view>
-#include <vector>
 
 namespace zelto_rename::paths {
+
+using zelto_base::path_parts::components;
+using zelto_base::path_parts::join;
+using zelto_base::path_parts::same;
 
 // The path without its last component ("/" for "/a", "" for "a").
 std::string_view parent(std::string_view path);
 
-// The last component; empty for "/", "" and a path ending in "." or "..".
-std::string_view file_name(std::string_view path);
-
-// The components without empty ones and ".", after a leading "/" when absolute.
-std::vector<std::string_view> components(std::string_view path);
-
-bool same(std::string_view a, std::string_view b);
+// The last component when it is an ordinary name, else empty.
+inline std::string_view file_name(std::string_view path) {
+  return zelto_base::path_parts::file_name(path).value_or(std::string_view{});
+}
 
 // Negative, zero or positive, comparing the components' bytes in turn.
 int compare(std::string_view a, std::string_view b);

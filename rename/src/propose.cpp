@@ -217,22 +217,9 @@ std::vector<std::size_t> numbering_order(const std::vector<Item>& items,
 
 std::string target_path(std::string_view source, const std::vector<std::string>& components,
                         const std::optional<std::string>& destination) {
-  auto push = [](std::string& base, std::string_view c) {
-    if (c.starts_with('/')) {
-      base = std::string(c);
-      return;
-    }
-    if (!base.empty() && !base.ends_with('/')) base += '/';
-    base += c;
-  };
-  std::string out;
-  if (components.size() == 1) {
-    out = std::string(paths::parent(source));
-    push(out, components.front());
-    return out;
-  }
-  out = destination ? *destination : std::string(paths::parent(source));
-  for (const auto& c : components) push(out, c);
+  if (components.size() == 1) return paths::join(paths::parent(source), components.front());
+  std::string out = destination ? *destination : std::string(paths::parent(source));
+  for (const auto& c : components) out = paths::join(out, c);
   return out;
 }
 

@@ -1,11 +1,14 @@
 #include "zelto_desktop_lib/rename/preview.hpp"
 
 #include "zelto_desktop_lib/browse/listing.hpp"
+#include "zelto_desktop_lib/path_parts.hpp"
+#include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/plans/records.hpp"
 #include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/rename/problem.hpp"
 
 #include <zelto_affinity/text.hpp>
+#include <zelto_base/path_parts.hpp>
 #include <zelto_base/path_text.hpp>
 #include <zelto_rename/preset.hpp>
 #include <zelto_rename/template.hpp>
@@ -59,11 +62,7 @@ std::vector<std::string> files_of(const std::vector<browse::Entry>& entries) {
 }
 
 std::string file_name_text(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const auto slash = path.rfind('/');
-  auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name == "/" || name == "." || name == "..") return {};
-  return zelto_base::path_text::lossy(name);
+  return zelto_base::path_text::lossy(zelto_base::path_parts::file_name(path).value_or(""));
 }
 
 nlohmann::ordered_json presets_json() {
@@ -89,17 +88,18 @@ nlohmann::ordered_json matching_preset(std::string_view trimmed) {
 }  // namespace
 
 std::optional<std::string> choose_rule(const PreviewArgs& args) {
-  if (args.rule && !zelto_affinity::text::trim(*args.rule).empty()) return *args.rule;
+  if (args.rule && !path_parts::trim_white_space(*args.rule).empty()) return *args.rule;
   if (args.category == "work" && args.preset) {
     if (auto rule = zelto_rename::preset::work_preset(*args.preset)) return std::string(*rule);
   }
   return zelto_rename::preset::default_rule(args.category);
 }
 
-std::expected<nlohmann::ordered_json, ApiError> rename_preview(const PreviewArgs& args) {
+std::expected<nlohmann::ordered_json, ApiError> rename_preview(AppState& state,
+                                                               const PreviewArgs& args) {
   const auto chosen = choose_rule(args);
   if (!chosen) return std::unexpected(ApiError{"rename-no-template", args.category});
-  const auto trimmed = zelto_affinity::text::trim(*chosen);
+  const auto trimmed = path_parts::trim_white_space(*chosen);
   auto rule = Template::parse(trimmed);
   if (!rule) return std::unexpected(bad_template(rule.error(), *chosen, trimmed));
 
@@ -113,10 +113,14 @@ std::expected<nlohmann::ordered_json, ApiError> rename_preview(const PreviewArgs
 
   std::optional<plans::PlanView> view;
   if (!ops.empty()) {
-    if (ops.size() >= 2) progress::emit("check", 0, ops.size(), "");
     plans::PlanView v;
-    for (std::size_t i = 0; i < ops.size(); ++i) v.ops.push_back(plans::op_view(i, ops[i], 0));
-    // TODO(fsops): plan id and pre-flight issues from the engine.
+    v.plan.plan_id = state.new_plan_id();
+    if (ops.size() >= 2) progress::emit("check", 0, ops.size(), "");
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+      v.ops.push_back(plans::op_view(i, ops[i], 0));
+      v.total_bytes += v.ops.back().bytes;
+    }
+    v.issues = plans::check_plan(state, ops);
     v.plan.ops = std::move(ops);
     view = std::move(v);
   }
@@ -145,6 +149,8 @@ std::expected<nlohmann::ordered_json, ApiError> rename_preview(const PreviewArgs
 
 void add_rename_commands(CommandTable& table) {
   table.add(blocking_command("rename_preview", [](Args& a) -> std::expected<BlockingWork, Failure> {
+    auto state = a.state<AppState>();
+    if (!state) return std::unexpected(state.error());
     PreviewArgs args;
     auto folder = a.req<std::string>("folder");
     if (!folder) return std::unexpected(folder.error());
@@ -164,8 +170,8 @@ void add_rename_commands(CommandTable& table) {
     args.preset = std::move(*preset);
     args.utc_offset_minutes = offset->value_or(0);
     args.ai = ai->value_or(zelto_rename::propose::AiValues{});
-    return [args = std::move(args)]() -> Outcome {
-      auto r = rename_preview(args);
+    return [state = *state, args = std::move(args)]() -> Outcome {
+      auto r = rename_preview(*state, args);
       if (!r) return fail(std::move(r.error()));
       return reply(*r);
     };

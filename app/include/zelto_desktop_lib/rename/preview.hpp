@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zelto_desktop_lib/api_error.hpp"
+#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/dispatch.hpp"
 
 #include <zelto_rename/propose.hpp>
@@ -30,7 +31,9 @@ struct PreviewArgs {
 std::optional<std::string> choose_rule(const PreviewArgs& args);
 
 // The reply of rename_preview: template, preview, unchanged, problems, presets, preset.
-std::expected<nlohmann::ordered_json, ApiError> rename_preview(const PreviewArgs& args);
+// The plan takes its identifier from the state and is checked as every preview is.
+std::expected<nlohmann::ordered_json, ApiError> rename_preview(AppState& state,
+                                                               const PreviewArgs& args);
 
 void add_rename_commands(CommandTable& table);
 
