@@ -3,6 +3,7 @@ import './styles/fonts.css';
 import './styles/theme.css';
 import './styles/screens.css';
 import './styles/layout.css';
+import './styles/plans.css';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
 import { insertSprite } from './icons';
@@ -17,6 +18,10 @@ import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
 import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
 import { wireMotion } from './motion';
 import { notReady } from './pending';
+import { openHistory } from './history';
+import { undoPlan } from './planreview';
+import { startRecovery } from './recover';
+import { openRelocate } from './relocate';
 import { openSettings } from './settings';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
 import { viewState } from './viewstate';
@@ -78,14 +83,17 @@ function wireUpdateNotice(): Promise<unknown> {
 function wireOutsideEvents(): Promise<unknown> {
   return Promise.all([
     listen('mcp-ran', (payload) => {
-      const p = (payload ?? {}) as { client?: unknown; done?: unknown; summary?: unknown; undone?: unknown };
+      const p = (payload ?? {}) as { client?: unknown; done?: unknown; plan_id?: unknown; summary?: unknown; undone?: unknown };
       void refreshAfterChange();
       if (p.undone !== undefined) {
         showToast(textWith('mcp-undone', { client: p.client, count: p.undone }));
         return;
       }
-      // Undoing a plan comes with the plan screens.
-      showToast(textWith('mcp-ran', { client: p.client, count: p.done, summary: p.summary }), { label: text('undo'), run: notReady });
+      const planId = typeof p.plan_id === 'string' ? p.plan_id : '';
+      showToast(textWith('mcp-ran', { client: p.client, count: p.done, summary: p.summary }), {
+        label: text('undo'),
+        run: () => void undoPlan(planId),
+      });
     }),
     listen('play-ended', (payload) => {
       const p = (payload ?? {}) as { code?: unknown; path?: unknown };
@@ -117,6 +125,9 @@ async function start(): Promise<void> {
 
   wireDialog();
   await wireBusy();
+  // Unfinished work is asked about once; its dialog waits for the texts.
+  let textsLoaded: () => void = () => {};
+  void startRecovery(new Promise<void>((r) => (textsLoaded = r)));
   wireHome({ scanRoot, openFolder, hasMap: () => !!appState.scan, showView });
   wireWorkspace({ openFolder, scanRoot, openSettings });
   screens.onLanguage.push(() => {
@@ -140,6 +151,7 @@ async function start(): Promise<void> {
   }
 
   await setLanguage(params?.get('lang') ?? null);
+  textsLoaded();
   if (drivesError) showError(drivesError);
 
   if (appState.info?.downloads && root) root.value = appState.info.downloads;
@@ -165,6 +177,12 @@ async function runDemo(demo: string): Promise<void> {
   else if (demo === 'map-dir') viewState.mapBy = 'dir';
   else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
   renderWorkspace();
+  if (demo === 'history') await openHistory();
+  if (demo === 'relocate') {
+    const cat = appState.scan?.categories[0];
+    const folder = cat?.top[0];
+    if (cat && folder) openRelocate(folder, cat.hint);
+  }
 }
 
 start().catch(showError);

@@ -2,12 +2,15 @@
 // the selected category's folders and the file inspector.
 import { aiReady } from './aicard';
 import { discChart, sizeCentre, type DiscItem } from './disc';
-import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath } from './format';
+import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath, siblingPath } from './format';
 import { driveMarkup, driveOf } from './home';
 import { icon } from './icons';
 import { crumbsOf } from './nav';
+import { openHistory } from './history';
 import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
+import { openRelocate } from './relocate';
+import { openRename } from './renamedialog';
 import { categorySegments, folderSegments } from './segments';
 import { appState } from './state';
 import { nextSort, tableRows, type TableFilter } from './tables';
@@ -963,8 +966,14 @@ function runFolderAction(act: string): void {
       viewState.view = 'list';
       renderWorkspace();
       return;
+    case 'relocate':
+      if (f && f.path !== view.root) openRelocate(f, categoryOf(view, f.path)?.hint ?? '');
+      return;
+    case 'rename':
+      if (f && f.path !== view.root) openRename(f.path, f.name);
+      return;
     default:
-      // Relocate, rename, reclassify, share, media, presets, clue fixes, import and the system report.
+      // Reclassify, share, media, presets, clue fixes, import and the system report.
       notReady();
   }
 }
@@ -984,6 +993,9 @@ function runFileAction(act: string): void {
       return;
     case 'copy':
       copyPath(path);
+      return;
+    case 'rename':
+      openRename(path, findEntry(path)?.name ?? baseName(path), (name) => void showFileDetail(siblingPath(path, name)));
       return;
     default:
       notReady();
@@ -1161,6 +1173,7 @@ export function wireWorkspace(given: WorkActions): void {
     if (!b) return;
     if (b.id === 'settingsBtn') actions.openSettings('general');
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
+    else if (b.id === 'historyBtn') void openHistory();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
