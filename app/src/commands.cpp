@@ -5,6 +5,7 @@
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/plans/history.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/rename/preview.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
@@ -28,6 +29,7 @@ CommandTable build_command_table() {
   add_scan_commands(table);
   browse::add_browse_commands(table);
   plans::add_preview_commands(table);
+  plans::add_history_commands(table);
   renaming::add_rename_commands(table);
   shell::add_shell_commands(table);
   ai::add_ai_commands(table);

@@ -86,6 +86,7 @@ class AppState {
   std::mutex schedule_lock;      // around every read-modify-write of schedules.json
   std::mutex rules_save_lock;    // keeps rules.json and the held rule set in step
   std::mutex subtitle_map_lock;  // around every read-modify-write of subtitle-map.json
+  std::mutex plan_notes_lock;    // around every read-modify-write of plan-notes.json
 
   // ---- guarded parts -------------------------------------------------------------------
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if
