@@ -5,11 +5,15 @@
 namespace zelto_desktop_lib {
 
 std::vector<std::string> hold_names() {
-  std::vector<std::string> out;
-  for (const auto locale : zelto_i18n::Locale::all()) {
-    out.push_back(zelto_i18n::I18n(locale).t("hold-folder"));
-  }
-  return out;
+  // The catalogue is part of the program, so the names never change while it runs.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto locale : zelto_i18n::Locale::all()) {
+      out.push_back(zelto_i18n::I18n(locale).t("hold-folder"));
+    }
+    return out;
+  }();
+  return names;
 }
 
 }  // namespace zelto_desktop_lib
