@@ -258,10 +258,7 @@ void append_results(ProviderKind kind, json& conversation, const json& reply,
 
 bool tools_rejected(std::uint16_t status, std::string_view message) {
   if (status != 400 && status != 422) return false;
-  std::string low(message);
-  for (char& c : low) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string low = zelto_base::text::ascii_lower(message);
   return low.find("tool") != std::string::npos || low.find("function") != std::string::npos;
 }
 

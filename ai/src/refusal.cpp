@@ -83,15 +83,10 @@ bool system_made(const Words& w) {
 
 std::vector<Reason> declared(std::string_view reply) {
   std::vector<Reason> out;
-  const auto first = reply.find('{');
-  const auto last = reply.rfind('}');
-  if (first == std::string_view::npos || last == std::string_view::npos || last < first) {
-    return out;
-  }
-  const auto doc = nlohmann::json::parse(reply.substr(first, last - first + 1), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return out;
-  const auto it = doc.find("declined");
-  if (it == doc.end()) return out;
+  const auto doc = reply_json(reply);
+  if (!doc || !doc->is_object()) return out;
+  const auto it = doc->find("declined");
+  if (it == doc->end()) return out;
   if (it->is_array()) {
     for (const auto& item : *it) {
       if (auto r = declined_code(item)) out.push_back(*r);

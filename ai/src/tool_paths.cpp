@@ -30,13 +30,6 @@ bool has_dot_dot(std::string_view path) {
   return false;
 }
 
-std::string replace_all(std::string text, std::string_view what, std::string_view with) {
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string path_key(std::string_view path) {
@@ -69,7 +62,7 @@ std::expected<std::string, std::string> path_arg(const nlohmann::json& args, std
       zelto_base::text::blank(value->get_ref<const std::string&>())) {
     return std::unexpected("missing \"path\" argument");
   }
-  const std::string candidate = replace_all(
+  const std::string candidate = zelto_base::text::replace_all(
       std::string(zelto_base::text::trim_white_space(value->get_ref<const std::string&>())),
       "{USER}", user);
   if (has_dot_dot(candidate)) return std::unexpected("\"..\" is not allowed in paths");

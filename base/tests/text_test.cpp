@@ -31,6 +31,15 @@ TEST(Text, FullLowerCasing) {
   for (const auto& c : cases) EXPECT_EQ(text::lower(c.in), c.out) << c.in;
 }
 
+TEST(Text, AsciiLowerAndReplace) {
+  EXPECT_EQ(text::ascii_lower("GAME Ö"), "game Ö");
+  EXPECT_EQ(text::replace_all("/h/{USER}/{USER}", "{USER}", "me"), "/h/me/me");
+  // A replacement that holds the pattern is not replaced again.
+  EXPECT_EQ(text::replace_all("{USER}", "{USER}", "{USER}{USER}"), "{USER}{USER}");
+  EXPECT_EQ(text::replace_all("abc", "", "x"), "abc");
+  EXPECT_EQ(text::replace_all("/{USER}/", "{USER}", ""), "//");
+}
+
 TEST(Text, CharacterClasses) {
   EXPECT_TRUE(text::is_alphabetic(U'a'));
   EXPECT_TRUE(text::is_alphabetic(U'사'));

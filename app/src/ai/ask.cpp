@@ -24,15 +24,10 @@ constexpr std::string_view kNotBuilt = "not available in this build yet";
 
 // A reply that hands the request over to the loose-file preset.
 bool hands_over_to_preset(std::string_view reply) {
-  const auto first = reply.find('{');
-  const auto last = reply.rfind('}');
-  if (first == std::string_view::npos || last == std::string_view::npos || last < first) {
-    return false;
-  }
-  const auto doc = nlohmann::json::parse(reply.substr(first, last - first + 1), nullptr, false);
-  if (!doc.is_object()) return false;
-  const auto it = doc.find("preset");
-  if (it == doc.end() || !it->is_string()) return false;
+  const auto doc = zelto_ai::reply_json(reply);
+  if (!doc || !doc->is_object()) return false;
+  const auto it = doc->find("preset");
+  if (it == doc->end() || !it->is_string()) return false;
   return zelto_base::text::lower(zelto_base::text::trim_white_space(it->get<std::string>())) ==
          "tidy-loose";
 }

@@ -2,6 +2,7 @@
 
 #include <zelto_ai/plan_reply.hpp>
 #include <zelto_base/path_parts.hpp>
+#include <zelto_base/text.hpp>
 
 #include <algorithm>
 
@@ -13,13 +14,7 @@ namespace fs = std::filesystem;
 namespace parts = zelto_base::path_parts;
 
 void unmask(fs::path& path, std::string_view user) {
-  std::string text = path.native();
-  constexpr std::string_view kMark = "{USER}";
-  for (auto at = text.find(kMark); at != std::string::npos;
-       at = text.find(kMark, at + user.size())) {
-    text.replace(at, kMark.size(), user);
-  }
-  path = std::move(text);
+  path = zelto_base::text::replace_all(path.native(), "{USER}", user);
 }
 
 // The path with every link resolved as far as it exists; lexically cleaned when even that

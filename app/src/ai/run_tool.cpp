@@ -13,15 +13,6 @@ namespace tools = zelto_ai::tools;
 
 constexpr std::size_t kChildLimit = 100;
 
-bool equal_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
-
 json masked_texts(const std::vector<std::string>& texts, std::string_view user) {
   json out = json::array();
   for (const auto& t : texts) out.push_back(zelto_ai::mask_path(t, user));
@@ -60,7 +51,7 @@ json find_dirs(const json& args, const ToolScope& scope, std::size_t budget) {
       f.name_contains ? std::optional(zelto_base::text::lower(*f.name_contains)) : std::nullopt;
   std::vector<const Known*> matches;
   for (const auto& k : scope.known) {
-    if (f.category && !equal_ascii_case(*f.category, k.purpose)) continue;
+    if (f.category && *f.category != zelto_base::text::ascii_lower(k.purpose)) continue;
     if (needle && zelto_base::text::lower(zelto_ai::mask_path(k.name, scope.user)).find(*needle) ==
                       std::string::npos) {
       continue;

@@ -75,14 +75,6 @@ std::string_view extension(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 zelto_fsops::Mode mode_of_hint(std::string_view hint) {
   for (const auto& m : zelto_fsops::kModes) {
     if (m.name == hint) return m.value;
@@ -181,7 +173,7 @@ ScanFacts with_loose(ScanFacts facts, const view::ScanView& view) {
       auto st = zelto_platform::stat_at(dir->get(), rec.name.data());
       if (!st || !S_ISREG(st->mode)) continue;
       if (rec.name.starts_with('.') || rec.name.starts_with("~$")) continue;
-      if (listed(ascii_lower(extension(rec.name)), kPartialExtensions)) continue;
+      if (listed(zelto_base::text::ascii_lower(extension(rec.name)), kPartialExtensions)) continue;
       const kind::Kind k = kind::of(rec.name, st->size);
       if (k == kind::Kind::info) continue;
       loose.push_back(FileFact{zelto_base::path_parts::join(view.root, rec.name),

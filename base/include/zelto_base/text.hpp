@@ -26,6 +26,13 @@ char32_t next_char(std::string_view text, std::size_t& at);
 // invalid bytes become U+FFFD.
 std::string lower(std::string_view text);
 
+// ASCII letters lower-cased, every other byte kept.
+std::string ascii_lower(std::string_view text);
+
+// Every occurrence of `what` replaced by `with`, left to right; an empty `what` changes
+// nothing.
+std::string replace_all(std::string text, std::string_view what, std::string_view with);
+
 // The Unicode Alphabetic property (letters of every script, Hangul, kana, CJK).
 bool is_alphabetic(char32_t c);
 // Alphabetic, or a number of any kind (decimal digits, letter and other numbers).
