@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zelto_base::text {
@@ -13,6 +14,10 @@ std::string_view trim_white_space(std::string_view text);
 inline bool blank(std::string_view text) {
   return trim_white_space(text).empty();
 }
+
+// Full Unicode lower-casing by the root locale (no Turkish or Lithuanian rules, final sigma
+// by context); invalid UTF-8 comes out as U+FFFD.
+std::string lower(std::string_view text);
 
 // Unicode scalar values in UTF-8 text (each invalid byte counts as one).
 std::size_t char_count(std::string_view text);
