@@ -102,6 +102,12 @@ class Walk {
     bool errors = listing_.later_error;
     const Skips skips = skips_for(item.path, excludes_);
     if (skips.all) return {};
+    // Entries in name order, and sub-folders read in that order too, so that one tree always
+    // gives the same folder order (and with it the same lead copy of a pair) whatever order
+    // the file system lists them in.
+    std::sort(listing_.records.begin(), listing_.records.end(),
+              [&](const auto& a, const auto& b) { return listing_.name(a) < listing_.name(b); });
+    const std::size_t pushed_from = stack_.size();
     for (const auto& rec : listing_.records) {
       const std::string_view name = listing_.name(rec);
       if (!skips.names.empty() && skips.has(name)) continue;
@@ -123,6 +129,7 @@ class Walk {
         stack_.pop_back();
       }
     }
+    std::reverse(stack_.begin() + static_cast<std::ptrdiff_t>(pushed_from), stack_.end());
     // `self` may have moved while folders were added.
     if (errors) tree_.dirs()[item.index].blocked = true;
     return {};
