@@ -5,6 +5,8 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,48 @@ TEST(Find, AnUnreadableSubFolderBlocksItsAncestorsOnly) {
   if (out == "nosetuid") GTEST_SKIP() << "cannot switch to user nobody";
   // The blocked folders' big files are still compared.
   EXPECT_EQ(out, "file f1 f2;file p/data q/data;4");
+}
+
+// A folder met twice (a bind mount of its parent) and a virtual file system are not read;
+// what they hold is unknown, so the folders above them never group. Their files still do.
+TEST(Find, BindLoopsAndVirtualFileSystemsBlockTheirParents) {
+  TempDir t;
+  for (const char* d : {"x", "x/loop", "y", "y/loop", "u", "u/proc", "v", "v/proc"}) {
+    make_dir(t / d);
+  }
+  put(t, "x/data", 2 * MiB, 1);
+  put(t, "y/data", 2 * MiB, 1);
+  put(t, "u/big", 3 * MiB, 2);
+  put(t, "v/big", 3 * MiB, 2);
+  const std::string root = t.path();
+  std::string out = testing::run_in_child(
+      [&] {
+        if (::unshare(CLONE_NEWNS) != 0) return std::string("skip unshare");
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+          return std::string("skip private");
+        }
+        if (::mount((root + "/x").c_str(), (root + "/x/loop").c_str(), nullptr, MS_BIND, nullptr) !=
+            0) {
+          return std::string("skip bind");
+        }
+        if (::mount("proc", (root + "/v/proc").c_str(), "proc", 0, nullptr) != 0) {
+          return std::string("skip proc");
+        }
+        Hooks hooks;
+        // The fence reads this namespace's mount table.
+        auto f = find(SearchRequest{root, {}, MiB}, hooks, zelto_scan::Fence::from_system());
+        ::umount2((root + "/v/proc").c_str(), MNT_DETACH);
+        ::umount2((root + "/x/loop").c_str(), MNT_DETACH);
+        if (!f) return "fail " + f.error().text;
+        std::ostringstream s;
+        for (const auto& line : described(*f, root)) s << line << ";";
+        s << f->dirs_seen << " " << f->files_seen << " " << hooks.sampled_files;
+        return s.str();
+      },
+      nullptr);
+  if (out.starts_with("skip")) GTEST_SKIP() << "cannot make mounts here: " << out;
+  // Only the four big files were read: no folder above the mounts was a candidate.
+  EXPECT_EQ(out, "file u/big v/big;file x/data y/data;8 4 4");
 }
 
 TEST(Find, TheCutKeepsTheFirst200) {
