@@ -39,6 +39,24 @@ std::expected<void, Error> read_window(int fd, std::uint64_t offset,
   return {};
 }
 
+// Hashes everything from the current offset to the end, in chunks of the buffer's length;
+// `progress` (when given) sees each chunk after it is hashed. Answers the bytes read.
+std::expected<std::uint64_t, Error> hash_to_end(int fd, std::span<std::uint8_t> buffer,
+                                                zelto_base::blake3::Hasher& h,
+                                                const ChunkProgress* progress) {
+  std::uint64_t count = 0;
+  for (;;) {
+    auto n = read_some(fd, buffer, buffer.size());
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) return count;
+    h.update(buffer.first(*n));
+    if (progress && *progress) {
+      if (auto r = (*progress)(*n); !r) return std::unexpected(r.error());
+    }
+    count += *n;
+  }
+}
+
 }  // namespace
 
 std::expected<std::pair<zelto_base::UniqueFd, std::uint64_t>, Error> open_local(
@@ -74,16 +92,10 @@ std::expected<FileDigest, Error> sample(const std::string& path, std::span<std::
     h.update(frame::le64(size));
     return FileDigest{h.finalize(), size, 3 * kWindow};
   }
-  std::uint64_t count = 0;
-  for (;;) {
-    auto n = read_some(fd, buffer, buffer.size());
-    if (!n) return std::unexpected(n.error());
-    if (*n == 0) break;
-    h.update(buffer.first(*n));
-    count += *n;
-  }
-  h.update(frame::le64(count));
-  return FileDigest{h.finalize(), count, count};
+  auto count = hash_to_end(fd, buffer, h, nullptr);
+  if (!count) return std::unexpected(count.error());
+  h.update(frame::le64(*count));
+  return FileDigest{h.finalize(), *count, *count};
 }
 
 std::expected<FileDigest, Error> full(const std::string& path, std::span<std::uint8_t> buffer,
@@ -92,18 +104,9 @@ std::expected<FileDigest, Error> full(const std::string& path, std::span<std::ui
   if (!opened) return std::unexpected(opened.error());
   const int fd = opened->first.get();
   zelto_base::blake3::Hasher h;
-  std::uint64_t count = 0;
-  for (;;) {
-    auto n = read_some(fd, buffer, buffer.size());
-    if (!n) return std::unexpected(n.error());
-    if (*n == 0) break;
-    h.update(buffer.first(*n));
-    if (progress) {
-      if (auto r = progress(*n); !r) return std::unexpected(r.error());
-    }
-    count += *n;
-  }
-  return FileDigest{h.finalize(), count, count};
+  auto count = hash_to_end(fd, buffer, h, &progress);
+  if (!count) return std::unexpected(count.error());
+  return FileDigest{h.finalize(), *count, *count};
 }
 
 }  // namespace zelto_dup::digest

@@ -41,14 +41,8 @@ Skips skips_for(std::string_view folder, const std::vector<std::string>& exclude
   return s;
 }
 
-struct FolderId {
-  std::uint64_t dev = 0;
-  std::uint64_t ino = 0;
-  friend bool operator==(const FolderId&, const FolderId&) = default;
-};
-struct FolderIdHash {
-  std::size_t operator()(const FolderId& f) const { return f.dev * 0x9E3779B97F4A7C15ull ^ f.ino; }
-};
+using zelto_scan::FolderId;
+using zelto_scan::FolderIdHash;
 
 FolderId id_of(const zelto_platform::EntryStatus& st) {
   return {makedev(st.dev_major, st.dev_minor), st.ino};

@@ -1,6 +1,7 @@
 #include "zelto_dup/regen.hpp"
 
 #include <zelto_base/path_parts.hpp>
+#include <zelto_base/text.hpp>
 
 #include <algorithm>
 #include <array>
@@ -30,19 +31,10 @@ constexpr std::array<Rule, 8> kRules{{
     {"node_modules", Where::parent, tree::kPackageJson, "node_modules"},
 }};
 
-// Names are compared as raw bytes: a byte that is not UTF-8 could never match these
-// ASCII names after replacement either.
-bool ascii_equal(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    return x == y;
-  });
-}
-
 std::optional<std::string_view> kind_of(const tree::Dir& dir, const tree::Dir& parent) {
   for (const auto& rule : kRules) {
-    if (!ascii_equal(dir.name, rule.name)) continue;
+    // Raw bytes: a byte that is not UTF-8 could not match these ASCII names as text either.
+    if (!zelto_base::text::ascii_iequal(dir.name, rule.name)) continue;
     switch (rule.where) {
       case Where::parent:
         if (parent.markers & rule.marker) return rule.kind;

@@ -16,17 +16,7 @@ namespace {
 namespace blake3 = zelto_base::blake3;
 using zelto_base::path_parts::components;
 
-bool ascii_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+using zelto_base::text::ascii_iequal;
 
 struct Marker {
   std::string_view name;
@@ -64,7 +54,7 @@ std::string key_of(const std::vector<std::string_view>& parts, std::size_t n) {
 
 std::uint8_t marker_of(std::string_view name) {
   for (const auto& m : kMarkers) {
-    if (ascii_equal(name, m.name)) return m.bit;
+    if (ascii_iequal(name, m.name)) return m.bit;
   }
   return 0;
 }
@@ -102,7 +92,7 @@ void Tree::add(std::uint32_t parent, const zelto_scan::Entry& entry, const Conte
                std::vector<Pending>& pending) {
   if (entry.is_link) return;
   if (entry.is_dir) {
-    if (ascii_equal(entry.name, ".zelto-hold") || dirs_.size() >= kMaxDirs) {
+    if (ascii_iequal(entry.name, ".zelto-hold") || dirs_.size() >= kMaxDirs) {
       dirs_[parent].blocked = true;
       return;
     }

@@ -4,12 +4,15 @@
 
 #include "fixture.hpp"
 
+#include "zelto_dup/tree.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,5 +42,45 @@ inline void write_bytes(const std::string& path, const std::vector<std::uint8_t>
   }
   ::close(fd);
 }
+
+// Entries as the walk hands them over.
+inline zelto_scan::Entry file_entry(std::string_view folder, std::string_view name,
+                                    std::uint64_t size,
+                                    std::optional<std::uint64_t> modified = std::nullopt) {
+  zelto_scan::Entry e;
+  e.folder = folder;
+  e.name = name;
+  e.size = size;
+  e.modified = modified;
+  e.depth = 1;
+  return e;
+}
+inline zelto_scan::Entry folder_entry(std::string_view parent, std::string_view name) {
+  zelto_scan::Entry e = file_entry(parent, name, 0);
+  e.is_dir = true;
+  return e;
+}
+
+// A tree filled by hand, folder by folder.
+struct TreeBuilder {
+  tree::Context ctx;
+  tree::Tree t;
+  std::vector<tree::Pending> pending;
+
+  explicit TreeBuilder(std::uint64_t threshold, std::string root = "/r",
+                       std::vector<std::string> holding = {})
+      : ctx(std::move(holding), threshold), t(std::move(root), ctx) {}
+
+  std::uint32_t dir(std::uint32_t parent, const std::string& name) {
+    const std::string folder = t.path(parent);
+    t.add(parent, folder_entry(folder, name), ctx, pending);
+    return pending.back().index;
+  }
+  void file(std::uint32_t parent, const std::string& name, std::uint64_t size,
+            std::optional<std::uint64_t> modified = std::nullopt) {
+    const std::string folder = t.path(parent);
+    t.add(parent, file_entry(folder, name, size, modified), ctx, pending);
+  }
+};
 
 }  // namespace zelto_dup::testing

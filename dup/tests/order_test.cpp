@@ -3,6 +3,8 @@
 #include "zelto_dup/group.hpp"
 #include "zelto_dup/regen.hpp"
 
+#include "dup_fixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -71,24 +73,10 @@ TEST(NameOrder, LowerCasedTextThenStoredBytes) {
 }
 
 TEST(CandidateOrder, BytesThenShallowestThenFirst) {
-  const tree::Context ctx({}, 1);
-  tree::Tree t("/r", ctx);
-  std::vector<tree::Pending> pending;
+  testing::TreeBuilder b(1);
+  tree::Tree& t = b.t;
   // Folders 1 to 6; the depths and bytes the sort reads are set by hand below.
-  auto add = [&](std::uint32_t parent, const std::string& name) {
-    zelto_scan::Entry e;
-    const std::string folder = t.path(parent);
-    e.folder = folder;
-    e.name = name;
-    e.is_dir = true;
-    t.add(parent, e, ctx, pending);
-  };
-  add(0, "a");
-  add(0, "b");
-  add(1, "c");
-  add(3, "d");
-  add(0, "e");
-  add(0, "f");
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) b.dir(0, name);
   auto& d = t.dirs();
   d[1].bytes = d[2].bytes = 5;
   d[3].bytes = d[4].bytes = 5;
@@ -125,32 +113,13 @@ TEST(RegenerableOrder, BytesThenPathComponents) {
 }
 
 // Folders built from names and marker files; bytes come from one file in each.
-class RegenTest : public ::testing::Test {
- protected:
-  tree::Context ctx{{}, 1u << 30};
-  tree::Tree t{"/r", ctx};
-  std::vector<tree::Pending> pending;
-
-  std::uint32_t dir(std::uint32_t parent, const std::string& name) {
-    zelto_scan::Entry e;
-    const std::string folder = t.path(parent);
-    e.folder = folder;
-    e.name = name;
-    e.is_dir = true;
-    t.add(parent, e, ctx, pending);
-    return pending.back().index;
-  }
-  void file(std::uint32_t parent, const std::string& name, std::uint64_t size) {
-    zelto_scan::Entry e;
-    const std::string folder = t.path(parent);
-    e.folder = folder;
-    e.name = name;
-    e.size = size;
-    t.add(parent, e, ctx, pending);
-  }
-};
-
-TEST_F(RegenTest, RulesByNameAndMarkers) {
+TEST(Regen, RulesByNameAndMarkers) {
+  testing::TreeBuilder b(1u << 30);
+  tree::Tree& t = b.t;
+  auto dir = [&](std::uint32_t parent, const std::string& name) { return b.dir(parent, name); };
+  auto file = [&](std::uint32_t parent, const std::string& name, std::uint64_t size) {
+    b.file(parent, name, size);
+  };
   const auto web = dir(0, "web");
   file(web, "package.json", 1);
   const auto nm = dir(web, "Node_Modules");

@@ -19,6 +19,9 @@ inline bool blank(std::string_view text) {
 // by context); invalid UTF-8 comes out as U+FFFD.
 std::string lower(std::string_view text);
 
+// Equal but for the letter case of ASCII letters; other bytes compare exactly.
+bool ascii_iequal(std::string_view a, std::string_view b);
+
 // Unicode scalar values in UTF-8 text (each invalid byte counts as one).
 std::size_t char_count(std::string_view text);
 
