@@ -4,7 +4,7 @@
 600 random blobs of 4 KiB, 64 KiB, 1 MiB or 4 MiB. Each is written three times under its
 own name (in three different folders) and 1 to 3 more times under new names, spread over
 200 folders; beside them 500 random 1 MiB decoys, which share a size with the 1 MiB blobs
-but match nothing. About 4.3 GB. The same seed always gives the same tree.
+but match nothing. About 4.5 GB (3524 files with the default seed). The same seed always gives the same tree.
 
     gen_tree.py ROOT [--seed N] [--blobs N] [--decoys N] [--folders N]
 """
