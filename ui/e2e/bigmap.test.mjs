@@ -51,6 +51,7 @@ function installBridge() {
         return Promise.resolve({ ...structuredClone(view), scanned_at: 1.8e9 });
       }
       if (cmd === 'open_file') return Promise.resolve(null);
+      if (cmd === 'undo_plan') return Promise.resolve(3);
       return cmd in replies ? Promise.resolve(structuredClone(replies[cmd])) : cmd === 'window_theme' || cmd === 'ai_config' ? Promise.resolve(null) : Promise.reject({ code: 'err-generic', detail: cmd });
     },
     listen: (event, h) => {
@@ -99,6 +100,10 @@ test('a map of 10,000 folders draws bounded views; outside runs refresh it', asy
     root: '/big', fresh: true, fast: false, network: true, peek: false,
   });
   assert.equal(await page.textContent('#toast .toast-msg'), `${evil} tidied 3: games`);
+  // Its undo button undoes that plan.
+  await page.click('#toast .toast-act');
+  await page.waitForFunction(() => window.__calls.some(([c]) => c === 'undo_plan'));
+  assert.deepEqual(await page.evaluate(() => window.__calls.find(([c]) => c === 'undo_plan')[1]), { planId: 'p1' });
   await page.waitForFunction(() => document.querySelector('.side-time')?.title.includes('2027'));
   await page.evaluate(() => window.__emit('play-ended', { code: 1, path: '/big/f1.txt' }));
   assert.equal(await page.textContent('#toast .toast-msg'), 'player failed');
