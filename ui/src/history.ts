@@ -126,27 +126,26 @@ async function undoStep(b: HTMLButtonElement, key: string): Promise<void> {
   await rebuild(key);
 }
 
+/** The history, or null after showing why it cannot be read. */
+async function loadHistory(): Promise<HistoryItem[] | null> {
+  try {
+    return await invoke<HistoryItem[]>('history');
+  } catch (e) {
+    showError(e);
+    return null;
+  }
+}
+
 /** Draws the dialog again from a fresh history, while it is still the one on screen. */
 async function rebuild(key: string): Promise<void> {
   if (!onScreen(key)) return;
-  let items: HistoryItem[];
-  try {
-    items = await invoke<HistoryItem[]>('history');
-  } catch (e) {
-    showError(e);
-    return;
-  }
-  if (onScreen(key)) draw(items, key);
+  const items = await loadHistory();
+  if (items && onScreen(key)) draw(items, key);
 }
 
 export async function openHistory(): Promise<void> {
-  let items: HistoryItem[];
-  try {
-    items = await invoke<HistoryItem[]>('history');
-  } catch (e) {
-    showError(e);
-    return;
-  }
+  const items = await loadHistory();
+  if (!items) return;
   opened += 1;
   draw(items, `history-${opened}`);
 }

@@ -2,6 +2,7 @@
 // check, runs with their progress events, and the work history they leave.
 import type { ApiError } from './bridge';
 import { baseName } from './format';
+import type { HistoryItem } from './history';
 import type { CheckIssue, OpView, PlanView } from './opline';
 import type { ScanView } from './view';
 
@@ -22,18 +23,6 @@ interface Plan {
   plan_id: string;
   summary: string;
   ops: PlanOp[];
-}
-
-export interface HistoryItem {
-  plan_id: string;
-  at: number;
-  ops: number;
-  first: OpView;
-  can_undo: boolean;
-  emptied: boolean;
-  source: string | null;
-  client: string | null;
-  summary: string | null;
 }
 
 export interface PlanContext {
