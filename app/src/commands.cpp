@@ -4,6 +4,7 @@
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
@@ -23,6 +24,7 @@ CommandTable build_command_table() {
   add_cache_commands(table);
   add_scan_commands(table);
   browse::add_browse_commands(table);
+  play::add_play_commands(table);
   shell::add_shell_commands(table);
   return table;
 }

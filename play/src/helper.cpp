@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -131,6 +132,9 @@ int helper_main(const std::vector<std::string>& args) {
                "인자가 올바르지 않다 (" + std::string(name(request.error())) + ")");
     return 2;
   }
+  // The player turns its UTF-8 window title into X11 text by the character type; in the
+  // C locale a name like "t.webm — Zelto" would be lost. Numbers stay in the C locale.
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec || !exe.has_parent_path()) return fail(PlayError::no_library());

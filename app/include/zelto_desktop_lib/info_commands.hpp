@@ -11,10 +11,6 @@ namespace zelto_desktop_lib {
 
 void add_info_commands(CommandTable& table);
 
-// Whether the video player's library can be found: ZELTO_LIBMPV (a file or a folder), the
-// folder of the running executable, or the system's library path.
-bool player_library_found();
-
 // The user's Downloads folder, or none without a home folder.
 std::optional<std::string> downloads_folder();
 
