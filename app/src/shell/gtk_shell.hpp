@@ -79,7 +79,7 @@ class MainWindow final : public Window {
   MainWindow& operator=(const MainWindow&) = delete;
 
   std::expected<void, std::string> set_theme(std::optional<Theme> theme) override;
-  std::expected<void, std::string> set_maximized(bool on) override;
+  std::expected<bool, std::string> set_maximized(bool on) override;
   void bring_forward() override;
   void hide() override;
 

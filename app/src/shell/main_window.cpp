@@ -100,13 +100,14 @@ std::expected<void, std::string> MainWindow::set_theme(std::optional<Theme> them
   return {};
 }
 
-std::expected<void, std::string> MainWindow::set_maximized(bool on) {
+std::expected<bool, std::string> MainWindow::set_maximized(bool on) {
+  const bool was = gtk_window_is_maximized(window_) != FALSE;
   if (on) {
     gtk_window_maximize(window_);
   } else {
     gtk_window_unmaximize(window_);
   }
-  return {};
+  return was;
 }
 
 void MainWindow::bring_forward() {
