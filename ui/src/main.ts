@@ -3,6 +3,7 @@ import './styles/fonts.css';
 import './styles/theme.css';
 import './styles/screens.css';
 import './styles/layout.css';
+import './styles/viewer.css';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
 import { insertSprite } from './icons';
@@ -17,6 +18,7 @@ import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
 import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
 import { notReady } from './pending';
 import { openSettings } from './settings';
+import { photoViewer } from './photo';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
 import { viewState } from './viewstate';
 
@@ -151,6 +153,10 @@ async function runDemo(demo: string): Promise<void> {
   else if (demo === 'map-dir') viewState.mapBy = 'dir';
   else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
   renderWorkspace();
+  if (demo === 'photos') {
+    const { sampleMedia } = await import('./sample');
+    photoViewer(sampleMedia(first, 'image', Math.floor(Date.now() / 1000), 3000), 0);
+  }
 }
 
 start().catch(showError);
