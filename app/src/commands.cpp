@@ -10,6 +10,7 @@
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
+#include "zelto_desktop_lib/subtitle/commands.hpp"
 
 namespace zelto_desktop_lib {
 
@@ -26,6 +27,7 @@ CommandTable build_command_table() {
   browse::add_browse_commands(table);
   play::add_play_commands(table);
   shell::add_shell_commands(table);
+  subtitle::add_subtitle_commands(table);
   return table;
 }
 

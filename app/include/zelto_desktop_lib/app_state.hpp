@@ -84,6 +84,7 @@ class AppState {
   std::mutex schedule_run_lock;  // one scheduled tidy-up at a time
   std::mutex schedule_lock;      // around every read-modify-write of schedules.json
   std::mutex rules_save_lock;    // keeps rules.json and the held rule set in step
+  std::mutex subtitle_map_lock;  // around every read-modify-write of subtitle-map.json
 
   // ---- guarded parts -------------------------------------------------------------------
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if

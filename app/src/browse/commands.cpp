@@ -4,6 +4,7 @@
 #include "zelto_desktop_lib/browse/launcher.hpp"
 #include "zelto_desktop_lib/browse/listing.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
+#include "zelto_desktop_lib/browse/text.hpp"
 #include "zelto_desktop_lib/browse/thumb.hpp"
 #include "zelto_desktop_lib/inspect/inspect.hpp"
 
@@ -83,6 +84,16 @@ std::expected<BlockingWork, Failure> list_media(Args& args) {
   return [path = std::move(*path), kind = std::move(*kind), grants]() -> Outcome {
     if (grants) grants->grant_tree(path);
     return reply(Json(media(path, kind, kMediaLimit)));
+  };
+}
+
+std::expected<BlockingWork, Failure> read_text_command(Args& args) {
+  auto path = args.req<std::string>("path");
+  if (!path) return std::unexpected(path.error());
+  return [path = std::move(*path)]() -> Outcome {
+    auto text = read_text(path);
+    if (!text) return fail(ApiError::io("scan-failed", text.error()));
+    return reply(Json(*text));
   };
 }
 
@@ -181,6 +192,7 @@ Outcome open_in_vscode(Args& args) {
 void add_browse_commands(CommandTable& table) {
   table.add(blocking_command("list_folder", list_folder));
   table.add(blocking_command("list_media", list_media));
+  table.add(blocking_command("read_text", read_text_command));
   table.add(blocking_command("inspect_file", inspect_file));
   table.add(blocking_command("image_thumb", image_thumb));
   table.add(blocking_command("game_launcher", game_launcher));
