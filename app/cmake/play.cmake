@@ -27,3 +27,15 @@ if(ZELTO_XVFB_RUN)
                    $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/play-artifacts)
   set_tests_properties(play_window PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
+
+# In the application's real window: a WebM plays in the video viewer with its cue, and an
+# MPEG-4 Matroska goes to the player helper.
+find_program(ZELTO_XDOTOOL xdotool)
+if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_video
+           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/video_window_test.sh
+                   $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_video PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
+                       ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endif()

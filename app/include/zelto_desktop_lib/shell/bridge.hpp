@@ -14,8 +14,13 @@ namespace zelto_desktop_lib::shell {
 // 128 random bits as hex, made once per launch.
 std::string make_invocation_key();
 
-// The user script injected at document start into every frame.
-std::string bridge_script(std::string_view key);
+// Compares a given key with the launch's in constant time; an empty key matches nothing.
+bool same_key(std::string_view given, std::string_view key);
+
+// The user script injected at document start into every frame. Audio and video files are
+// addressed under `media_prefix` ("http://asset.localhost/<token>" of the media server) when
+// one is given, every other file under the asset protocol.
+std::string bridge_script(std::string_view key, std::string_view media_prefix = "");
 
 // One call as the page sends it: {"key","origin","top","cmd","args"}.
 struct Envelope {
