@@ -85,6 +85,20 @@ test('a WebM plays in the page with its SRT cue shown as plain text', { skip }, 
   assert.equal(await page.$$eval('#vwCue *', (n) => n.length), 0, 'no element made from the cue');
   assert.equal(await page.$eval('#vwSubPick', (s) => s.title), join(media, 'clip.srt'));
   assert.ok(await page.isHidden('#vwFail'));
+
+  // The context menu offers the file, ticked; choosing it remembers it for the video.
+  await page.click('.vw-stage', { button: 'right' });
+  await page.waitForSelector('.ctx [role="menuitemradio"][aria-checked="true"]');
+  assert.equal(await page.textContent('.ctx-head'), 'Subtitles');
+  assert.equal(await page.getAttribute('.ctx [aria-checked="true"]', 'title'), join(media, 'clip.srt'));
+  await page.click('.ctx [aria-checked="true"]');
+  assert.equal(await page.$('.ctx'), null);
+  await page.waitForFunction(() => document.querySelector('#vwSubPick').selectedOptions[0].textContent.endsWith('(remembered)'));
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$('#viewer'), null);
+  // The file is still the inspector's: its open button reopens the viewer.
+  await page.click('[data-file-act="open"]');
+  await page.waitForFunction(() => document.querySelector('#vwSubPick').selectedOptions[0]?.textContent.endsWith('(remembered)'));
   await page.screenshot({ path: join(work, 'webm.png') });
   assert.deepEqual(problems, []);
   await context.close();
