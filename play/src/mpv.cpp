@@ -4,19 +4,32 @@
 
 #include <dlfcn.h>
 
+#include <array>
+
 #include <vector>
 
 namespace zelto_play {
 
 namespace {
 
-// Resolves one entry point into `slot`; false when the library lacks it.
+// Looked up in this order; the first one missing is the one reported.
+constexpr std::array<const char*, 11> kEntryPoints = {
+    "mpv_client_api_version",
+    "mpv_create",
+    "mpv_set_option_string",
+    "mpv_initialize",
+    "mpv_command",
+    "mpv_wait_event",
+    "mpv_terminate_destroy",
+    "mpv_error_string",
+    "mpv_get_property_string",
+    "mpv_free",
+    "mpv_observe_property",
+};
+
 template <class Fn>
-bool resolve(void* library, const char* name, Fn& slot) {
-  void* symbol = ::dlsym(library, name);
-  if (symbol == nullptr) return false;
-  slot = reinterpret_cast<Fn>(symbol);
-  return true;
+Fn as(void* symbol) {
+  return reinterpret_cast<Fn>(symbol);
 }
 
 }  // namespace
@@ -24,36 +37,26 @@ bool resolve(void* library, const char* name, Fn& slot) {
 std::expected<MpvEntries, PlayError> load_mpv(const std::filesystem::path& absolute) {
   void* library = ::dlopen(absolute.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) return std::unexpected(PlayError::broken("dlopen failed"));
+  std::array<void*, kEntryPoints.size()> found{};
+  for (std::size_t i = 0; i < kEntryPoints.size(); ++i) {
+    found[i] = ::dlsym(library, kEntryPoints[i]);
+    if (found[i] == nullptr) {
+      ::dlclose(library);
+      return std::unexpected(PlayError::broken(std::string(kEntryPoints[i]) + ": dlsym failed"));
+    }
+  }
   MpvEntries e;
-  const char* missing = nullptr;
-  // The order in which they are looked up decides which missing one is reported.
-  if (!resolve(library, "mpv_client_api_version", e.client_api_version)) {
-    missing = "mpv_client_api_version";
-  } else if (!resolve(library, "mpv_create", e.create)) {
-    missing = "mpv_create";
-  } else if (!resolve(library, "mpv_set_option_string", e.set_option_string)) {
-    missing = "mpv_set_option_string";
-  } else if (!resolve(library, "mpv_initialize", e.initialize)) {
-    missing = "mpv_initialize";
-  } else if (!resolve(library, "mpv_command", e.command)) {
-    missing = "mpv_command";
-  } else if (!resolve(library, "mpv_wait_event", e.wait_event)) {
-    missing = "mpv_wait_event";
-  } else if (!resolve(library, "mpv_terminate_destroy", e.terminate_destroy)) {
-    missing = "mpv_terminate_destroy";
-  } else if (!resolve(library, "mpv_error_string", e.error_string)) {
-    missing = "mpv_error_string";
-  } else if (!resolve(library, "mpv_get_property_string", e.get_property_string)) {
-    missing = "mpv_get_property_string";
-  } else if (!resolve(library, "mpv_free", e.free)) {
-    missing = "mpv_free";
-  } else if (!resolve(library, "mpv_observe_property", e.observe_property)) {
-    missing = "mpv_observe_property";
-  }
-  if (missing != nullptr) {
-    ::dlclose(library);
-    return std::unexpected(PlayError::broken(std::string(missing) + ": dlsym failed"));
-  }
+  e.client_api_version = as<mpv_api::ClientApiVersion>(found[0]);
+  e.create = as<mpv_api::Create>(found[1]);
+  e.set_option_string = as<mpv_api::SetOptionString>(found[2]);
+  e.initialize = as<mpv_api::Initialize>(found[3]);
+  e.command = as<mpv_api::Command>(found[4]);
+  e.wait_event = as<mpv_api::WaitEvent>(found[5]);
+  e.terminate_destroy = as<mpv_api::TerminateDestroy>(found[6]);
+  e.error_string = as<mpv_api::ErrorString>(found[7]);
+  e.get_property_string = as<mpv_api::GetPropertyString>(found[8]);
+  e.free = as<mpv_api::Free>(found[9]);
+  e.observe_property = as<mpv_api::ObserveProperty>(found[10]);
   return e;
 }
 
