@@ -8,6 +8,9 @@
 #include "zelto_desktop_lib/inspect/inspect.hpp"
 #include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/shell/config.hpp"
+
+#include <zelto_platform/keychain.hpp>
 
 namespace zelto_desktop_lib {
 
@@ -18,6 +21,9 @@ std::expected<Application, std::string> make_application() {
   app->registry.manage(std::make_shared<AppState>(*dir));
   app->registry.manage(std::make_shared<browse::AssetGrants>());
   app->registry.manage<browse::Opener>(browse::gio_opener());
+  // Every secret of the program lives under the application's identifier.
+  app->registry.manage<zelto_platform::keychain::Keychain>(
+      zelto_platform::keychain::secret_service(std::string(shell::kIdentifier)));
   auto readers = std::make_shared<inspect::Readers>();
   readers->probe = [](std::string_view path) -> std::optional<zelto_base::record::Json> {
     return play::probe_record(path);
