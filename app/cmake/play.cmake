@@ -18,24 +18,20 @@ add_test(NAME cli.play
                  $<TARGET_FILE:zelto-invoke> $<TARGET_FILE:fake_mpv>)
 set_tests_properties(cli.play PROPERTIES TIMEOUT 180)
 
-# Debian's libmpv in a real window under Xvfb.
-find_program(ZELTO_XVFB_RUN xvfb-run)
-if(ZELTO_XVFB_RUN)
+# Debian's libmpv in a real window, and the application's real window: a WebM plays in the
+# video viewer with its cue, and an MPEG-4 Matroska goes to the player helper.
+find_program(ZELTO_XVFB Xvfb)
+find_program(ZELTO_XDOTOOL xdotool)
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
   add_test(NAME play_window
-           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1280x800x24"
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/play_window_test.sh
                    $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/play-artifacts)
-  set_tests_properties(play_window PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
-endif()
-
-# In the application's real window: a WebM plays in the video viewer with its cue, and an
-# MPEG-4 Matroska goes to the player helper.
-find_program(ZELTO_XDOTOOL xdotool)
-if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
   add_test(NAME ui_window_video
-           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/video_window_test.sh
                    $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(play_window PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
   set_tests_properties(ui_window_video PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endif()

@@ -4,7 +4,7 @@ import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
 import { baseName } from './format';
-import { sampleFacts, sampleListing, sampleMedia, sampleSubtitles, sampleText, sampleView, unknownView } from './sample';
+import { SAMPLE_GAME, sampleFacts, sampleListing, sampleMedia, sampleSubtitles, sampleText, sampleView, unknownView } from './sample';
 import type { ScanView } from './view';
 
 export const LOCALES: [string, string][] = [
@@ -302,14 +302,23 @@ const COMMANDS: Record<string, Handler> = {
     emit('list-progress', { path: p, count: 11 });
     return sampleListing(p, state.lastView, now());
   },
+  list_media: async ({ path, kind }) => {
+    await sleep(80);
+    return sampleMedia(String(path ?? ''), String(kind ?? ''), now());
+  },
+  game_launcher: ({ path }) =>
+    baseName(String(path ?? '')) === SAMPLE_GAME ? { kind: 'steam', label: SAMPLE_GAME, target: 'steam://rungameid/1091500' } : null,
+  // Opening, revealing, playing and launching do nothing outside the application.
+  open_file: () => null,
+  open_folder: () => null,
+  reveal_file: () => null,
+  open_in_vscode: () => null,
+  launch_game: () => null,
+  play_video: () => null,
   inspect_file: ({ path }) => {
     const facts = sampleFacts(String(path ?? ''), now());
     if (!facts) fail('issue-source-missing', String(path ?? ''));
     return facts;
-  },
-  list_media: async ({ path, kind }) => {
-    await sleep(80);
-    return sampleMedia(String(path ?? ''), String(kind ?? ''), now());
   },
   read_text: ({ path }) => sampleText(String(path ?? '')),
   video_subtitles: ({ path }) => sampleSubtitles(String(path ?? '')),
@@ -322,12 +331,6 @@ const COMMANDS: Record<string, Handler> = {
     width: 1920,
     height: 1080,
   }),
-  open_file: () => null,
-  open_folder: () => null,
-  reveal_file: () => null,
-  open_in_vscode: () => null,
-  launch_game: () => null,
-  play_video: () => null,
   rules_get: () => structuredClone(state.rules),
   rules_save: ({ rules }) => {
     if (rules && typeof rules === 'object') state.rules = structuredClone(rules) as typeof state.rules;

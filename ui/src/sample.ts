@@ -133,9 +133,14 @@ const FILES: [string, number][] = [
   ['README.md', 4_096],
 ];
 
-export function sampleListing(path: string, view: ScanView | null, now: number): FolderListing {
+/** An entry's path in a listed folder, with the folder's own separator. */
+function childPath(path: string, name: string): string {
   const sep = path.includes('/') && !path.includes('\\') ? '/' : '\\';
-  const under = (name: string) => (path.endsWith(sep) ? path + name : path + sep + name);
+  return path.endsWith(sep) ? path + name : path + sep + name;
+}
+
+export function sampleListing(path: string, view: ScanView | null, now: number): FolderListing {
+  const under = (name: string) => childPath(path, name);
   const dirs = view && view.root === path && view.children.length ? view.children.map((c) => c.name) : ['Archive', 'Drafts'];
   const entries: Entry[] = [
     ...dirs.map((name, i) => ({ name, path: under(name), is_dir: true, bytes: 0, modified: now - (i + 1) * DAY, kind: 'folder' })),
@@ -162,24 +167,26 @@ export function sampleFacts(path: string, now: number): FileFacts | null {
   };
 }
 
-/** Media of one kind below a sample folder; thousands of photos for the photo demo. */
-export function sampleMedia(path: string, kind: string, now: number, count = 0): Entry[] {
-  const sep = path.includes('/') && !path.includes('\\') ? '/' : '\\';
-  const under = (name: string) => (path.endsWith(sep) ? path + name : path + sep + name);
-  const names: Record<string, string[]> = {
-    image: Array.from({ length: count || 24 }, (_, i) => `IMG_${String(1001 + i).padStart(4, '0')}.jpg`),
-    video: ['interview.mp4', 'trip-x265.mkv', 'clip.webm'],
-    audio: ['01 - Theme.flac', '02 - Intro.mp3'],
-  };
-  return (names[kind] ?? []).map((name, i) => ({
-    name,
-    path: under(name),
-    is_dir: false,
-    bytes: kind === 'image' ? 2_400_000 + ((i * 7919) % 900_000) : 300_000_000 + i * 1_000_000,
-    modified: now - (i + 1) * DAY,
-    kind,
-  }));
+const MEDIA: Record<string, [string, number][]> = {
+  image: Array.from({ length: 24 }, (_, i) => [`IMG_${String(1001 + i)}.jpg`, 2_400_000 + i * 37_000]),
+  audio: Array.from({ length: 12 }, (_, i) => [`${String(i + 1).padStart(2, '0')} - Track ${i + 1}.flac`, 28_000_000 + i * 910_000]),
+  video: Array.from({ length: 6 }, (_, i) => [`clip-${String(i + 1).padStart(2, '0')}.mp4`, 180_000_000 + i * 21_000_000]),
+};
+
+/**
+ * The media files of one kind under a folder, as list_media answers them; none of another
+ * kind. `photos` asks for that many generated pictures instead (the photo demo).
+ */
+export function sampleMedia(path: string, kind: string, now: number, photos = 0): Entry[] {
+  const files: [string, number][] =
+    kind === 'image' && photos > 0
+      ? Array.from({ length: photos }, (_, i) => [`IMG_${String(1001 + i)}.jpg`, 2_400_000 + ((i * 7919) % 900_000)])
+      : (MEDIA[kind] ?? []);
+  return files.map(([name, bytes], i) => ({ name, path: childPath(path, name), is_dir: false, bytes, modified: now - (i + 1) * DAY, kind }));
 }
+
+/** The one sample game with a launcher. */
+export const SAMPLE_GAME = 'Cyberpunk 2077';
 
 const SAMPLE_SRT = '1\n00:00:01,000 --> 00:00:04,000\nHello, and welcome.\n\n2\n00:00:05,000 --> 00:00:08,000\nThis is a sample subtitle.\n';
 const SAMPLE_SMI =
