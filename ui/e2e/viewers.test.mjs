@@ -1,23 +1,14 @@
 // The photo and text viewers on the simulated back end: the photo demo's 3000 images,
 // its keys, zoom, strip and full window, and a text file of the sample listing.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, openPage, serve } from './harness.mjs';
+import { test } from 'node:test';
+import { openPage, useBrowser } from './harness.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = useBrowser();
 
 async function photos() {
-  const opened = await openPage(browser, { viewport: { width: 1200, height: 800 } });
-  await opened.page.goto(`${server.url}?lang=en&demo=photos`);
+  const opened = await openPage(shared.browser, { viewport: { width: 1200, height: 800 } });
+  await opened.page.goto(`${shared.server.url}?lang=en&demo=photos`);
   await opened.page.waitForSelector('#viewer .vw-thumb');
   return opened;
 }
@@ -98,8 +89,8 @@ test('photo demo: zoom steps, fit, 100 % and the full window', async () => {
 });
 
 test('a text file of the listing opens in the text viewer', async () => {
-  const { context, page, problems } = await openPage(browser, { viewport: { width: 1200, height: 800 } });
-  await page.goto(`${server.url}?lang=en&demo=list`);
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1200, height: 800 } });
+  await page.goto(`${shared.server.url}?lang=en&demo=list`);
   await page.click('.ins-row[data-file$="notes.txt"]');
   await page.click('[data-file-act="open"]');
   await page.waitForSelector('#viewer pre.vw-text');
