@@ -1,6 +1,7 @@
 #include "codec_names.hpp"
 
 #include <zelto_base/path_text.hpp>
+#include <zelto_base/text.hpp>
 
 #include <array>
 #include <span>
@@ -9,6 +10,8 @@
 namespace zelto_play::probe {
 
 namespace {
+
+using zelto_base::text::ascii_lower;
 
 using Row = std::pair<std::string_view, std::string_view>;
 
@@ -93,14 +96,6 @@ std::string code_text(std::string_view code) {
 }
 
 }  // namespace
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string matroska_video_name(std::string_view codec_id) {
   if (const auto* n = exact(kMatroskaVideo, codec_id)) return std::string(*n);

@@ -14,7 +14,4 @@ std::string matroska_audio_name(std::string_view codec_id);
 std::string mp4_video_name(std::string_view code);
 std::string mp4_audio_name(std::string_view code);
 
-// ASCII letters lower-cased, everything else kept.
-std::string ascii_lower(std::string_view s);
-
 }  // namespace zelto_play::probe

@@ -3,6 +3,7 @@
 #include "zelto_play/play.hpp"
 
 #include <zelto_base/path_text.hpp>
+#include <zelto_base/text.hpp>
 
 #include <sys/stat.h>
 
@@ -46,11 +47,9 @@ bool subtitle_extension_ok(const std::string& path) {
       std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  std::string ext(name.substr(dot + 1));
-  if (!is_utf8(ext)) return false;
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string_view raw = name.substr(dot + 1);
+  if (!is_utf8(raw)) return false;
+  const std::string ext = zelto_base::text::ascii_lower(raw);
   static constexpr std::array<std::string_view, 6> kExtensions = {"smi", "srt", "ass",
                                                                   "ssa", "vtt", "sub"};
   for (auto e : kExtensions) {

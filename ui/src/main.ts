@@ -4,6 +4,7 @@ import './styles/theme.css';
 import './styles/screens.css';
 import './styles/layout.css';
 import './styles/viewer.css';
+import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
 import { insertSprite } from './icons';
@@ -171,6 +172,15 @@ async function runDemo(demo: string): Promise<void> {
     const { sampleMedia } = await import('./sample');
     photoViewer(sampleMedia(first, 'image', Math.floor(Date.now() / 1000), 3000), 0);
   }
+  const prompt = DEMO_PROMPTS[demo]?.[appState.info?.locale === 'ko' ? 0 : 1];
+  if (prompt) await askPrompt(prompt);
 }
+
+// Requests of the AI demos: Korean, then every other language.
+const DEMO_PROMPTS: Record<string, [string, string]> = {
+  refusal: ['윈도우 업데이트가 남긴 파일을 지워줘', 'Delete the files that Windows updates left behind'],
+  'refusal-mine': ['오래된 영화 폴더를 지워줘', 'Delete my old movie folders'],
+  plan: ['demo', 'demo'],
+};
 
 start().catch(showError);
