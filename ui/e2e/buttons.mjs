@@ -21,11 +21,12 @@ function watchToasts() {
 }
 
 // Where the page is: the view, the folder, the stage, the panel's selection (when the
-// panel is what is clicked), settings, a dialog.
+// panel is what is clicked), settings, a dialog, a viewer over the page.
 function where(withPanel) {
   const dlg = document.getElementById('dlg');
   return JSON.stringify([
     document.body.dataset.view,
+    !!document.getElementById('viewer'),
     document.documentElement.lang,
     document.getElementById('crumbs')?.textContent ?? '',
     document.getElementById('stageBody')?.dataset.stage ?? '',

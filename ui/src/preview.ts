@@ -4,7 +4,7 @@ import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
 import { baseName } from './format';
-import { SAMPLE_GAME, sampleFacts, sampleListing, sampleMedia, sampleView, unknownView } from './sample';
+import { SAMPLE_GAME, sampleFacts, sampleListing, sampleMedia, sampleSubtitles, sampleText, sampleView, unknownView } from './sample';
 import type { ScanView } from './view';
 
 export const LOCALES: [string, string][] = [
@@ -375,6 +375,17 @@ const COMMANDS: Record<string, Handler> = {
     if (!facts) fail('issue-source-missing', String(path ?? ''));
     return facts;
   },
+  read_text: ({ path }) => sampleText(String(path ?? '')),
+  video_subtitles: ({ path }) => sampleSubtitles(String(path ?? '')),
+  subtitle_map: () => null,
+  subtitle_pick: () => null,
+  video_probe: ({ path }) => ({
+    container: 'mp4',
+    video: [/x265|hevc|h\.?265/i.test(String(path ?? '')) ? 'hevc' : 'h264'],
+    audio: ['aac'],
+    width: 1920,
+    height: 1080,
+  }),
   rules_get: () => structuredClone(state.rules),
   rules_save: ({ rules }) => {
     if (rules && typeof rules === 'object') state.rules = structuredClone(rules) as typeof state.rules;
