@@ -4,6 +4,7 @@
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/mcp/commands.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
@@ -26,6 +27,7 @@ CommandTable build_command_table() {
   browse::add_browse_commands(table);
   shell::add_shell_commands(table);
   subtitle::add_subtitle_commands(table);
+  mcp::add_mcp_commands(table);
   return table;
 }
 

@@ -1,0 +1,15 @@
+# The MCP server: Boost.Beast's HTTP parser over Boost.Asio, both header-only.
+find_package(Boost 1.74 REQUIRED)
+target_link_libraries(zelto_desktop_lib PUBLIC Boost::headers)
+
+# The endpoint as a client meets it, in a zelto-invoke session with a real keyring; and
+# without any Secret Service.
+find_program(ZELTO_PYTHON3 python3 REQUIRED)
+add_test(NAME mcp.session
+         COMMAND ${ZELTO_KEYRING_SESSION} ${ZELTO_PYTHON3}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/tests/mcp_session_test.py $<TARGET_FILE:zelto-invoke>)
+add_test(NAME mcp.no_secret_service
+         COMMAND env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus
+                 ${ZELTO_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/mcp_session_test.py
+                 $<TARGET_FILE:zelto-invoke> --no-secret-service)
+set_tests_properties(mcp.session mcp.no_secret_service PROPERTIES TIMEOUT 240)

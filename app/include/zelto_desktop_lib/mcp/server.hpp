@@ -1,0 +1,77 @@
+// The local MCP server's life: started, moved or stopped from the settings by apply, one
+// accept thread per running server, one thread per admitted connection (at most 16).
+#pragma once
+
+#include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/guarded.hpp"
+#include "zelto_desktop_lib/mcp/records.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelto_desktop_lib::mcp {
+
+inline constexpr std::size_t kMaxConnections = 16;
+inline constexpr std::size_t kLogEntries = 40;
+inline constexpr std::uint16_t kLowestPort = 1024;
+
+using StopFlag = std::shared_ptr<std::atomic<bool>>;
+
+// The server's slots of the application state, registered with the application.
+class Server {
+ public:
+  struct Running {
+    StopFlag stop;
+    std::uint16_t port = 0;
+  };
+
+  Server() = default;
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  // Stops a running server and waits for its threads.
+  ~Server();
+
+  std::mutex slot_lock;  // held by apply for its whole run
+  std::optional<Running> slot;
+  Guarded<std::optional<std::string>> last_error;
+  Guarded<std::optional<std::string>> token;  // what requests are compared against
+  Guarded<std::deque<Activity>> log;          // oldest first, at most kLogEntries
+
+  // How long one read or write of a connection may wait.
+  std::chrono::milliseconds io_timeout{60'000};
+
+  // Threads of this server that are still running; tests wait for them to end.
+  void thread_started();
+  void thread_ended();
+  bool wait_threads_ended(std::chrono::milliseconds limit);
+
+  // Appends a call, dropping the oldest beyond kLogEntries; false when the lock is broken.
+  bool record(const Activity& entry);
+  std::vector<Activity> newest_first();
+
+  // The token requests must carry; none while no token was loaded.
+  std::optional<std::string> current_token();
+
+ private:
+  std::mutex threads_mu_;
+  std::condition_variable threads_cv_;
+  std::size_t threads_ = 0;
+};
+
+// Brings the server in line with the settings store. Never fails: problems end in the
+// last error that status reports.
+void apply(const AppHandle& app);
+
+// The status as the settings screen shows it; reads the settings and the keychain.
+Status status(const AppHandle& app);
+
+}  // namespace zelto_desktop_lib::mcp
