@@ -66,8 +66,10 @@ error_code Connection<Protocol>::run(Start start) {
     error_code ignored;
     socket_.cancel(ignored);
   });
-  start([&](const error_code& ec, std::size_t /*n*/) {
+  last_count_ = 0;
+  start([&](const error_code& ec, std::size_t n) {
     result = ec;
+    last_count_ = n;
     timer_.cancel();
   });
   io_.restart();
@@ -83,15 +85,26 @@ ReadResult Connection<Protocol>::read_request() {
   http::request_parser<http::string_body> parser;
   parser.header_limit(kParserHeadLimit);
   parser.body_limit(kBodyLimit);
-  const std::size_t before = buffer_.size();
+  // Empty lines before a request line are skipped (some clients end a body with one).
+  for (;;) {
+    const auto* bytes = static_cast<const char*>(buffer_.data().data());
+    std::size_t blank = 0;
+    while (blank < buffer_.size() && (bytes[blank] == '\r' || bytes[blank] == '\n')) ++blank;
+    buffer_.consume(blank);
+    if (buffer_.size() > 0) break;
+    auto space = buffer_.prepare(8192);
+    const error_code ec = run([&](auto handler) { socket_.async_read_some(space, handler); });
+    if (ec) return ec == asio::error::eof ? ReadResult{} : ReadResult{ReadResult::Kind::bad, {}};
+    buffer_.commit(last_count_);
+  }
   error_code ec =
       run([&](auto handler) { http::async_read_header(socket_, buffer_, parser, handler); });
   if (ec) {
-    // Nothing of a request came: the client is done with the connection.
-    if (ec == http::error::end_of_stream && before == 0) return ReadResult{};
     if (ec == http::error::end_of_stream) return ReadResult{ReadResult::Kind::bad, {}};
     return failed(ec);
   }
+  // Beast limits the request line and the fields each on their own, not the head as a whole.
+  if (last_count_ > kParserHeadLimit) return ReadResult{ReadResult::Kind::too_large, {}};
   if (!head_is_utf8(parser)) return ReadResult{ReadResult::Kind::bad, {}};
   if (asks_continue(parser.get())) (void)write(kContinue);
   if (!parser.is_done()) {

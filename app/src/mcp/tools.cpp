@@ -23,6 +23,16 @@ const json* member(const json& object, std::string_view key) {
   return it == object.end() ? nullptr : &*it;
 }
 
+// A whole number not below zero, however it was made.
+std::optional<std::uint64_t> non_negative(const json* v) {
+  if (v == nullptr) return std::nullopt;
+  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
+  if (v->is_number_integer() && v->get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(v->get<std::int64_t>());
+  }
+  return std::nullopt;  // a fraction such as 20.0 is a float and counts as absent
+}
+
 std::uint64_t now_seconds() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto s = std::chrono::duration_cast<std::chrono::seconds>(since).count();
@@ -63,8 +73,7 @@ std::string activity_detail(std::string_view name, const json& arguments,
   if (name == "run_plan") {
     const json* done = member(*outcome, "done");
     const json* summary = member(*outcome, "summary");
-    const std::uint64_t n =
-        done != nullptr && done->is_number_unsigned() ? done->get<std::uint64_t>() : 0;
+    const std::uint64_t n = non_negative(done).value_or(0);
     const std::string s =
         summary != nullptr && summary->is_string() ? summary->get<std::string>() : "";
     return std::to_string(n) + " · " + s;
@@ -92,10 +101,7 @@ json call_tool(const Context& ctx, std::string_view name, const json& arguments,
 }
 
 std::optional<std::uint64_t> count_arg(const json& arguments, std::string_view key) {
-  const json* v = member(arguments, key);
-  // Integers only: 20.0 is a float in the parsed value and counts as absent.
-  if (v == nullptr || !v->is_number_unsigned()) return std::nullopt;
-  return v->get<std::uint64_t>();
+  return non_negative(member(arguments, key));
 }
 
 std::expected<std::string, std::string> folder_arg(const json& arguments, std::string_view key) {

@@ -64,6 +64,7 @@ class Connection {
   boost::asio::steady_timer timer_;
   std::chrono::milliseconds timeout_;
   boost::beast::flat_buffer buffer_;
+  std::size_t last_count_ = 0;  // bytes moved by the last operation run
 };
 
 extern template class Connection<boost::asio::ip::tcp>;
