@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/mcp/catalogue.hpp"
 #include "zelto_desktop_lib/mcp/token.hpp"
 
+#include <zelto_base/json.hpp>
 #include <zelto_desktop_lib/shell/config.hpp>
 
 #include <array>
@@ -47,6 +48,38 @@ std::string client_of(const json& params, const std::string& transport_client) {
   return first_chars(name, kClientNameChars);
 }
 
+// A generic value of the record codec's document; of duplicate keys the first is kept.
+json to_value(const zelto_base::json::Node& node) {
+  using zelto_base::json::Kind;
+  switch (node.kind) {
+    case Kind::null:
+      return nullptr;
+    case Kind::boolean:
+      return node.boolean;
+    case Kind::integer:
+      return node.integer;
+    case Kind::unsigned_integer:
+      return node.unsigned_integer;
+    case Kind::floating:
+      return node.floating;
+    case Kind::string:
+      return node.text;
+    case Kind::array: {
+      json out = json::array();
+      for (const auto& item : node.items) out.push_back(to_value(item));
+      return out;
+    }
+    case Kind::object: {
+      json out = json::object();
+      for (const auto& m : node.members) {
+        if (!out.contains(m.key)) out[m.key] = to_value(m.value);
+      }
+      return out;
+    }
+  }
+  return nullptr;
+}
+
 RpcReply initialize(const RpcHost& host, const json& id, const json& params,
                     const std::string& client) {
   json result{
@@ -60,6 +93,13 @@ RpcReply initialize(const RpcHost& host, const json& id, const json& params,
 }
 
 }  // namespace
+
+std::expected<json, std::string> parse_body(std::string_view body) {
+  // The codec refuses nesting beyond its depth limit, so no body can exhaust the stack.
+  auto parsed = zelto_base::json::parse(body);
+  if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
+  return to_value(*parsed);
+}
 
 json rpc_result(const json& id, json result) {
   return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};

@@ -5,8 +5,6 @@
 #include "zelto_desktop_lib/mcp/token.hpp"
 #include "zelto_desktop_lib/mcp/tools.hpp"
 
-#include <zelto_base/json.hpp>
-
 #include <boost/beast/core/string.hpp>
 
 #include <netinet/in.h>
@@ -60,38 +58,6 @@ bool token_accepted(const Context& ctx, std::string_view authorization) {
   const auto expected = ctx.server ? ctx.server->current_token() : std::nullopt;
   if (!expected || expected->empty()) return false;
   return same_secret(given, *expected);
-}
-
-// A generic JSON value of the record codec's document, the first of duplicate keys kept.
-json to_value(const zelto_base::json::Node& node) {
-  using zelto_base::json::Kind;
-  switch (node.kind) {
-    case Kind::null:
-      return nullptr;
-    case Kind::boolean:
-      return node.boolean;
-    case Kind::integer:
-      return node.integer;
-    case Kind::unsigned_integer:
-      return node.unsigned_integer;
-    case Kind::floating:
-      return node.floating;
-    case Kind::string:
-      return node.text;
-    case Kind::array: {
-      json out = json::array();
-      for (const auto& item : node.items) out.push_back(to_value(item));
-      return out;
-    }
-    case Kind::object: {
-      json out = json::object();
-      for (const auto& m : node.members) {
-        if (!out.contains(m.key)) out[m.key] = to_value(m.value);
-      }
-      return out;
-    }
-  }
-  return nullptr;
 }
 
 std::string client_name(const Context& ctx, const HttpRequest& request) {
@@ -186,14 +152,12 @@ Answered answer_request(const Context& ctx, const HttpRequest& request) {
     a.response = Response{405, {{"Allow", "POST"}}, {}};
     return a;
   }
-  const std::string& body = request.body();
-  auto parsed = zelto_base::json::parse(body);
+  auto parsed = parse_body(request.body());
   if (!parsed) {
-    a.response =
-        json_response(400, rpc_error(nullptr, -32700, "parse error: " + parsed.error().message));
+    a.response = json_response(400, rpc_error(nullptr, -32700, parsed.error()));
     return a;
   }
-  a.response = dispatch(ctx, to_value(*parsed), client_name(ctx, request));
+  a.response = dispatch(ctx, *parsed, client_name(ctx, request));
   return a;
 }
 

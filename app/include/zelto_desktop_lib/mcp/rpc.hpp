@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,6 +30,9 @@ struct RpcReply {
   nlohmann::json value;
   std::optional<std::string> session;  // set by initialize
 };
+
+// A request body as one JSON value, or "parse error: " and the parser's text.
+std::expected<nlohmann::json, std::string> parse_body(std::string_view body);
 
 nlohmann::json rpc_result(const nlohmann::json& id, nlohmann::json result);
 nlohmann::json rpc_error(const nlohmann::json& id, int code, std::string message);
