@@ -13,3 +13,12 @@ add_test(NAME mcp.no_secret_service
                  ${ZELTO_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/mcp_session_test.py
                  $<TARGET_FILE:zelto-invoke> --no-secret-service)
 set_tests_properties(mcp.session mcp.no_secret_service PROPERTIES TIMEOUT 240)
+
+# The official MCP SDK's client against the endpoint (its node project is the bench's).
+find_program(ZELTO_NODE node)
+if(ZELTO_NODE)
+  add_test(NAME mcp.sdk_client
+           COMMAND ${ZELTO_KEYRING_SESSION} ${ZELTO_NODE}
+                   ${PROJECT_SOURCE_DIR}/bench/mcp/sdk_client_test.mjs $<TARGET_FILE:zelto-invoke>)
+  set_tests_properties(mcp.sdk_client PROPERTIES TIMEOUT 120)
+endif()

@@ -38,10 +38,11 @@ Outcome save_body(Args& args) {
 Outcome token_body(Args& args) {
   auto keychain = args.state<Keychain>();
   if (!keychain) return std::unexpected(keychain.error());
-  if (auto token = load_token(**keychain)) return reply(Json(*token));
-  auto made = new_token(**keychain);
-  if (!made) return fail(ApiError::generic(made.error()));
-  return reply(Json(*made));
+  auto server = args.state<Server>();
+  if (!server) return std::unexpected(server.error());
+  auto token = stored_or_new_token(**server, **keychain);
+  if (!token) return fail(ApiError::generic(token.error()));
+  return reply(Json(*token));
 }
 
 Outcome token_new_body(Args& args) {
@@ -49,7 +50,11 @@ Outcome token_new_body(Args& args) {
   if (!keychain) return std::unexpected(keychain.error());
   auto server = args.state<Server>();
   if (!server) return std::unexpected(server.error());
-  auto made = new_token(**keychain);
+  std::expected<std::string, std::string> made;
+  {
+    std::lock_guard lock((*server)->keychain_lock);
+    made = new_token(**keychain);
+  }
   if (!made) return fail(ApiError::generic(made.error()));
   // The running server takes only the new token from its next request on.
   *(*server)->token.lock() = std::move(*made);

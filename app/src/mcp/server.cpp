@@ -224,6 +224,13 @@ std::optional<std::string> Server::current_token() {
   return *token.lock();
 }
 
+std::expected<std::string, std::string> stored_or_new_token(
+    Server& server, zelto_platform::keychain::Keychain& keychain) {
+  std::lock_guard lock(server.keychain_lock);
+  if (auto token = load_token(keychain)) return *token;
+  return new_token(keychain);
+}
+
 void Context::emit(std::string_view event, const nlohmann::ordered_json& payload) const {
   if (!events) return;
   try {
@@ -260,20 +267,16 @@ void apply(const AppHandle& app) {
   if (!s.mcp_enabled || server.slot) return;
 
   auto keychain = app.registry.get<zelto_platform::keychain::Keychain>();
-  std::optional<std::string> token = keychain ? load_token(*keychain) : std::nullopt;
-  if (!token) {
-    if (!keychain) {
-      set_error("token: no keychain");
-      return;
-    }
-    auto made = new_token(*keychain);
-    if (!made) {
-      set_error("token: " + made.error());
-      return;
-    }
-    token = std::move(*made);
+  if (!keychain) {
+    set_error("token: no keychain");
+    return;
   }
-  *server.token.lock() = std::move(token);
+  auto token = stored_or_new_token(server, *keychain);
+  if (!token) {
+    set_error("token: " + token.error());
+    return;
+  }
+  *server.token.lock() = std::move(*token);
 
   std::expected<UniqueFd, std::string> listener = std::unexpected(std::string());
   for (int attempt = 0; attempt < kBindAttempts; ++attempt) {

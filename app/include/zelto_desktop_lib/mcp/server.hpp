@@ -6,12 +6,15 @@
 #include "zelto_desktop_lib/guarded.hpp"
 #include "zelto_desktop_lib/mcp/records.hpp"
 
+#include <zelto_platform/keychain.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,7 +47,9 @@ class Server {
   std::optional<Running> slot;
   Guarded<std::optional<std::string>> last_error;
   Guarded<std::optional<std::string>> token;  // what requests are compared against
-  Guarded<std::deque<Activity>> log;          // oldest first, at most kLogEntries
+  // Around every read-or-make of the keychain entry, so that two callers never make two.
+  std::mutex keychain_lock;
+  Guarded<std::deque<Activity>> log;  // oldest first, at most kLogEntries
 
   // How long one read or write of a connection may wait.
   std::chrono::milliseconds io_timeout{60'000};
@@ -66,6 +71,10 @@ class Server {
   std::condition_variable threads_cv_;
   std::size_t threads_ = 0;
 };
+
+// The keychain's token, or a new one stored there when there is none.
+std::expected<std::string, std::string> stored_or_new_token(
+    Server& server, zelto_platform::keychain::Keychain& keychain);
 
 // Brings the server in line with the settings store. Never fails: problems end in the
 // last error that status reports.
