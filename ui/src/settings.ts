@@ -2,6 +2,7 @@
 import { escapeHtml, formatTime } from './format';
 import { helpLink } from './dialog';
 import { icon } from './icons';
+import { fillMcp } from './mcp';
 import { invoke } from './port';
 import { screens } from './screens';
 import { appState } from './state';
@@ -238,8 +239,9 @@ async function fillAbout(el: HTMLElement): Promise<void> {
 async function fill(tab: Tab, el: HTMLElement): Promise<void> {
   if (tab === 'general') return fillGeneral(el);
   if (tab === 'about') return fillAbout(el);
-  // The AI connection card and the MCP server panes come with their own work.
-  el.insertAdjacentHTML('beforeend', `<section class="set-card" id="${tab === 'ai' ? 'setAiCard' : 'mcpCard'}"><p class="note">${escapeHtml(text(NOT_READY_ID))}</p></section>`);
+  if (tab === 'mcp') return fillMcp(el, { shown: () => current === 'mcp', onLeave: (c) => cleanups.push(c) });
+  // The AI connection card comes with its own work.
+  el.insertAdjacentHTML('beforeend', `<section class="set-card" id="setAiCard"><p class="note">${escapeHtml(text(NOT_READY_ID))}</p></section>`);
 }
 
 function selectTab(tab: Tab): void {
