@@ -22,3 +22,17 @@ if(ZELTO_NODE)
                    ${PROJECT_SOURCE_DIR}/bench/mcp/sdk_client_test.mjs $<TARGET_FILE:zelto-invoke>)
   set_tests_properties(mcp.sdk_client PROPERTIES TIMEOUT 120)
 endif()
+
+# The real window: the server serves after start-up, and the settings' MCP tab shows it on
+# and logs a call.
+find_program(ZELTO_XVFB_RUN xvfb-run)
+find_program(ZELTO_XDOTOOL xdotool)
+if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
+  add_test(NAME mcp_window
+           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24" ${ZELTO_KEYRING_SESSION}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/mcp_window_test.sh
+                   $<TARGET_FILE:zelto_desktop> $<TARGET_FILE:zelto-invoke>
+                   ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(mcp_window PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
+                       ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endif()
