@@ -1,7 +1,7 @@
 #include "zelto_base/blake3.hpp"
 
 #include "internal.hpp"
-#include "zelto_base/atomic_file.hpp"
+#include "zelto_base/file_read.hpp"
 #include "zelto_base/json.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ struct Vector {
 std::vector<Vector> published_vectors() {
   const char* src = std::getenv("ZELTO_SOURCE_DIR");
   const fs::path file = fs::path(src ? src : ".") / "base/tests/fixtures/blake3_vectors.json";
-  auto text = zelto_base::atomic_file::read(file);
+  auto text = zelto_base::file_read::whole(file, 1 << 20);
   if (!text) return {};
   auto doc = zelto_base::json::parse(*text);
   if (!doc) return {};

@@ -191,7 +191,7 @@ struct Hop {
 
 // One request without following anything. `redirect` receives the next address of a
 // redirect reply.
-std::expected<Reply, Error> perform(const Request& r, const Hop& hop,
+std::expected<Reply, Error> perform(const Request& r, const Hop& hop, bool loopback,
                                     std::chrono::milliseconds left, std::string& redirect) {
   std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
   if (!curl) return std::unexpected(fail(ErrorKind::other, "cannot start an HTTP client", r));
@@ -219,7 +219,11 @@ std::expected<Reply, Error> perform(const Request& r, const Hop& hop,
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
   if (r.proxy) curl_easy_setopt(c, CURLOPT_PROXY, r.proxy->c_str());
-  if (r.no_proxy) curl_easy_setopt(c, CURLOPT_NOPROXY, r.no_proxy->c_str());
+  if (r.no_proxy) {
+    curl_easy_setopt(c, CURLOPT_NOPROXY, r.no_proxy->c_str());
+  } else if (loopback) {
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");  // this computer is never reached through a proxy
+  }
   if (r.progress) {
     sink.progress = &r.progress;
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -348,7 +352,7 @@ std::expected<Reply, Error> exchange(const Request& r) {
       return std::unexpected(fail(ErrorKind::timeout, "time limit reached", r));
     }
     std::string next;
-    auto reply = perform(r, hop, left, next);
+    auto reply = perform(r, hop, loopback_host(parts->host), left, next);
     if (!reply) return reply;
     if (redirects >= r.max_redirects || !is_redirect(reply->status) || next.empty()) return reply;
 

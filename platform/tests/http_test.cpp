@@ -291,6 +291,18 @@ TEST_F(Http, ProxyIsUsedUnlessTheHostIsExempt) {
   ASSERT_FALSE(direct.has_value());
   EXPECT_EQ(direct.error().kind, ErrorKind::resolve) << direct.error().message;
   EXPECT_EQ(fake.log().size(), 1U);
+
+  // This computer is reached directly even when a proxy is set.
+  FakeHttp local;
+  ASSERT_TRUE(local.ok()) << local.error();
+  local.script(json::array({{{"body", "direct"}}}));
+  Request here;
+  here.url = local.base() + "/x";
+  here.proxy = fake.base();
+  auto reached = exchange(here);
+  ASSERT_TRUE(reached.has_value()) << reached.error().message;
+  EXPECT_EQ(reached->body, "direct");
+  EXPECT_EQ(fake.log().size(), 1U);
 }
 
 TEST_F(Http, ProgressSeesTheBodyAndCanStopIt) {

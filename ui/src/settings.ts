@@ -9,7 +9,8 @@ import { appState } from './state';
 import { errorText, text, textWith } from './text';
 import { showError, showToast } from './toast';
 import type { SettingsView } from './view';
-import { NOT_READY_ID } from './pending';
+import { fillAiTab } from './aicard';
+import { renderSide } from './workspace';
 
 type Tab = 'general' | 'ai' | 'mcp' | 'about';
 
@@ -239,9 +240,8 @@ async function fillAbout(el: HTMLElement): Promise<void> {
 async function fill(tab: Tab, el: HTMLElement): Promise<void> {
   if (tab === 'general') return fillGeneral(el);
   if (tab === 'about') return fillAbout(el);
-  if (tab === 'mcp') return fillMcp(el, { shown: () => current === 'mcp', onLeave: (c) => cleanups.push(c) });
-  // The AI connection card comes with its own work.
-  el.insertAdjacentHTML('beforeend', `<section class="set-card" id="setAiCard"><p class="note">${escapeHtml(text(NOT_READY_ID))}</p></section>`);
+  if (tab === 'ai') return fillAiTab(el, renderSide);
+  return fillMcp(el, { shown: () => current === 'mcp', onLeave: (c) => cleanups.push(c) });
 }
 
 function selectTab(tab: Tab): void {

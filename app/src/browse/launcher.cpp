@@ -1,12 +1,11 @@
 #include "zelto_desktop_lib/browse/launcher.hpp"
 
-#include "zelto_desktop_lib/browse/regular_file.hpp"
-
+#include <zelto_base/file_read.hpp>
 #include <zelto_base/path_text.hpp>
 #include <zelto_platform/dirbulk.hpp>
 
-#include <cstddef>
-#include <utility>
+#include <unistd.h>
+
 #include <vector>
 
 namespace zelto_desktop_lib::browse {
@@ -30,12 +29,10 @@ bool same_ascii_folded(std::string_view a, std::string_view b) {
 // The text of a regular file of `dir_fd` when it is valid UTF-8; FIFOs and devices are
 // never waited on.
 std::optional<std::string> read_text_at(int dir_fd, const char* name) {
-  auto file = read_prefix(dir_fd, name, kManifestMaxBytes + 1, false);
-  if (!file || file->size > kManifestMaxBytes || file->bytes.size() > kManifestMaxBytes) {
-    return std::nullopt;
-  }
-  if (!zelto_base::path_text::is_utf8(file->bytes)) return std::nullopt;
-  return std::move(file->bytes);
+  auto text = zelto_base::file_read::whole_at(dir_fd, name, kManifestMaxBytes,
+                                              zelto_base::file_read::Links::refuse);
+  if (!text || !zelto_base::path_text::is_utf8(*text)) return std::nullopt;
+  return std::move(*text);
 }
 
 bool all_digits(std::string_view s) {

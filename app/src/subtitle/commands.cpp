@@ -30,7 +30,7 @@ bool subtitle_file(const std::string& path) {
 }
 
 std::expected<BlockingWork, Failure> video_subtitles(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto lang = args.opt<std::string>("lang");
   if (!lang) return std::unexpected(lang.error());
@@ -42,9 +42,9 @@ std::expected<BlockingWork, Failure> video_subtitles(Args& args) {
 }
 
 std::expected<BlockingWork, Failure> subtitle_map(Args& args) {
-  auto video = args.req<std::string>("video");
+  auto video = args.path("video");
   if (!video) return std::unexpected(video.error());
-  auto subtitle = args.opt<std::string>("subtitle");
+  auto subtitle = args.opt_path("subtitle");
   if (!subtitle) return std::unexpected(subtitle.error());
   auto state = args.state<AppState>();
   if (!state) return std::unexpected(state.error());
@@ -60,7 +60,7 @@ std::expected<BlockingWork, Failure> subtitle_map(Args& args) {
 }
 
 Outcome subtitle_pick(Args& args) {
-  auto video = args.req<std::string>("video");
+  auto video = args.path("video");
   if (!video) return std::unexpected(video.error());
   auto title = args.req<std::string>("title");
   if (!title) return std::unexpected(title.error());

@@ -40,7 +40,8 @@ struct Request {
   int max_redirects = 0;
   // none: the environment's proxy settings (https_proxy, no_proxy ...); "": no proxy.
   std::optional<std::string> proxy;
-  // Hosts that bypass the proxy, as curl's NOPROXY ("*" for all).
+  // Hosts that bypass the proxy, as curl's NOPROXY ("*" for all). Without one, only
+  // addresses of this computer bypass it.
   std::optional<std::string> no_proxy;
   // Keys and tokens the request carries. They are replaced by "***" in error texts, and a
   // request that carries any is refused over plain http to a host other than this computer.

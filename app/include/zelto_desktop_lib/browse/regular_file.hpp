@@ -1,5 +1,6 @@
-// Reading the start of a user's file without ever waiting on it: only regular files are
-// read, and a FIFO, socket or device is refused before anything is opened for reading.
+// Reading the start of a user's file without ever waiting on it, over zelto_base's
+// file_read: only regular files are read, and a FIFO, socket or device is refused before
+// anything is opened for reading.
 #pragma once
 
 #include <cstddef>
