@@ -1,5 +1,5 @@
 // Keep-alive clients calling zelto_status for a while; a client refused with 503 retries
-// on a new connection. The clients are spread over worker processes so that one event
+// on a new connection 100 to 200 ms later. The clients are spread over worker processes so that one event
 // loop never becomes what is measured. Prints one JSON line of figures.
 //
 //   node load.mjs URL TOKEN CLIENTS SECONDS
@@ -77,7 +77,7 @@ async function client() {
   while (Date.now() < until) {
     const code = await once(agent);
     // Refused: try again shortly on a new connection.
-    if (code !== 200) await new Promise((r) => setTimeout(r, 20 + Math.random() * 30));
+    if (code !== 200) await new Promise((r) => setTimeout(r, 100 + Math.random() * 100));
   }
   agent.destroy();
 }

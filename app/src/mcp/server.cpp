@@ -43,18 +43,6 @@ struct Registry {
   std::map<std::uint64_t, UniqueFd> fds;
 };
 
-// Marks a server thread as running for as long as it lives.
-class ThreadMark {
- public:
-  explicit ThreadMark(std::shared_ptr<Server> server) : server_(std::move(server)) {}
-  ThreadMark(const ThreadMark&) = delete;
-  ThreadMark& operator=(const ThreadMark&) = delete;
-  ~ThreadMark() { server_->thread_ended(); }
-
- private:
-  std::shared_ptr<Server> server_;
-};
-
 std::string errno_text(int e) {
   return std::strerror(e);
 }
@@ -126,17 +114,14 @@ void drain_lingering(std::vector<Lingering>& lingering, const std::vector<pollfd
 // Starts the connection's thread, which then owns `fd`; false when no thread can be made.
 bool start_connection(const Context& ctx, const std::shared_ptr<Registry>& registry,
                       const StopFlag& stop, std::uint64_t number, int fd) {
-  ctx.server->thread_started();
   try {
     std::thread([ctx, registry, stop, number, fd]() {
-      ThreadMark mark(ctx.server);
       serve_connection(ctx, fd, stop);
       std::lock_guard lock(registry->mu);
       registry->fds.erase(number);
     }).detach();
     return true;
   } catch (const std::system_error&) {
-    ctx.server->thread_ended();
     std::lock_guard lock(registry->mu);
     registry->fds.erase(number);
     return false;
@@ -186,25 +171,6 @@ void accept_loop(const Context& ctx, UniqueFd listener, const StopFlag& stop) {
 }
 
 }  // namespace
-
-Server::~Server() {
-  // Only a server without threads can be destroyed: each thread holds a reference.
-}
-
-void Server::thread_started() {
-  std::lock_guard lock(threads_mu_);
-  ++threads_;
-}
-
-void Server::thread_ended() {
-  std::lock_guard lock(threads_mu_);
-  if (--threads_ == 0) threads_cv_.notify_all();
-}
-
-bool Server::wait_threads_ended(std::chrono::milliseconds limit) {
-  std::unique_lock lock(threads_mu_);
-  return threads_cv_.wait_for(lock, limit, [&] { return threads_ == 0; });
-}
 
 bool Server::record(const Activity& entry) {
   auto held = log.lock();
@@ -289,14 +255,12 @@ void apply(const AppHandle& app) {
   if (!listener) return;
   set_error(std::nullopt);
   auto stop = std::make_shared<std::atomic<bool>>(false);
-  server.thread_started();
   try {
     std::thread([ctx = *ctx, fd = std::make_shared<UniqueFd>(std::move(*listener)), stop]() {
-      ThreadMark mark(ctx.server);
       accept_loop(ctx, std::move(*fd), stop);
     }).detach();
   } catch (const std::system_error& e) {
-    server.thread_ended();
+    // No thread, no server: the reason is shown and the program goes on.
     set_error(e.what());
     return;
   }

@@ -171,8 +171,7 @@ void serve_connection(const Context& ctx, int fd, const StopFlag& stop) {
     return;
   }
   socket.set_option(asio::ip::tcp::no_delay(true), ec);
-  const auto timeout = ctx.server ? ctx.server->io_timeout : std::chrono::milliseconds(60'000);
-  Connection<asio::ip::tcp> conn(io, std::move(socket), timeout);
+  Connection<asio::ip::tcp> conn(io, std::move(socket), kReadTimeout);
   for (;;) {
     ReadResult got = conn.read_request();
     if (got.kind == ReadResult::Kind::closed) break;

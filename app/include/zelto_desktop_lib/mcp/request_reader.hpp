@@ -21,6 +21,8 @@ namespace zelto_desktop_lib::mcp {
 
 inline constexpr std::size_t kHeadLimit = 16384;
 inline constexpr std::size_t kBodyLimit = 1048576;
+// One read (or write) of a served connection may wait this long.
+inline constexpr std::chrono::milliseconds kReadTimeout{60'000};
 inline constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;

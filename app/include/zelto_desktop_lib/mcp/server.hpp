@@ -9,8 +9,6 @@
 #include <zelto_platform/keychain.hpp>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -37,11 +35,10 @@ class Server {
     std::uint16_t port = 0;
   };
 
+  // Each of the server's threads holds the server, so it outlives them.
   Server() = default;
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
-  // Stops a running server and waits for its threads.
-  ~Server();
 
   std::mutex slot_lock;  // held by apply for its whole run
   std::optional<Running> slot;
@@ -51,25 +48,12 @@ class Server {
   std::mutex keychain_lock;
   Guarded<std::deque<Activity>> log;  // oldest first, at most kLogEntries
 
-  // How long one read or write of a connection may wait.
-  std::chrono::milliseconds io_timeout{60'000};
-
-  // Threads of this server that are still running; tests wait for them to end.
-  void thread_started();
-  void thread_ended();
-  bool wait_threads_ended(std::chrono::milliseconds limit);
-
   // Appends a call, dropping the oldest beyond kLogEntries; false when the lock is broken.
   bool record(const Activity& entry);
   std::vector<Activity> newest_first();
 
   // The token requests must carry; none while no token was loaded.
   std::optional<std::string> current_token();
-
- private:
-  std::mutex threads_mu_;
-  std::condition_variable threads_cv_;
-  std::size_t threads_ = 0;
 };
 
 // The keychain's token, or a new one stored there when there is none.
