@@ -91,7 +91,9 @@ TEST(McpReader, WhatIsReadAndWhatIsRefused) {
     std::thread sender([&] { p.send(c.bytes, true); });
     const auto got = p.server->read_request();
     EXPECT_EQ(static_cast<int>(got.kind), static_cast<int>(c.kind)) << c.name;
-    if (got.kind == Kind::request) EXPECT_EQ(got.request.body(), c.body) << c.name;
+    if (got.kind == Kind::request) {
+      EXPECT_EQ(got.request.body(), c.body) << c.name;
+    }
     p.server->close_gently();
     sender.join();
   }

@@ -1,10 +1,10 @@
 // Keep-alive clients calling zelto_status for a while; a client refused with 503 retries
-// on a new connection 100 to 200 ms later. The clients are spread over worker processes so that one event
-// loop never becomes what is measured. Prints one JSON line of figures.
+// on a new connection 100 to 200 ms later. The clients are spread over worker processes so
+// that one event loop never becomes what is measured. Prints one JSON line of figures.
 //
 //   node load.mjs URL TOKEN CLIENTS SECONDS
 import { fork } from 'node:child_process';
-import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 
 const [url, token, clientsText, secondsText, workerClients] = process.argv.slice(2);
@@ -14,72 +14,98 @@ const until = Date.now() + Number(secondsText) * 1000;
 const target = new URL(url);
 const body = JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'tools/call', params: { name: 'zelto_status', arguments: {} } });
 const REQUEST_LIMIT_MS = 15000; // an answer later than this counts as a hang
-
 const figures = { served: 0, busy: 0, other: 0, resets: 0, hangs: 0 };
 const latencies = [];
 
-function once(agent) {
+// One client: a keep-alive connection of its own (plain sockets, so that the figures are
+// the servers' and not a client library's pooling). Answers are read by Content-Length.
+function connect() {
+  const socket = net.connect({ host: target.hostname, port: Number(target.port) });
+  socket.setNoDelay(true);
+  const conn = { socket, buffer: Buffer.alloc(0), waiting: null, closed: false, admitted: false };
+  const settle = (code) => {
+    const w = conn.waiting;
+    conn.waiting = null;
+    if (w) {
+      clearTimeout(w.timer);
+      w.resolve(code);
+    }
+  };
+  socket.on('data', (chunk) => {
+    conn.buffer = Buffer.concat([conn.buffer, chunk]);
+    const end = conn.buffer.indexOf('\r\n\r\n');
+    if (end < 0 || !conn.waiting) return;
+    const head = conn.buffer.subarray(0, end).toString('latin1');
+    const length = Number(/\r\ncontent-length: *(\d+)/i.exec(head)?.[1] ?? 0);
+    if (conn.buffer.length < end + 4 + length) return;
+    conn.buffer = conn.buffer.subarray(end + 4 + length);
+    conn.close = /\r\nconnection: *close/i.test(head);
+    settle(Number(head.split(' ')[1]));
+  });
+  socket.on('error', () => {
+    if (conn.waiting) figures.resets += 1;
+    settle(0);
+  });
+  socket.on('close', () => {
+    conn.closed = true;
+    if (conn.waiting) figures.resets += 1;
+    settle(0);
+    if (conn.admitted && process.connected) process.send({ admitted: -1 });
+  });
+  return conn;
+}
+
+const request = Buffer.from(
+  `POST ${target.pathname} HTTP/1.1\r\nHost: ${target.host}\r\nAuthorization: Bearer ${token}\r\n` +
+    'Content-Type: application/json\r\nAccept: application/json, text/event-stream\r\n' +
+    `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`,
+);
+
+function once(conn) {
   return new Promise((resolve) => {
     const start = process.hrtime.bigint();
-    const req = http.request(
-      {
-        host: target.hostname,
-        port: target.port,
-        path: target.pathname,
-        method: 'POST',
-        agent,
-        headers: {
-          Authorization: `Bearer ${token}`,
-          'Content-Type': 'application/json',
-          Accept: 'application/json, text/event-stream',
-          'Content-Length': Buffer.byteLength(body),
-        },
-        timeout: REQUEST_LIMIT_MS,
-      },
-      (res) => {
-        res.resume();
-        res.on('end', () => {
-          const ms = Number(process.hrtime.bigint() - start) / 1e6;
-          if (res.statusCode === 200) {
-            figures.served += 1;
-            latencies.push(ms);
-            const socket = req.socket;
-            // A connection counts as admitted from its first served answer until it closes.
-            if (socket && !socket.zeltoAdmitted) {
-              socket.zeltoAdmitted = true;
-              if (process.connected) process.send({ admitted: 1 });
-              socket.once('close', () => process.connected && process.send({ admitted: -1 }));
-            }
-          } else if (res.statusCode === 503) {
-            figures.busy += 1;
-          } else {
-            figures.other += 1;
-            figures.otherCodes = { ...(figures.otherCodes ?? {}), [res.statusCode]: ((figures.otherCodes ?? {})[res.statusCode] ?? 0) + 1 };
-          }
-          resolve(res.statusCode);
-        });
-      },
-    );
-    req.on('timeout', () => {
+    const timer = setTimeout(() => {
       figures.hangs += 1;
-      req.destroy(new Error('hang'));
-    });
-    req.on('error', (e) => {
-      if (e.message !== 'hang') figures.resets += 1;
+      conn.waiting = null;
+      conn.socket.destroy();
       resolve(0);
-    });
-    req.end(body);
+    }, REQUEST_LIMIT_MS);
+    conn.waiting = {
+      timer,
+      resolve: (code) => {
+        const ms = Number(process.hrtime.bigint() - start) / 1e6;
+        if (code === 200) {
+          figures.served += 1;
+          latencies.push(ms);
+          // A connection counts as admitted from its first served answer until it closes.
+          if (!conn.admitted) {
+            conn.admitted = true;
+            if (process.connected) process.send({ admitted: 1 });
+          }
+        } else if (code === 503) figures.busy += 1;
+        else if (code !== 0) {
+          figures.other += 1;
+          figures.otherCodes = { ...(figures.otherCodes ?? {}), [code]: ((figures.otherCodes ?? {})[code] ?? 0) + 1 };
+        }
+        resolve(code);
+      },
+    };
+    conn.socket.write(request);
   });
 }
 
 async function client() {
-  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  let conn = connect();
   while (Date.now() < until) {
-    const code = await once(agent);
-    // Refused: try again shortly on a new connection.
-    if (code !== 200) await new Promise((r) => setTimeout(r, 100 + Math.random() * 100));
+    if (conn.closed) conn = connect();
+    const code = await once(conn);
+    if (code === 200 && !conn.close) continue;
+    // Refused or closed: a new connection, shortly.
+    conn.socket.destroy();
+    await new Promise((r) => setTimeout(r, 100 + Math.random() * 100));
+    conn = connect();
   }
-  agent.destroy();
+  conn.socket.destroy();
 }
 
 if (isWorker) {
