@@ -7,6 +7,7 @@
 #include "zelto_desktop_lib/data_dir.hpp"
 #include "zelto_desktop_lib/inspect/inspect.hpp"
 #include "zelto_desktop_lib/play/commands.hpp"
+#include "zelto_desktop_lib/mcp/server.hpp"
 #include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
 
@@ -29,6 +30,7 @@ std::expected<Application, std::string> make_application() {
     return play::probe_record(path);
   };
   app->registry.manage(std::move(readers));
+  app->registry.manage(std::make_shared<mcp::Server>());
   // Events of emitters that have no handle of their own reach this application.
   progress::app_slot().set(app);
   return Application{build_command_table(), std::move(app)};

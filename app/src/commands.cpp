@@ -6,6 +6,7 @@
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/dup/find.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/mcp/commands.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/rename/preview.hpp"
@@ -36,6 +37,7 @@ CommandTable build_command_table() {
   ai::add_ai_commands(table);
   subtitle::add_subtitle_commands(table);
   add_dup_commands(table);
+  mcp::add_mcp_commands(table);
   return table;
 }
 
