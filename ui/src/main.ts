@@ -4,6 +4,7 @@ import './styles/theme.css';
 import './styles/screens.css';
 import './styles/layout.css';
 import './styles/plans.css';
+import './styles/viewer.css';
 import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
@@ -24,6 +25,7 @@ import { undoPlan } from './planreview';
 import { startRecovery } from './recover';
 import { openRelocate } from './relocate';
 import { openSettings } from './settings';
+import { photoViewer } from './photo';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
 import { viewState } from './viewstate';
 
@@ -183,6 +185,10 @@ async function runDemo(demo: string): Promise<void> {
     const cat = appState.scan?.categories[0];
     const folder = cat?.top[0];
     if (cat && folder) openRelocate(folder, cat.hint);
+  }
+  if (demo === 'photos') {
+    const { sampleMedia } = await import('./sample');
+    photoViewer(sampleMedia(first, 'image', Math.floor(Date.now() / 1000), 3000), 0);
   }
   const prompt = DEMO_PROMPTS[demo]?.[appState.info?.locale === 'ko' ? 0 : 1];
   if (prompt) await askPrompt(prompt);
