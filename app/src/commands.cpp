@@ -6,6 +6,8 @@
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
+#include "zelto_desktop_lib/plans/recover.hpp"
+#include "zelto_desktop_lib/plans/run.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
@@ -27,6 +29,8 @@ CommandTable build_command_table() {
   add_scan_commands(table);
   browse::add_browse_commands(table);
   plans::add_preview_commands(table);
+  plans::add_run_commands(table);
+  plans::add_recover_commands(table);
   shell::add_shell_commands(table);
   ai::add_ai_commands(table);
   subtitle::add_subtitle_commands(table);
