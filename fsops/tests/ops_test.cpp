@@ -227,7 +227,11 @@ TEST(Restore, CompletesWithoutTouchingWhatIsThere) {
   EXPECT_EQ(read_file(t / "part/a.txt"), "changed");
   EXPECT_EQ(read_file(t / "part/sub/b.bin"), std::string(200000, 'b'));
   EXPECT_TRUE(present(t / "part/sub/empty"));
-  EXPECT_FALSE(present(t / "part/sub/to-a"));  // links are not brought back
+  EXPECT_EQ(fs::read_symlink(t / "part/sub/to-a"), Path("../a.txt"));
+  EXPECT_EQ(fs::read_symlink(t / "part/dangling"), Path("/nowhere/at/all"));
+  struct stat st {};
+  ASSERT_EQ(::lstat((t / "part/sub").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);  // a private folder comes back private
   EXPECT_FALSE(present(t / "part/sub/.zero.zelto-restore"));
 
   make_tree(t / "full2");

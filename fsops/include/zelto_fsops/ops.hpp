@@ -131,7 +131,8 @@ bool same_tree(const Path& a, const Path& b);
 
 // Completes the partial tree at `to` from the complete one at `from`, file by file,
 // leaving what is at `to` untouched: each missing file is copied to restore_temp, compared
-// by digest and only then renamed into place.
+// by digest and only then renamed into place; missing links are made again with the same
+// text, and missing folders get their originals' modes and times.
 Result restore_verified(const Path& from, const Path& to);
 
 }  // namespace zelto_fsops::ops
