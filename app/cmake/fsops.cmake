@@ -12,3 +12,6 @@ add_test(NAME fsops.kill_random
 add_test(NAME fsops.kill_syscalls
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/kill_test.sh $<TARGET_FILE:zelto-kill-harness>
                  $<TARGET_FILE:zelto-invoke> --kills 0 --strace some)
+
+add_test(NAME cli.plans COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/plans_cli_test.sh
+                                $<TARGET_FILE:zelto-invoke>)

@@ -195,10 +195,16 @@ class Harness {
       const bool cross = !o_.far.empty() && i % 2 == 1;
       const std::string id = "pln_kill_" + std::to_string(i);
       {
-        Child child(run_plan_argv(id, ops(cross)));
+        const Path reply = o_.near / "reply";
+        Child child(run_plan_argv(id, ops(cross)), reply.native());
         if (!child.wait_for_line("\"stage\":\"check\"")) {
-          child.wait();
-          return fail(id, "the run ended before its check");
+          const std::string err = child.drain();
+          const int status = child.wait();
+          std::ifstream in(reply);
+          std::stringstream out;
+          out << in.rdbuf();
+          return fail(id, "the run ended before its check, status " + std::to_string(status) +
+                              ": " + out.str() + err);
         }
         std::uniform_real_distribution<double> at(0, span[cross]);
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(at(rng_))));
