@@ -1,46 +1,11 @@
 #include "zelto_fsops/fs_error.hpp"
 
 #include <zelto_base/path_text.hpp>
-
-#include <cstdio>
+#include <zelto_base/text.hpp>
 
 namespace zelto_fsops {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
-std::size_t sequence_length(std::string_view s, char32_t& cp) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  std::size_t n = 0;
-  char32_t min = 0;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2, cp = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3, cp = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4, cp = c & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-std::string hex(unsigned value, const char* format) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, format, value);
-  return buf;
-}
 
 // The kind as its type name, as the Blocked text writes it.
 std::string_view kind_type_name(check::IssueKind k) {
@@ -70,58 +35,17 @@ std::string_view kind_type_name(check::IssueKind k) {
 
 }  // namespace
 
-std::string debug_quoted(std::string_view bytes) {
-  std::string out = "\"";
-  while (!bytes.empty()) {
-    char32_t cp = 0;
-    const std::size_t n = sequence_length(bytes, cp);
-    if (n == 0) {
-      out += hex(static_cast<unsigned char>(bytes[0]), "\\x%02X");
-      bytes.remove_prefix(1);
-      continue;
-    }
-    switch (cp) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-          out += hex(static_cast<unsigned>(cp), "\\u{%x}");
-        } else {
-          out.append(bytes.substr(0, n));
-        }
-    }
-    bytes.remove_prefix(n);
-  }
-  out += '"';
-  return out;
-}
-
 std::string issue_text(const check::Issue& issue) {
   std::string apps = "[";
   for (std::size_t i = 0; i < issue.apps.size(); ++i) {
     if (i > 0) apps += ", ";
-    apps += debug_quoted(issue.apps[i]);
+    apps += zelto_base::text::debug_quoted(issue.apps[i]);
   }
   apps += "]";
   return "Issue { op_index: " + std::to_string(issue.op_index) +
          ", kind: " + std::string(kind_type_name(issue.kind)) +
-         ", path: " + debug_quoted(issue.path.native()) + ", apps: " + apps + " }";
+         ", path: " + zelto_base::text::debug_quoted(issue.path.native()) + ", apps: " + apps +
+         " }";
 }
 
 std::string FsError::text() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zelto_base::text {
@@ -16,5 +17,10 @@ inline bool blank(std::string_view text) {
 
 // Unicode scalar values in UTF-8 text (each invalid byte counts as one).
 std::size_t char_count(std::string_view text);
+
+// The text in double quotation marks with backslash escapes, as error texts that name a
+// value show it: \" \\ \n \r \t \0; other characters that do not print, and marks that
+// extend the one before, as \u{hex}; each byte of a sequence that is not UTF-8 as \xHH.
+std::string debug_quoted(std::string_view bytes);
 
 }  // namespace zelto_base::text

@@ -53,8 +53,4 @@ struct FsError {
 // Issue { op_index: 2, kind: SourceMissing, path: "/a/b", apps: ["Word"] }.
 std::string issue_text(const check::Issue& issue);
 
-// A quoted text with backslash escapes: \" \\ \n \r \t \0, other control characters as
-// \u{..}, bytes that are not UTF-8 as \xHH.
-std::string debug_quoted(std::string_view bytes);
-
 }  // namespace zelto_fsops
