@@ -8,6 +8,7 @@
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/plans/recover.hpp"
 #include "zelto_desktop_lib/plans/run.hpp"
+#include "zelto_desktop_lib/rename/preview.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
@@ -31,6 +32,7 @@ CommandTable build_command_table() {
   plans::add_preview_commands(table);
   plans::add_run_commands(table);
   plans::add_recover_commands(table);
+  renaming::add_rename_commands(table);
   shell::add_shell_commands(table);
   ai::add_ai_commands(table);
   subtitle::add_subtitle_commands(table);
