@@ -78,18 +78,32 @@ class Harness {
     build_sources(src(), o_.seed);
     want_near_ = manifest(near_area());
     want_far_ = manifest(far_area());
-    if (o_.kills > 0 && !random_kills()) return 1;
-    if (o_.strace != "none" && !strace_kills()) return 1;
+    if (o_.kills > 0) {
+      if (!random_kills()) return 1;
+      print("random kills");
+    }
+    if (o_.strace != "none") {
+      if (!strace_kills()) return 1;
+      print("system-call kills");
+    }
+    return 0;
+  }
+
+  // The figures of one part; the next part starts afresh.
+  void print(const char* part) {
     std::printf(
-        "rounds %d: killed mid-run %d, finished first %d; recovery kept %llu and rolled back "
-        "%llu steps, parked %zu entries; undo reversed %llu steps; files lost 0, changed 0\n",
-        tally_.rounds, tally_.killed, tally_.finished, static_cast<unsigned long long>(tally_.kept),
+        "%s: %d rounds, killed mid-run %d, finished first %d; recovery kept %llu and rolled "
+        "back %llu steps, parked %zu entries; undo reversed %llu steps; files lost 0, "
+        "changed 0\n",
+        part, tally_.rounds, tally_.killed, tally_.finished,
+        static_cast<unsigned long long>(tally_.kept),
         static_cast<unsigned long long>(tally_.rolled_back), tally_.parked,
         static_cast<unsigned long long>(tally_.undone));
     std::string states;
     for (const auto& [s, n] : tally_.states) states += " " + s + " " + std::to_string(n);
-    std::printf("interrupted steps seen:%s\n", states.empty() ? " none" : states.c_str());
-    return 0;
+    std::printf("  interrupted steps seen:%s\n", states.empty() ? " none" : states.c_str());
+    std::fflush(stdout);
+    tally_ = {};
   }
 
  private:
@@ -122,9 +136,10 @@ class Harness {
   }
 
   // Recovery, undo and the proof that everything is where it was.
-  bool settle(const std::string& id, bool keep) {
+  // `killed`: the round followed a kill (else a whole run, measured or counted).
+  bool settle(const std::string& id, bool keep, bool killed = true) {
     const std::string round = id + (keep ? " keep" : " roll back");
-    ++tally_.rounds;
+    if (killed) ++tally_.rounds;
     auto rows = zelto_desktop_lib::plans::recover_list(state_);
     if (!rows) return fail(round, "recover_list: " + rows.error().detail);
     for (const auto& row : *rows) ++tally_.states[row["state"].get<std::string>()];
@@ -172,7 +187,7 @@ class Harness {
       child.drain();
       child.wait();
       times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
-      if (!settle(id, true)) return std::chrono::microseconds(-1);
+      if (!settle(id, true, false)) return std::chrono::microseconds(-1);
     }
     std::sort(times.begin(), times.end());
     return times[1];
@@ -188,6 +203,7 @@ class Harness {
     }
     std::printf("a whole run takes %lld µs on one volume, %lld µs across two\n",
                 static_cast<long long>(one.count()), static_cast<long long>(across.count()));
+    tally_ = {};  // the measuring runs were no kills
     // The moment of each kill is drawn over the time a run takes; on a loaded machine that
     // time drifts, so it follows what the kills find: shorter after a run that ended first.
     double span[2] = {static_cast<double>(one.count()), static_cast<double>(across.count())};
@@ -273,7 +289,7 @@ class Harness {
         const std::string base = "pln_sys_" + std::to_string(across) + "_" + std::to_string(k);
         const auto calls = count_calls(base, step);
         if (!calls) return fail(base, "the run under strace failed or made no system call");
-        if (!settle(base, true)) return false;
+        if (!settle(base, true, false)) return false;
         for (const auto& [name, most] : *calls) {
           for (int n = 1; n <= most; ++n) {
             const std::string id = base + "_" + name + "_" + std::to_string(n);
@@ -299,7 +315,6 @@ class Harness {
         }
       }
     }
-    std::printf("system-call kills: %d runs\n", runs);
     return true;
   }
 
