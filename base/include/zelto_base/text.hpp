@@ -15,6 +15,9 @@ inline bool blank(std::string_view text) {
   return trim_white_space(text).empty();
 }
 
+// Equal but for the letter case of ASCII letters; other bytes compare exactly.
+bool ascii_iequal(std::string_view a, std::string_view b);
+
 // Unicode scalar values in UTF-8 text (each invalid byte counts as one).
 std::size_t char_count(std::string_view text);
 
@@ -22,5 +25,24 @@ std::size_t char_count(std::string_view text);
 // value show it: \" \\ \n \r \t \0; other characters that do not print, and marks that
 // extend the one before, as \u{hex}; each byte of a sequence that is not UTF-8 as \xHH.
 std::string debug_quoted(std::string_view bytes);
+// The code point at `at`, which moves past it; an invalid byte reads as U+FFFD and counts
+// as one. `at` must lie inside the text.
+char32_t next_char(std::string_view text, std::size_t& at);
+
+// Full Unicode lower-casing without language rules ("İ" becomes "i̇", "ẞ" becomes "ß");
+// invalid bytes become U+FFFD.
+std::string lower(std::string_view text);
+
+// ASCII letters lower-cased, every other byte kept.
+std::string ascii_lower(std::string_view text);
+
+// Every occurrence of `what` replaced by `with`, left to right; an empty `what` changes
+// nothing.
+std::string replace_all(std::string text, std::string_view what, std::string_view with);
+
+// The Unicode Alphabetic property (letters of every script, Hangul, kana, CJK).
+bool is_alphabetic(char32_t c);
+// Alphabetic, or a number of any kind (decimal digits, letter and other numbers).
+bool is_alphanumeric(char32_t c);
 
 }  // namespace zelto_base::text
