@@ -84,6 +84,12 @@ std::expected<zelto_base::UniqueFd, int> open_dir(std::string_view path, bool fo
   return at;
 }
 
+std::expected<zelto_base::UniqueFd, int> open_dir_at(int dir_fd, const char* name) {
+  const int fd = retry_openat(dir_fd, name, kOpenFlags | O_NOFOLLOW);
+  if (fd < 0) return std::unexpected(errno);
+  return zelto_base::UniqueFd(fd);
+}
+
 void DirBatch::Iterator::load() {
   if (p_ >= end_) return;
   const auto* d = reinterpret_cast<const struct dirent64*>(p_);

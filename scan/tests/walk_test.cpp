@@ -24,7 +24,7 @@ using testing::TempDir;
 using testing::write_file;
 
 Finished walk_all(const std::string& root, ScanOptions o = {}, unsigned threads = 1) {
-  Walker w(Fence::from_system(), threads);
+  Walker w(threads);
   auto s = TreeScan::create(root, std::move(o));
   auto r = w.run(s);
   EXPECT_TRUE(r && *r);

@@ -18,6 +18,10 @@ namespace zelto_platform {
 // link in the last component is refused (ELOOP or ENOTDIR). Errors are errno values.
 std::expected<zelto_base::UniqueFd, int> open_dir(std::string_view path, bool follow_last);
 
+// Opens the directory `name` inside the open directory `dir_fd`, never through a symbolic link,
+// so the cost does not grow with the depth of the tree. Errors are errno values.
+std::expected<zelto_base::UniqueFd, int> open_dir_at(int dir_fd, const char* name);
+
 // One record of a getdents64 batch. `name` points into the reader's buffer and is
 // NUL-terminated there, so it can go straight to stat_at.
 struct DirRecord {

@@ -84,6 +84,8 @@ class ChildList {
   Iterator end() const { return {this, size()}; }
 
   void shrink_to_fit();
+  // Memory held, in bytes.
+  std::size_t bytes() const { return names_.capacity() + ends_.capacity() * sizeof(std::uint32_t); }
   friend bool operator==(const ChildList&, const ChildList&) = default;
 
  private:
@@ -145,7 +147,14 @@ struct Tree {
 
   // Rebuilds `index` from `nodes` (after loading) and forgets `last`.
   void reindex();
+
+  // Appends an empty node for a folder and indexes its path; returns its index.
+  std::size_t add_node(std::optional<std::size_t> parent, std::string path, std::uint16_t depth);
 };
+
+// The later of two optional times; a none on either side keeps the other.
+std::optional<std::uint64_t> newest_of(std::optional<std::uint64_t> a,
+                                       std::optional<std::uint64_t> b);
 
 // Puts one entry into the tree: lists it in its folder's node, counts a file into the
 // nearest noded ancestor, or adds a node for a folder.

@@ -1,0 +1,229 @@
+#include "work_pool.hpp"
+
+#include "zelto_platform/ioprio.hpp"
+
+namespace zelto_scan::detail {
+
+WorkPool::WorkPool(ReadContext& ctx, unsigned workers, int io_priority)
+    : ctx_(ctx), io_priority_(io_priority) {
+  for (unsigned i = 0; i <= workers; ++i) lanes_.push_back(std::make_unique<Lane>());
+  own_.arena = &lanes_[0]->arena;
+  own_.lane = 0;
+  ctx_.stop = &stopping_;
+  for (std::uint32_t lane = 1; lane <= workers; ++lane) {
+    threads_.emplace_back([this, lane] { work(lane); });
+  }
+}
+
+WorkPool::~WorkPool() {
+  stopping_.store(true);
+  wake_all();
+  for (auto& t : threads_) t.join();
+  ctx_.stop = nullptr;
+}
+
+FolderTask& WorkPool::seed(std::string path, std::uint16_t depth, bool noded, bool root) {
+  FolderTask& t = lanes_[0]->arena.emplace_back();
+  t.name = std::move(path);
+  t.depth = depth;
+  t.noded = noded;
+  t.root = root;
+  return t;
+}
+
+void WorkPool::offer(std::span<FolderTask* const> tasks) {
+  push(0, tasks);
+}
+
+void WorkPool::complete(FolderTask& task) {
+  if (head_lane_.exchange(task.lane) != task.lane && pressure() != Pressure::none &&
+      sleepers_.load() > 0) {
+    wake_all();  // workers held back by the budget may now take from the new lane
+  }
+  if (claim(task)) {
+    run(own_, task);
+    return;
+  }
+  for (;;) {
+    std::uint32_t s = task.state.load();
+    if (s == FolderTask::done) return;
+    if (s == FolderTask::running) {
+      if (!task.state.compare_exchange_weak(s, FolderTask::awaited)) continue;
+      s = FolderTask::awaited;
+    }
+    task.state.wait(s);
+  }
+}
+
+void WorkPool::consumed(FolderTask& task) {
+  release(task);
+  task.summary.reset();
+}
+
+void WorkPool::drop(FolderTask& task) {
+  std::vector<FolderTask*> todo{&task};
+  while (!todo.empty()) {
+    FolderTask* t = todo.back();
+    todo.pop_back();
+    t->dropped.store(true);
+    // Until it is done, its reader sees the mark when it finishes and comes back here.
+    if (t->state.load() != FolderTask::done || t->released.load()) continue;
+    release(*t);
+    if (t->summary) {
+      for (const auto& sub : t->summary->subs) {
+        if (sub.task) todo.push_back(sub.task);
+      }
+    }
+  }
+}
+
+void WorkPool::release(FolderTask& t) {
+  if (t.released.exchange(true)) return;
+  const std::size_t before = buffered_.fetch_sub(t.held);
+  const std::size_t after = before - t.held;
+  const bool eased = (before >= kSoftBudget && after < kSoftBudget) ||
+                     (before >= kHardBudget && after < kHardBudget);
+  if (eased && sleepers_.load() > 0) wake_all();
+}
+
+WorkPool::Pressure WorkPool::pressure() const {
+  const std::size_t b = buffered_.load(std::memory_order_relaxed);
+  if (b >= kHardBudget) return Pressure::hard;
+  if (b >= kSoftBudget) return Pressure::soft;
+  return Pressure::none;
+}
+
+bool WorkPool::claim(FolderTask& t) {
+  std::uint32_t expected = FolderTask::pending;
+  if (!t.state.compare_exchange_strong(expected, FolderTask::running)) return false;
+  if (t.in_lane) pending_.fetch_sub(1);
+  return true;
+}
+
+FolderTask* WorkPool::pop_newest(Lane& l) {
+  if (l.size.load(std::memory_order_relaxed) == 0) return nullptr;
+  std::lock_guard lock(l.mu);
+  while (l.items.size() > l.head) {
+    FolderTask* t = l.items.back();
+    l.items.pop_back();
+    if (claim(*t)) {
+      l.size.store(l.items.size() - l.head);
+      return t;
+    }
+  }
+  l.items.clear();
+  l.head = 0;
+  l.size.store(0);
+  return nullptr;
+}
+
+FolderTask* WorkPool::pop_oldest(Lane& l) {
+  if (l.size.load(std::memory_order_relaxed) == 0) return nullptr;
+  std::lock_guard lock(l.mu);
+  FolderTask* got = nullptr;
+  while (!got && l.head < l.items.size()) {
+    FolderTask* t = l.items[l.head++];
+    if (claim(*t)) got = t;
+  }
+  if (l.head == l.items.size()) {
+    l.items.clear();
+    l.head = 0;
+  } else if (l.head > 4096 && l.head * 2 > l.items.size()) {
+    l.items.erase(l.items.begin(), l.items.begin() + static_cast<std::ptrdiff_t>(l.head));
+    l.head = 0;
+  }
+  l.size.store(l.items.size() - l.head);
+  return got;
+}
+
+FolderTask* WorkPool::take(std::uint32_t lane) {
+  const Pressure p = pressure();
+  if (p == Pressure::hard) return nullptr;
+  const std::uint32_t head = head_lane_.load();
+  if (p == Pressure::none || head == lane) {
+    if (FolderTask* t = pop_newest(*lanes_[lane])) return t;
+  }
+  if (p == Pressure::soft) return head == lane ? nullptr : pop_oldest(*lanes_[head]);
+  const auto n = static_cast<std::uint32_t>(lanes_.size());
+  for (std::uint32_t i = 1; i < n; ++i) {
+    if (FolderTask* t = pop_oldest(*lanes_[(lane + i) % n])) {
+      // More may be waiting where this came from: let another sleeper look.
+      if (pending_.load() > 0 && sleepers_.load() > 0) wake_one();
+      return t;
+    }
+  }
+  return nullptr;
+}
+
+void WorkPool::run(Reader& reader, FolderTask& t) {
+  if (!t.dropped.load()) {
+    read_folder(ctx_, reader, t);
+    t.held = t.summary->bytes_held();
+    buffered_.fetch_add(t.held);
+    push(reader.lane, reader.found);
+  } else {
+    t.parent.reset();
+  }
+  if (t.state.exchange(FolderTask::done) == FolderTask::awaited) t.state.notify_all();
+  if (t.dropped.load()) drop(t);
+}
+
+void WorkPool::push(std::uint32_t lane, std::span<FolderTask* const> tasks) {
+  if (threads_.empty() || tasks.empty()) return;
+  Lane& l = *lanes_[lane];
+  {
+    std::lock_guard lock(l.mu);
+    for (FolderTask* t : tasks) {
+      t->in_lane = true;
+      l.items.push_back(t);
+    }
+    l.size.store(l.items.size() - l.head);
+  }
+  pending_.fetch_add(tasks.size());
+  if (sleepers_.load() > 0) wake_one();
+}
+
+void WorkPool::wake_one() {
+  wake_seq_.fetch_add(1);
+  wake_seq_.notify_one();
+}
+
+void WorkPool::wake_all() {
+  wake_seq_.fetch_add(1);
+  wake_seq_.notify_all();
+}
+
+void WorkPool::sleep() {
+  sleepers_.fetch_add(1);
+  const std::uint32_t seq = wake_seq_.load();
+  bool work_waits = false;
+  switch (pressure()) {
+    case Pressure::none:
+      work_waits = pending_.load() > 0;
+      break;
+    case Pressure::soft:
+      work_waits = lanes_[head_lane_.load()]->size.load() > 0;
+      break;
+    case Pressure::hard:
+      break;
+  }
+  if (!stopping_.load() && !work_waits) wake_seq_.wait(seq);
+  sleepers_.fetch_sub(1);
+}
+
+void WorkPool::work(std::uint32_t lane) {
+  zelto_platform::set_io_priority_of_this_thread(io_priority_);
+  Reader reader;
+  reader.arena = &lanes_[lane]->arena;
+  reader.lane = lane;
+  while (!stopping_.load()) {
+    FolderTask* t = take(lane);
+    if (!t) {
+      sleep();
+      continue;
+    }
+    run(reader, *t);
+  }
+}
+
+}  // namespace zelto_scan::detail

@@ -1,0 +1,88 @@
+// The threads that read folders for one walk. Each worker keeps its own queue of folders (a lane):
+// it takes the newest from its own lane, so it walks its part of the tree depth first, and an
+// idle worker steals the oldest folder of another lane, which is the largest piece of work there.
+// There is no shared queue; a worker sleeps only when no lane holds work and is woken only when
+// some does.
+//
+// The calling thread assembles the tree in the walk's own order and owns lane 0: it asks for
+// the folder it needs next, reads it itself when nobody has started it, and otherwise waits for
+// that one folder. Finished summaries wait for it up to a byte budget; past the first limit
+// workers only take folders from the lane the walk is reading from, which are the next on its
+// stack, and past the second they stop until it catches up.
+#pragma once
+
+#include "folder_read.hpp"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace zelto_scan::detail {
+
+class WorkPool {
+ public:
+  static constexpr std::size_t kSoftBudget = std::size_t{32} << 20;
+  static constexpr std::size_t kHardBudget = std::size_t{64} << 20;
+
+  // Starts `workers` threads that run at `io_priority` (a value of io_priority_of_this_thread).
+  WorkPool(ReadContext& ctx, unsigned workers, int io_priority);
+  ~WorkPool();  // stops the workers where they are and joins them
+  WorkPool(const WorkPool&) = delete;
+  WorkPool& operator=(const WorkPool&) = delete;
+
+  // A folder known by its path only (the root, folders of a resumed queue), kept by the pool.
+  FolderTask& seed(std::string path, std::uint16_t depth, bool noded, bool root);
+  // Offers seeds to the workers; the last one is taken first.
+  void offer(std::span<FolderTask* const> tasks);
+
+  // Makes `task`'s summary ready: reads it on this thread when nobody has started it, else
+  // waits for the reader.
+  void complete(FolderTask& task);
+  // The walk has used the summary; it leaves the budget and is freed.
+  void consumed(FolderTask& task);
+  // The walk will not enter this folder: it and what was found below it are never read.
+  void drop(FolderTask& task);
+
+ private:
+  struct alignas(64) Lane {
+    std::mutex mu;
+    std::vector<FolderTask*> items;  // oldest at `head`, newest at the back
+    std::size_t head = 0;
+    std::atomic<std::size_t> size{0};
+    std::deque<FolderTask> arena;  // tasks created by this lane's thread
+  };
+  enum class Pressure { none, soft, hard };
+
+  void work(std::uint32_t lane);
+  FolderTask* take(std::uint32_t lane);
+  FolderTask* pop_newest(Lane& l);
+  FolderTask* pop_oldest(Lane& l);
+  bool claim(FolderTask& t);
+  void run(Reader& reader, FolderTask& t);
+  void push(std::uint32_t lane, std::span<FolderTask* const> tasks);
+  void wake_one();
+  void wake_all();
+  void sleep();
+  Pressure pressure() const;
+  void release(FolderTask& t);
+
+  ReadContext& ctx_;
+  int io_priority_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  Reader own_;  // the calling thread's reader, lane 0
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> pending_{0};  // tasks in lanes not yet claimed
+  std::atomic<std::size_t> buffered_{0};
+  std::atomic<std::uint32_t> head_lane_{0};
+  std::atomic<int> sleepers_{0};
+  std::atomic<std::uint32_t> wake_seq_{0};
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace zelto_scan::detail
