@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +111,26 @@ enum class ReadMode {
   folders_only,  // folder entries only, for rebuilding the set of folders entered
 };
 
+struct Reader;
+struct BigFolder;
+
+// A folder too large for one thread has its batches of entries read by several: they wait here
+// for any reader with nothing else to do.
+class ChunkBoard {
+ public:
+  // Reads one waiting batch on the calling thread; false when none waits.
+  bool help(Reader& reader);
+  bool waiting() const { return unclaimed_.load() > 0; }
+
+  std::function<void()> wake;  // called when a batch starts to wait
+
+ private:
+  friend class BigRead;
+  std::mutex mu_;
+  std::vector<BigFolder*> folders_;
+  std::atomic<std::size_t> unclaimed_{0};
+};
+
 // What every reader of one walk shares; read-only while the walk runs, but for the counter.
 struct ReadContext {
   ScanOptions options;
@@ -118,6 +140,7 @@ struct ReadContext {
   // folders_only: folders still to be walked, whose sub-trees are not read.
   const std::unordered_set<FolderId, FolderIdHash>* stop_at = nullptr;
   const std::atomic<bool>* stop = nullptr;  // set when the walk ends early
+  ChunkBoard* board = nullptr;              // none: every folder is read by one thread
   std::atomic<int> open_dirs{0};
   int max_open_dirs = 64;
 };

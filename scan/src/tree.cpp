@@ -63,6 +63,16 @@ void ChildList::push_back(std::string_view name_bytes, bool is_dir) {
   ends_.push_back(end | (is_dir ? kDirBit : 0));
 }
 
+void ChildList::append(const ChildList& other) {
+  const std::size_t base = names_.size();
+  names_.append(other.names_);
+  for (std::uint32_t e : other.ends_) {
+    const auto end =
+        static_cast<std::uint32_t>(std::min<std::size_t>(base + (e & ~kDirBit), ~kDirBit));
+    ends_.push_back(end | (e & kDirBit));
+  }
+}
+
 Child ChildList::operator[](std::size_t i) const {
   const std::uint32_t end = ends_[i] & ~kDirBit;
   const std::uint32_t begin = i == 0 ? 0 : (ends_[i - 1] & ~kDirBit);

@@ -89,7 +89,7 @@ std::expected<void, std::error_code> put_folder(TreeScan& scan, const Fence& fen
       if (node.children.empty()) {
         node.children = std::move(s.children);
       } else {
-        for (Child c : s.children) node.children.push_back(c.name, c.is_dir);
+        node.children.append(s.children);
       }
     }
     node.files += s.files;

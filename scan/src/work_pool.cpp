@@ -10,6 +10,12 @@ WorkPool::WorkPool(ReadContext& ctx, unsigned workers, int io_priority)
   own_.arena = &lanes_[0]->arena;
   own_.lane = 0;
   ctx_.stop = &stopping_;
+  if (workers > 0) {
+    board_.wake = [this] {
+      if (sleepers_.load() > 0) wake_one();
+    };
+    ctx_.board = &board_;
+  }
   for (std::uint32_t lane = 1; lane <= workers; ++lane) {
     threads_.emplace_back([this, lane] { work(lane); });
   }
@@ -20,6 +26,7 @@ WorkPool::~WorkPool() {
   wake_all();
   for (auto& t : threads_) t.join();
   ctx_.stop = nullptr;
+  ctx_.board = nullptr;
 }
 
 FolderTask& WorkPool::seed(std::string path, std::uint16_t depth, bool noded, bool root) {
@@ -136,13 +143,17 @@ FolderTask* WorkPool::pop_oldest(Lane& l) {
   return got;
 }
 
-FolderTask* WorkPool::take(std::uint32_t lane) {
+FolderTask* WorkPool::take_own(std::uint32_t lane) {
+  const Pressure p = pressure();
+  if (p == Pressure::hard) return nullptr;
+  if (p == Pressure::soft && head_lane_.load() != lane) return nullptr;
+  return pop_newest(*lanes_[lane]);
+}
+
+FolderTask* WorkPool::steal(std::uint32_t lane) {
   const Pressure p = pressure();
   if (p == Pressure::hard) return nullptr;
   const std::uint32_t head = head_lane_.load();
-  if (p == Pressure::none || head == lane) {
-    if (FolderTask* t = pop_newest(*lanes_[lane])) return t;
-  }
   if (p == Pressure::soft) return head == lane ? nullptr : pop_oldest(*lanes_[head]);
   const auto n = static_cast<std::uint32_t>(lanes_.size());
   for (std::uint32_t i = 1; i < n; ++i) {
@@ -196,7 +207,7 @@ void WorkPool::wake_all() {
 void WorkPool::sleep() {
   sleepers_.fetch_add(1);
   const std::uint32_t seq = wake_seq_.load();
-  bool work_waits = false;
+  bool work_waits = board_.waiting();
   switch (pressure()) {
     case Pressure::none:
       work_waits = pending_.load() > 0;
@@ -217,7 +228,9 @@ void WorkPool::work(std::uint32_t lane) {
   reader.arena = &lanes_[lane]->arena;
   reader.lane = lane;
   while (!stopping_.load()) {
-    FolderTask* t = take(lane);
+    FolderTask* t = take_own(lane);
+    if (!t && board_.help(reader)) continue;
+    if (!t) t = steal(lane);
     if (!t) {
       sleep();
       continue;

@@ -2,7 +2,7 @@
 // it takes the newest from its own lane, so it walks its part of the tree depth first, and an
 // idle worker steals the oldest folder of another lane, which is the largest piece of work there.
 // There is no shared queue; a worker sleeps only when no lane holds work and is woken only when
-// some does.
+// some does. An idle worker first helps with the batches of a folder too large for one thread.
 //
 // The calling thread assembles the tree in the walk's own order and owns lane 0: it asks for
 // the folder it needs next, reads it itself when nobody has started it, and otherwise waits for
@@ -60,7 +60,8 @@ class WorkPool {
   enum class Pressure { none, soft, hard };
 
   void work(std::uint32_t lane);
-  FolderTask* take(std::uint32_t lane);
+  FolderTask* take_own(std::uint32_t lane);
+  FolderTask* steal(std::uint32_t lane);
   FolderTask* pop_newest(Lane& l);
   FolderTask* pop_oldest(Lane& l);
   bool claim(FolderTask& t);
@@ -76,6 +77,7 @@ class WorkPool {
   int io_priority_;
   std::vector<std::unique_ptr<Lane>> lanes_;
   Reader own_;  // the calling thread's reader, lane 0
+  ChunkBoard board_;
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> pending_{0};  // tasks in lanes not yet claimed
   std::atomic<std::size_t> buffered_{0};

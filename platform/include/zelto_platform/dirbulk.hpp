@@ -35,6 +35,9 @@ class DirBatch {
  public:
   DirBatch(const std::byte* data, std::size_t bytes) : data_(data), bytes_(bytes) {}
   bool empty() const { return bytes_ == 0; }
+  // The raw records, so that a batch can be kept beyond the reader's next call.
+  const std::byte* data() const { return data_; }
+  std::size_t bytes() const { return bytes_; }
 
   class Iterator {
    public:

@@ -61,6 +61,8 @@ class ChildList {
  public:
   // Appends a name; invalid UTF-8 is replaced by U+FFFD.
   void push_back(std::string_view name_bytes, bool is_dir);
+  // Appends every entry of `other`, in its order.
+  void append(const ChildList& other);
 
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
