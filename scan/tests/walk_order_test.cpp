@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,21 @@ TEST(WalkOrder, FoldersAnOrdinaryUserCannotReadAgreeToo) {
       },
       &status);
   if (out == "nosetuid") GTEST_SKIP() << "cannot switch to user nobody";
+  EXPECT_EQ(out, "");
+}
+
+// Short of file descriptors, sub-folders are opened by their paths: nothing else changes.
+TEST(WalkOrder, FewDescriptorsChangeNothing) {
+  TempDir t;
+  const auto excludes = grow_tree(t.path(), 5);
+  int status = 0;
+  const std::string out = testing::run_in_child(
+      [&] {
+        rlimit few{48, 48};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return std::string("no rlimit");
+        return compare_walks(t.path(), excludes);
+      },
+      &status);
   EXPECT_EQ(out, "");
 }
 
