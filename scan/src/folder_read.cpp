@@ -88,7 +88,6 @@ void take_batch(const FolderFacts& f, Reader& reader, zelto_platform::DirBatch b
         t.id_known = true;
         t.noded = f.sub_noded;
         t.depth = f.depth;
-        t.lane = reader.lane;
         sub.task = &t;
         found.push_back(&t);
       }
@@ -270,8 +269,8 @@ std::string FolderTask::path() const {
 }
 
 std::size_t FolderSummary::bytes_held() const {
-  return sizeof(FolderSummary) + children.bytes() + sub_names.capacity() +
-         subs.capacity() * sizeof(SubFolder) + kinds.size() * sizeof(kind::KindStat);
+  return sizeof(FolderSummary) + sub_names.capacity() + subs.capacity() * sizeof(SubFolder) +
+         kinds.size() * sizeof(kind::KindStat);
 }
 
 void read_folder(ReadContext& ctx, Reader& reader, FolderTask& task) {

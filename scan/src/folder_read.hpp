@@ -77,6 +77,7 @@ struct FolderSummary {
   std::string_view name(const SubFolder& s) const {
     return {sub_names.data() + s.name_at, s.name_len};
   }
+  // Memory held beyond the entry names, which the tree keeps anyway.
   std::size_t bytes_held() const;
 };
 
@@ -92,9 +93,8 @@ struct FolderTask {
   bool id_known = false;
   bool root = false;
   bool noded = false;  // the folder has a node, so its entry names are kept
-  bool in_lane = false;
   std::uint16_t depth = 0;
-  std::uint32_t lane = 0;
+  std::uint32_t lane = 0;  // where it was queued
 
   std::atomic<std::uint32_t> state{pending};
   std::atomic<bool> dropped{false};

@@ -205,11 +205,12 @@ Walker::Walker(unsigned threads)
   mounts_ = MountPoints::from_mounts(table);
 }
 
-Walker::Walker(Fence fence, MountPoints mounts, unsigned threads)
+Walker::Walker(Fence fence, MountPoints mounts, unsigned threads, std::size_t min_budget)
     : fence_(std::move(fence)),
       mounts_(std::move(mounts)),
       threads_(threads ? threads : zelto_platform::usable_cpus()),
-      max_open_dirs_(max_open_dirs()) {}
+      max_open_dirs_(max_open_dirs()),
+      min_budget_(min_budget) {}
 
 std::expected<void, std::error_code> Walker::step(TreeScan& scan) {
   if (!scan.at_root && !scan.done && scan.seen.empty()) restore_seen(scan);
@@ -267,7 +268,8 @@ std::expected<bool, std::error_code> Walker::run(TreeScan& scan, const Checkpoin
   ctx.fence = &fence_;
   ctx.mounts = &mounts_;
   ctx.max_open_dirs = max_open_dirs_;
-  detail::WorkPool pool(ctx, threads_ - 1, zelto_platform::io_priority_of_this_thread());
+  detail::WorkPool pool(ctx, threads_ - 1, zelto_platform::io_priority_of_this_thread(),
+                        min_budget_);
 
   // The folders already queued become seeds, read by their paths.
   auto& queue = scan.walk.queue;
@@ -322,7 +324,8 @@ void Walker::restore_seen(TreeScan& scan) {
   ctx.stop_at = &queued;
   ctx.max_open_dirs = max_open_dirs_;
   {
-    detail::WorkPool pool(ctx, threads_ - 1, zelto_platform::io_priority_of_this_thread());
+    detail::WorkPool pool(ctx, threads_ - 1, zelto_platform::io_priority_of_this_thread(),
+                          min_budget_);
     struct Item {
       detail::FolderTask* task;
       std::string path;

@@ -2,10 +2,12 @@
 
 #include "zelto_platform/ioprio.hpp"
 
+#include <algorithm>
+
 namespace zelto_scan::detail {
 
-WorkPool::WorkPool(ReadContext& ctx, unsigned workers, int io_priority)
-    : ctx_(ctx), io_priority_(io_priority) {
+WorkPool::WorkPool(ReadContext& ctx, unsigned workers, int io_priority, std::size_t min_budget)
+    : ctx_(ctx), io_priority_(io_priority), min_budget_(min_budget) {
   for (unsigned i = 0; i <= workers; ++i) lanes_.push_back(std::make_unique<Lane>());
   own_.arena = &lanes_[0]->arena;
   own_.lane = 0;
@@ -48,6 +50,15 @@ void WorkPool::complete(FolderTask& task) {
     wake_all();  // workers held back by the budget may now take from the new lane
   }
   if (claim(task)) {
+    // Usually the newest of its lane: take it out, so that it does not look like work waiting.
+    if (!threads_.empty()) {
+      Lane& l = *lanes_[task.lane];
+      std::lock_guard lock(l.mu);
+      if (l.items.size() > l.head && l.items.back() == &task) {
+        l.items.pop_back();
+        l.size.store(l.items.size() - l.head);
+      }
+    }
     run(own_, task);
     return;
   }
@@ -87,23 +98,21 @@ void WorkPool::drop(FolderTask& task) {
 void WorkPool::release(FolderTask& t) {
   if (t.released.exchange(true)) return;
   const std::size_t before = buffered_.fetch_sub(t.held);
-  const std::size_t after = before - t.held;
-  const bool eased = (before >= kSoftBudget && after < kSoftBudget) ||
-                     (before >= kHardBudget && after < kHardBudget);
+  const bool eased = pressure_at(before) != pressure_at(before - t.held);
   if (eased && sleepers_.load() > 0) wake_all();
 }
 
-WorkPool::Pressure WorkPool::pressure() const {
-  const std::size_t b = buffered_.load(std::memory_order_relaxed);
-  if (b >= kHardBudget) return Pressure::hard;
-  if (b >= kSoftBudget) return Pressure::soft;
+WorkPool::Pressure WorkPool::pressure_at(std::size_t buffered) const {
+  const std::size_t budget = std::max<std::size_t>(
+      min_budget_, kBudgetPerEntry * entries_read_.load(std::memory_order_relaxed));
+  if (buffered >= 2 * budget) return Pressure::hard;
+  if (buffered >= budget) return Pressure::soft;
   return Pressure::none;
 }
 
 bool WorkPool::claim(FolderTask& t) {
   std::uint32_t expected = FolderTask::pending;
   if (!t.state.compare_exchange_strong(expected, FolderTask::running)) return false;
-  if (t.in_lane) pending_.fetch_sub(1);
   return true;
 }
 
@@ -124,11 +133,12 @@ FolderTask* WorkPool::pop_newest(Lane& l) {
   return nullptr;
 }
 
-FolderTask* WorkPool::pop_oldest(Lane& l) {
-  if (l.size.load(std::memory_order_relaxed) == 0) return nullptr;
+FolderTask* WorkPool::pop_oldest(Lane& l, bool leave_newest) {
+  const std::size_t keep = leave_newest ? 1 : 0;
+  if (l.size.load(std::memory_order_relaxed) <= keep) return nullptr;
   std::lock_guard lock(l.mu);
   FolderTask* got = nullptr;
-  while (!got && l.head < l.items.size()) {
+  while (!got && l.head + keep < l.items.size()) {
     FolderTask* t = l.items[l.head++];
     if (claim(*t)) got = t;
   }
@@ -143,55 +153,84 @@ FolderTask* WorkPool::pop_oldest(Lane& l) {
   return got;
 }
 
-FolderTask* WorkPool::take_own(std::uint32_t lane) {
+FolderTask* WorkPool::take_own(std::uint32_t lane, bool leave_newest) {
   const Pressure p = pressure();
   if (p == Pressure::hard) return nullptr;
   if (p == Pressure::soft && head_lane_.load() != lane) return nullptr;
-  return pop_newest(*lanes_[lane]);
+  return leave_newest ? pop_oldest(*lanes_[lane], true) : pop_newest(*lanes_[lane]);
 }
 
 FolderTask* WorkPool::steal(std::uint32_t lane) {
   const Pressure p = pressure();
   if (p == Pressure::hard) return nullptr;
   const std::uint32_t head = head_lane_.load();
-  if (p == Pressure::soft) return head == lane ? nullptr : pop_oldest(*lanes_[head]);
+  // The newest folder of lane 0 is the one the walk needs next: it reads that itself.
+  if (p == Pressure::soft) return head == lane ? nullptr : pop_oldest(*lanes_[head], head == 0);
   const auto n = static_cast<std::uint32_t>(lanes_.size());
   for (std::uint32_t i = 1; i < n; ++i) {
-    if (FolderTask* t = pop_oldest(*lanes_[(lane + i) % n])) {
-      // More may be waiting where this came from: let another sleeper look.
-      if (pending_.load() > 0 && sleepers_.load() > 0) wake_one();
+    const std::uint32_t victim = (lane + i) % n;
+    if (FolderTask* t = pop_oldest(*lanes_[victim], victim == 0)) {
+      // More may be waiting: let another sleeper look.
+      if (sleepers_.load() > 0 && work_waits()) wake_one();
       return t;
     }
   }
   return nullptr;
 }
 
-void WorkPool::run(Reader& reader, FolderTask& t) {
+bool WorkPool::work_waits() const {
+  if (board_.waiting()) return true;
+  auto stealable = [&](std::uint32_t lane) {
+    return lanes_[lane]->size.load() > (lane == 0 ? 1u : 0u);
+  };
+  switch (pressure()) {
+    case Pressure::none:
+      for (std::uint32_t lane = 0; lane < lanes_.size(); ++lane) {
+        if (stealable(lane)) return true;
+      }
+      return false;
+    case Pressure::soft:
+      return stealable(head_lane_.load());
+    case Pressure::hard:
+      break;
+  }
+  return false;
+}
+
+bool WorkPool::run(Reader& reader, FolderTask& t) {
   if (!t.dropped.load()) {
     read_folder(ctx_, reader, t);
     t.held = t.summary->bytes_held();
+    entries_read_.fetch_add(t.summary->dirs + t.summary->files);
     buffered_.fetch_add(t.held);
-    push(reader.lane, reader.found);
+    // Under pressure what a folder holds goes back to the lane it came from, where all hands
+    // are; otherwise the reader keeps it and walks on depth first.
+    push(pressure() == Pressure::none ? reader.lane : t.lane, reader.found);
   } else {
     t.parent.reset();
   }
-  if (t.state.exchange(FolderTask::done) == FolderTask::awaited) t.state.notify_all();
+  const bool awaited = t.state.exchange(FolderTask::done) == FolderTask::awaited;
+  if (awaited) t.state.notify_all();
   if (t.dropped.load()) drop(t);
+  return awaited;
 }
 
 void WorkPool::push(std::uint32_t lane, std::span<FolderTask* const> tasks) {
   if (threads_.empty() || tasks.empty()) return;
   Lane& l = *lanes_[lane];
+  std::size_t waiting = 0;
   {
     std::lock_guard lock(l.mu);
     for (FolderTask* t : tasks) {
-      t->in_lane = true;
+      t->lane = lane;
       l.items.push_back(t);
     }
-    l.size.store(l.items.size() - l.head);
+    waiting = l.items.size() - l.head;
+    l.size.store(waiting);
   }
-  pending_.fetch_add(tasks.size());
-  if (sleepers_.load() > 0) wake_one();
+  // The lane's owner takes the newest itself (the walk takes the folder it needs), so a sleeper
+  // is only worth waking when there is more; a chain of single folders wakes nobody.
+  if (waiting > 1 && sleepers_.load() > 0) wake_one();
 }
 
 void WorkPool::wake_one() {
@@ -207,18 +246,7 @@ void WorkPool::wake_all() {
 void WorkPool::sleep() {
   sleepers_.fetch_add(1);
   const std::uint32_t seq = wake_seq_.load();
-  bool work_waits = board_.waiting();
-  switch (pressure()) {
-    case Pressure::none:
-      work_waits = pending_.load() > 0;
-      break;
-    case Pressure::soft:
-      work_waits = lanes_[head_lane_.load()]->size.load() > 0;
-      break;
-    case Pressure::hard:
-      break;
-  }
-  if (!stopping_.load() && !work_waits) wake_seq_.wait(seq);
+  if (!stopping_.load() && !work_waits()) wake_seq_.wait(seq);
   sleepers_.fetch_sub(1);
 }
 
@@ -227,15 +255,20 @@ void WorkPool::work(std::uint32_t lane) {
   Reader reader;
   reader.arena = &lanes_[lane]->arena;
   reader.lane = lane;
+  // When the walk was waiting for the folder just read, it has caught up: the newest folder of
+  // this lane is the one it needs next, and it reads that itself rather than wait again. So a
+  // long chain of folders costs no hand-over per folder.
+  bool caught_up = false;
   while (!stopping_.load()) {
-    FolderTask* t = take_own(lane);
+    FolderTask* t = take_own(lane, caught_up);
     if (!t && board_.help(reader)) continue;
     if (!t) t = steal(lane);
     if (!t) {
       sleep();
+      caught_up = false;
       continue;
     }
-    run(reader, *t);
+    caught_up = run(reader, *t);
   }
 }
 

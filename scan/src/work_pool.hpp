@@ -6,9 +6,10 @@
 //
 // The calling thread assembles the tree in the walk's own order and owns lane 0: it asks for
 // the folder it needs next, reads it itself when nobody has started it, and otherwise waits for
-// that one folder. Finished summaries wait for it up to a byte budget; past the first limit
-// workers only take folders from the lane the walk is reading from, which are the next on its
-// stack, and past the second they stop until it catches up.
+// that one folder. Finished summaries wait for it within a byte budget that grows with the
+// entries read. Past the budget every worker takes folders only from the lane the walk is
+// reading from, which hold the next folders on its stack, and puts what it finds back there;
+// past twice the budget the workers stop until the walk catches up.
 #pragma once
 
 #include "folder_read.hpp"
@@ -27,11 +28,11 @@ namespace zelto_scan::detail {
 
 class WorkPool {
  public:
-  static constexpr std::size_t kSoftBudget = std::size_t{32} << 20;
-  static constexpr std::size_t kHardBudget = std::size_t{64} << 20;
+  // The budget of waiting summaries: this much per entry read, and at least `min_budget`.
+  static constexpr std::size_t kBudgetPerEntry = 24;
 
   // Starts `workers` threads that run at `io_priority` (a value of io_priority_of_this_thread).
-  WorkPool(ReadContext& ctx, unsigned workers, int io_priority);
+  WorkPool(ReadContext& ctx, unsigned workers, int io_priority, std::size_t min_budget);
   ~WorkPool();  // stops the workers where they are and joins them
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;
@@ -60,27 +61,31 @@ class WorkPool {
   enum class Pressure { none, soft, hard };
 
   void work(std::uint32_t lane);
-  FolderTask* take_own(std::uint32_t lane);
+  FolderTask* take_own(std::uint32_t lane, bool leave_newest);
   FolderTask* steal(std::uint32_t lane);
   FolderTask* pop_newest(Lane& l);
-  FolderTask* pop_oldest(Lane& l);
+  FolderTask* pop_oldest(Lane& l, bool leave_newest = false);
   bool claim(FolderTask& t);
-  void run(Reader& reader, FolderTask& t);
+  // Reads a claimed task; true when the walk was waiting for it.
+  bool run(Reader& reader, FolderTask& t);
   void push(std::uint32_t lane, std::span<FolderTask* const> tasks);
   void wake_one();
   void wake_all();
   void sleep();
-  Pressure pressure() const;
+  bool work_waits() const;  // whether a sleeper could find something to do
+  Pressure pressure() const { return pressure_at(buffered_.load(std::memory_order_relaxed)); }
+  Pressure pressure_at(std::size_t buffered) const;
   void release(FolderTask& t);
 
   ReadContext& ctx_;
   int io_priority_;
+  std::size_t min_budget_;
   std::vector<std::unique_ptr<Lane>> lanes_;
   Reader own_;  // the calling thread's reader, lane 0
   ChunkBoard board_;
   std::atomic<bool> stopping_{false};
-  std::atomic<std::size_t> pending_{0};  // tasks in lanes not yet claimed
   std::atomic<std::size_t> buffered_{0};
+  std::atomic<std::uint64_t> entries_read_{0};
   std::atomic<std::uint32_t> head_lane_{0};
   std::atomic<int> sleepers_{0};
   std::atomic<std::uint32_t> wake_seq_{0};

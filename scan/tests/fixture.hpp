@@ -2,6 +2,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +74,15 @@ inline std::string run_in_child(const std::function<std::string()>& body, int* s
   ::waitpid(pid, &st, 0);
   if (status) *status = st;
   return got;
+}
+
+// For a forked child: puts a fresh tmpfs over `dir` in a private mount namespace, so that a
+// large test tree vanishes with the child instead of being removed from a busy disk. False
+// where mounts are not allowed; the tree then goes to the disk as usual.
+inline bool private_tmpfs(const std::string& dir) {
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "mode=0755") == 0;
 }
 
 // What find says about a tree: folders and other entries below the root, and the bytes of

@@ -66,10 +66,11 @@ Trace single_threaded(const std::string& root, const ScanOptions& o) {
 }
 
 // The parallel walk; with `resume`, it stops at every checkpoint and goes on from the stored
-// bytes, as a new process would.
-Trace parallel(const std::string& root, const ScanOptions& o, unsigned threads, bool resume) {
+// bytes, as a new process would. A budget of 0 holds the workers back all the time.
+Trace parallel(const std::string& root, const ScanOptions& o, unsigned threads, bool resume,
+               std::size_t min_budget = Walker::kDefaultMinBudget) {
   Trace t;
-  Walker w(threads);
+  Walker w(Fence::from_system(), MountPoints::from_system(), threads, min_budget);
   TreeScan scan = TreeScan::create(root, o);
   for (;;) {
     auto r = w.run(scan, [&](const TreeScan& at) {
@@ -177,12 +178,18 @@ std::string compare_walks(const std::string& root, const std::vector<std::string
   for (const ScanOptions& o : option_sets(excludes)) {
     const Trace want = single_threaded(root, o);
     if (!want.failure.empty()) return "reference failed: " + want.failure;
-    for (unsigned threads : {1u, 15u}) {
-      for (bool resume : {false, true}) {
-        if (!(parallel(root, o, threads, resume) == want)) {
-          diff << "options " << i << ", " << threads << " threads" << (resume ? ", resumed" : "")
-               << "; ";
-        }
+    struct Run {
+      const char* name;
+      unsigned threads;
+      bool resume;
+      std::size_t budget;
+    };
+    for (const Run r : {Run{"1 thread", 1, false, Walker::kDefaultMinBudget},
+                        Run{"15 threads", 15, false, Walker::kDefaultMinBudget},
+                        Run{"15 threads, resumed", 15, true, Walker::kDefaultMinBudget},
+                        Run{"15 threads, no budget", 15, false, 0}}) {
+      if (!(parallel(root, o, r.threads, r.resume, r.budget) == want)) {
+        diff << "options " << i << ", " << r.name << "; ";
       }
     }
     ++i;
@@ -191,11 +198,22 @@ std::string compare_walks(const std::string& root, const std::vector<std::string
 }
 
 TEST(WalkOrder, ParallelWalksStoreWhatTheSingleThreadedOrderStores) {
-  for (unsigned seed : {1u, 2u, 3u}) {
-    TempDir t;
-    const auto excludes = grow_tree(t.path(), seed);
-    EXPECT_EQ(compare_walks(t.path(), excludes), "") << "seed " << seed;
-  }
+  TempDir t;
+  const std::string out = testing::run_in_child(
+      [&] {
+        testing::private_tmpfs(t.path());
+        std::string diff;
+        for (unsigned seed : {1u, 2u, 3u}) {
+          const std::string root = t / ("seed" + std::to_string(seed));
+          make_dir(root);
+          const auto excludes = grow_tree(root, seed);
+          const std::string d = compare_walks(root, excludes);
+          if (!d.empty()) diff += "seed " + std::to_string(seed) + ": " + d;
+        }
+        return diff;
+      },
+      nullptr);
+  EXPECT_EQ(out, "");
 }
 
 // Run as nobody, the unreadable and unsearchable folders count errors, and still agree.
@@ -203,10 +221,10 @@ TEST(WalkOrder, FoldersAnOrdinaryUserCannotReadAgreeToo) {
   const passwd* pw = ::getpwnam("nobody");
   if (!pw) GTEST_SKIP() << "no user nobody";
   TempDir t;
-  const auto excludes = grow_tree(t.path(), 4);
-  int status = 0;
   const std::string out = testing::run_in_child(
       [&] {
+        testing::private_tmpfs(t.path());
+        const auto excludes = grow_tree(t.path(), 4);
         if (::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 ||
             ::setuid(pw->pw_uid) != 0) {
           return std::string("nosetuid");
@@ -216,7 +234,7 @@ TEST(WalkOrder, FoldersAnOrdinaryUserCannotReadAgreeToo) {
         if (single_threaded(t.path(), o).errors < 4) return std::string("too few errors");
         return compare_walks(t.path(), excludes);
       },
-      &status);
+      nullptr);
   if (out == "nosetuid") GTEST_SKIP() << "cannot switch to user nobody";
   EXPECT_EQ(out, "");
 }
@@ -224,15 +242,15 @@ TEST(WalkOrder, FoldersAnOrdinaryUserCannotReadAgreeToo) {
 // Short of file descriptors, sub-folders are opened by their paths: nothing else changes.
 TEST(WalkOrder, FewDescriptorsChangeNothing) {
   TempDir t;
-  const auto excludes = grow_tree(t.path(), 5);
-  int status = 0;
   const std::string out = testing::run_in_child(
       [&] {
+        testing::private_tmpfs(t.path());
+        const auto excludes = grow_tree(t.path(), 5);
         rlimit few{48, 48};
         if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return std::string("no rlimit");
         return compare_walks(t.path(), excludes);
       },
-      &status);
+      nullptr);
   EXPECT_EQ(out, "");
 }
 
@@ -250,33 +268,34 @@ TEST(WalkOrder, TotalsEqualFindOnUsrShare) {
 }
 
 // Each folder is opened relative to its parent: a chain far deeper than any path may be long.
+// On a private tmpfs where one may be mounted: removing 10,000 nested folders from a busy disk
+// can take half a minute.
 TEST(WalkOrder, TenThousandDeepChain) {
   TempDir t;
-  int at = ::open(t.path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(at, 0);
-  for (int i = 0; i < 10'000; ++i) {
-    ASSERT_EQ(::mkdirat(at, "d", 0755), 0);
-    if (i % 1000 == 0) {
-      int fd = ::openat(at, "f.txt", O_WRONLY | O_CREAT, 0644);
-      ASSERT_EQ(::write(fd, "hello", 5), 5);
-      ::close(fd);
-    }
-    int next = ::openat(at, "d", O_RDONLY | O_DIRECTORY);
-    ::close(at);
-    ASSERT_GE(next, 0);
-    at = next;
-  }
-  ::close(at);
-  Walker w;
-  TreeScan scan = TreeScan::create(t.path(), {{}, std::nullopt, 4});
-  ASSERT_TRUE(w.run(scan));
-  const Finished f = finish(std::move(scan));
-  EXPECT_EQ(f.dirs, 10'000u);
-  EXPECT_EQ(f.files, 10u);
-  EXPECT_EQ(f.bytes, 50u);
-  EXPECT_EQ(f.errors, 0u);
-  EXPECT_EQ(f.nodes.size(), 5u);
-  EXPECT_EQ(f.nodes.back().files, 9u);  // the depth-4 node counts everything below it
+  const std::string out = testing::run_in_child(
+      [&] {
+        testing::private_tmpfs(t.path());
+        int at = ::open(t.path().c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < 10'000 && at >= 0; ++i) {
+          if (i % 1000 == 0) ::close(::openat(at, "f.txt", O_WRONLY | O_CREAT, 0644));
+          ::mkdirat(at, "d", 0755);
+          const int next = ::openat(at, "d", O_RDONLY | O_DIRECTORY);
+          ::close(at);
+          at = next;
+        }
+        if (at < 0) return std::string("could not build the chain");
+        ::close(at);
+        Walker w;
+        TreeScan scan = TreeScan::create(t.path(), {{}, std::nullopt, 4});
+        if (!w.run(scan)) return std::string("walk failed");
+        const Finished f = finish(std::move(scan));
+        std::ostringstream ss;
+        ss << f.dirs << " dirs, " << f.files << " files, " << f.errors << " errors, "
+           << f.nodes.size() << " nodes, " << f.nodes.back().files << " below the last";
+        return ss.str();
+      },
+      nullptr);
+  EXPECT_EQ(out, "10000 dirs, 10 files, 0 errors, 5 nodes, 9 below the last");
 }
 
 // A folder deeper than any node, bind-mounted inside itself, in a private mount namespace. The

@@ -63,7 +63,12 @@ class Walker {
   // threads: 0 takes every processor the process may run on; 1 reads on the calling thread
   // only. Reads the mount table for the fence and the mount points.
   explicit Walker(unsigned threads = 0);
-  Walker(Fence fence, MountPoints mounts, unsigned threads);
+  // `min_budget`: bytes of read-ahead summaries allowed to wait for the walk before workers
+  // hold back, however few entries have been read.
+  Walker(Fence fence, MountPoints mounts, unsigned threads,
+         std::size_t min_budget = kDefaultMinBudget);
+
+  static constexpr std::size_t kDefaultMinBudget = std::size_t{16} << 20;
 
   // Reads the last queued folder entry by entry on the calling thread, or sets `done` when the
   // queue is empty: the single-threaded order that run() reproduces. Fails only when the root
@@ -85,6 +90,7 @@ class Walker {
   MountPoints mounts_;
   unsigned threads_;
   int max_open_dirs_;
+  std::size_t min_budget_ = kDefaultMinBudget;
   zelto_platform::DirReader reader_;
   Listing listing_;  // reused between folders read by step()
 };
