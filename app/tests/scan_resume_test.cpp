@@ -6,6 +6,8 @@
 #include "zelto_desktop_lib/events.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
 
+#include "../../scan/tests/fixture.hpp"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -22,32 +24,6 @@ namespace zelto_desktop_lib {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `body` in a forked child and returns what it printed.
-std::string in_child(const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    const std::string out = body();
-    for (std::size_t off = 0; off < out.size();) {
-      const ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
-      if (n <= 0) break;
-      off += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string got;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) {
-    got.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return got;
-}
 
 // Cancels the scan when the first progress event arrives, as the user's click would.
 struct CancelAtFirstProgress final : EventSink {
@@ -67,26 +43,28 @@ enum class Run { whole, cancel, resume };
 // One scan_folder in a new process, on one processor so that the walk lasts long enough for a
 // progress event. Prints the totals, or the error code.
 std::string scan_process(const fs::path& data, const fs::path& root, Run run) {
-  return in_child([&]() -> std::string {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    ::sched_setaffinity(0, sizeof one, &one);
-    AppState state(data);
-    auto sink = std::make_shared<CancelAtFirstProgress>();
-    if (run == Run::cancel) sink->state = &state;
-    AppHandle app;
-    app.events = sink;
-    ScanRequest r;
-    r.root = root.string();
-    auto v = scan_folder(state, app, r);
-    if (!v) return std::string(v.error().code);
-    std::ostringstream out;
-    if (run == Run::resume && !sink->resumed_at_once) out << "not resumed: ";
-    out << v->dirs << " dirs, " << v->files << " files, " << v->total_bytes << " bytes, "
-        << v->errors << " errors";
-    return out.str();
-  });
+  return zelto_scan::testing::run_in_child(
+      [&]() -> std::string {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+        AppState state(data);
+        auto sink = std::make_shared<CancelAtFirstProgress>();
+        if (run == Run::cancel) sink->state = &state;
+        AppHandle app;
+        app.events = sink;
+        ScanRequest r;
+        r.root = root.string();
+        auto v = scan_folder(state, app, r);
+        if (!v) return std::string(v.error().code);
+        std::ostringstream out;
+        if (run == Run::resume && !sink->resumed_at_once) out << "not resumed: ";
+        out << v->dirs << " dirs, " << v->files << " files, " << v->total_bytes << " bytes, "
+            << v->errors << " errors";
+        return out.str();
+      },
+      nullptr);
 }
 
 // The tree: `many` files read first, then a deep folder x with two sub-folders of 5000 files
@@ -147,21 +125,23 @@ TEST(ScanResume, ACancelledScanResumedByAnotherProcessEndsWithTheSameTotals) {
       << whole;
 
   // The same with x bind-mounted inside itself twice: both are listed, neither is entered.
-  const std::string looped = in_child([&]() -> std::string {
-    if (::unshare(CLONE_NEWNS) != 0) return std::string("skip unshare");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      return std::string("skip private");
-    }
-    for (const char* sub : {"p", "q"}) {
-      const fs::path at = tree.x() / sub / "s/self";
-      if (::mount(tree.x().c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-        return std::string("skip bind");
-      }
-    }
-    const std::string again = cancel_then_resume(tmp, tree, "loop");
-    const std::string once = scan_process(tmp / "whole-loop", tree.root(), Run::whole);
-    return again == once ? once : "resumed " + again + " / whole " + once;
-  });
+  const std::string looped = zelto_scan::testing::run_in_child(
+      [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) return std::string("skip unshare");
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+          return std::string("skip private");
+        }
+        for (const char* sub : {"p", "q"}) {
+          const fs::path at = tree.x() / sub / "s/self";
+          if (::mount(tree.x().c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return std::string("skip bind");
+          }
+        }
+        const std::string again = cancel_then_resume(tmp, tree, "loop");
+        const std::string once = scan_process(tmp / "whole-loop", tree.root(), Run::whole);
+        return again == once ? once : "resumed " + again + " / whole " + once;
+      },
+      nullptr);
   if (looped.starts_with("skip")) GTEST_SKIP() << "cannot make mounts here: " << looped;
   EXPECT_EQ(looped, scan_process(tmp / "whole-after", tree.root(), Run::whole));
   fs::remove_all(tmp);

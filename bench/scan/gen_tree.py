@@ -67,20 +67,24 @@ def make_chain(root, levels):
     print(f"{root}: a chain of {levels} folders")
 
 
+def fill(path, n, used, rng):
+    """Makes n sparse files of picked names and sizes in the folder path."""
+    fd_dir = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    for _ in range(n):
+        name, size = pick_name(rng, used)
+        fd = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=fd_dir)
+        if size:
+            os.ftruncate(fd, size)
+        os.close(fd)
+    os.close(fd_dir)
+
+
 def make_wide(root, dirs, files, rng):
     per = files // dirs
     for i in range(dirs):
         path = os.path.join(root, "folder %04d" % i)
         os.mkdir(path)
-        fd_dir = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
-        used = set()
-        for _ in range(per):
-            name, size = pick_name(rng, used)
-            fd = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=fd_dir)
-            if size:
-                os.ftruncate(fd, size)
-            os.close(fd)
-        os.close(fd_dir)
+        fill(path, per, set(), rng)
     print(f"{root}: {dirs} folders of {per} files")
 
 
@@ -135,15 +139,8 @@ def main():
         counts[rng.randrange(len(counts))] += 1
     made = 0
     for (path, _), n, used in zip(folders, counts, names_in):
-        fd_dir = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
-        for _ in range(n):
-            name, size = pick_name(rng, used)
-            fd = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=fd_dir)
-            if size:
-                os.ftruncate(fd, size)
-            os.close(fd)
-            made += 1
-        os.close(fd_dir)
+        fill(path, n, used, rng)
+        made += n
     print(f"{a.root}: {len(folders)} folders, {made} files")
 
 
