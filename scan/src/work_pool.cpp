@@ -112,8 +112,7 @@ WorkPool::Pressure WorkPool::pressure_at(std::size_t buffered) const {
 
 bool WorkPool::claim(FolderTask& t) {
   std::uint32_t expected = FolderTask::pending;
-  if (!t.state.compare_exchange_strong(expected, FolderTask::running)) return false;
-  return true;
+  return t.state.compare_exchange_strong(expected, FolderTask::running);
 }
 
 FolderTask* WorkPool::pop_newest(Lane& l) {
