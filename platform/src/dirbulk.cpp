@@ -107,7 +107,8 @@ DirBatch::Iterator& DirBatch::Iterator::operator++() {
   return *this;
 }
 
-DirReader::DirReader() : buffer_(new std::byte[kBufferBytes]()) {}
+// Not zero-filled: getdents writes every byte it returns, and pages it never reaches cost nothing.
+DirReader::DirReader() : buffer_(std::make_unique_for_overwrite<std::byte[]>(kBufferBytes)) {}
 
 std::expected<DirBatch, int> DirReader::next(int dir_fd) {
   for (int attempt = 0;; ++attempt) {

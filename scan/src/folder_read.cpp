@@ -296,7 +296,6 @@ void read_folder(ReadContext& ctx, Reader& reader, FolderTask& task) {
     if (self) {
       task.id = FolderId{makedev(self->dev_major, self->dev_minor), self->ino};
       task.id_known = true;
-      if (task.root) s.self = *self;
     } else if (task.root) {
       s.open_error = self.error();
       return;

@@ -63,7 +63,6 @@ struct FolderSummary {
   int open_error = 0;   // errno when the folder could not be opened
   int first_error = 0;  // errno when its first batch could not be read
   bool all_skipped = false;
-  std::optional<zelto_platform::EntryStatus> self;  // the root itself
   std::uint64_t errors = 0;  // a failed later batch and entries whose status failed
   std::uint64_t dirs = 0;
   std::uint64_t files = 0;  // files and links
@@ -89,7 +88,7 @@ struct FolderTask {
   const FolderTask* up = nullptr;  // the folder it was found in; none for seeds
   std::string name;                // last component, or the full path of a seed
   std::shared_ptr<DirHandle> parent;
-  FolderId id;
+  FolderId id;  // for a seed, filled in by its reader from the open folder
   bool id_known = false;
   bool root = false;
   bool noded = false;  // the folder has a node, so its entry names are kept

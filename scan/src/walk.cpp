@@ -67,11 +67,12 @@ std::expected<void, std::error_code> put_folder(TreeScan& scan, const Fence& fen
     walk.errors += 1;
     return {};
   }
-  if (root && s.self) {
-    if (fence.blocks(s.self->dev_major, s.self->dev_minor)) {
+  if (root) {
+    const FolderId self = q.task->id;
+    if (fence.blocks(major(self.dev), minor(self.dev))) {
       return std::unexpected(std::make_error_code(std::errc::operation_not_supported));
     }
-    scan.seen.insert(id_of(*s.self));
+    scan.seen.insert(self);
   }
   walk.errors += s.errors;
   if (s.all_skipped) return {};
@@ -342,8 +343,9 @@ void Walker::restore_seen(TreeScan& scan) {
       const detail::FolderSummary& s = *it.task->summary;
       const bool listed = !s.open_error && !s.first_error;
       if (std::exchange(root, false)) {
-        if (!listed || !s.self || fence_.blocks(s.self->dev_major, s.self->dev_minor)) break;
-        scan.seen.insert(id_of(*s.self));
+        const FolderId self = it.task->id;
+        if (!listed || fence_.blocks(major(self.dev), minor(self.dev))) break;
+        scan.seen.insert(self);
       }
       const auto depth = static_cast<std::uint16_t>(it.depth + 1);
       const bool queueable = !scan.options.max_depth || depth < *scan.options.max_depth;

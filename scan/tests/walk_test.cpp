@@ -173,6 +173,10 @@ TEST(Walk, RootErrorsFailTheWalk) {
   r = w.run(not_dir);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().value(), ENOTDIR);
+  auto virtual_fs = TreeScan::create("/proc", {});
+  r = w.run(virtual_fs);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), std::make_error_code(std::errc::operation_not_supported));
 }
 
 // Tests run as root, which reads everything; the unreadable cases run as nobody.
