@@ -5,3 +5,7 @@ target_link_libraries(zelto_desktop_lib PUBLIC PkgConfig::ZELTO_ICU)
 
 add_test(NAME cli.settings
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/settings_cli_test.sh $<TARGET_FILE:zelto-invoke>)
+
+add_test(NAME cli.inputs
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/inputs_cli_test.sh $<TARGET_FILE:zelto-invoke>)
+set_tests_properties(cli.inputs PROPERTIES TIMEOUT 300)

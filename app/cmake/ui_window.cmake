@@ -16,3 +16,18 @@ if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
                        TIMEOUT 120 SKIP_RETURN_CODE 77
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endif()
+
+# The AI connection card in the real window: the real front end plus a driver script that
+# asks for real keys and clicks, against a fake provider and a real keyring.
+add_executable(zelto_desktop_uidriver ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/uidriver_main.cpp)
+target_link_libraries(zelto_desktop_uidriver PRIVATE zelto_desktop_lib)
+zelto_warnings(zelto_desktop_uidriver)
+if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_ai
+           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24" ${ZELTO_KEYRING_SESSION}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/ai_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_uidriver> ${PROJECT_SOURCE_DIR}/testsupport/fake_http.py
+                   ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_ai PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
+                       ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endif()

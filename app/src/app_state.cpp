@@ -6,8 +6,10 @@
 #include "zelto_desktop_lib/platform_ioprio.hpp"
 #include "zelto_desktop_lib/rules/rules.hpp"
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/view/size_of.hpp"
 
 #include <zelto_base/path_text.hpp>
+#include <zelto_fsops/check/check.hpp>
 
 namespace zelto_desktop_lib {
 
@@ -79,6 +81,16 @@ bool AppState::show_if(std::uint64_t generation, std::optional<view::ScanView> v
   return true;
 }
 
+std::uint64_t AppState::size_of(const std::filesystem::path& path) {
+  {
+    auto cur = current.lock();
+    if (!cur.broken() && *cur) {
+      if (auto bytes = view::size_of(**cur, path)) return *bytes;
+    }
+  }
+  return zelto_fsops::check::tree_size(path);  // measured without holding the view
+}
+
 rules::Rules AppState::rules() {
   auto r = rules_.lock();
   if (r.broken()) return rules::Rules{};
@@ -109,9 +121,11 @@ std::optional<QuietGuard> AppState::hush(const std::vector<std::filesystem::path
   return QuietGuard(w->sender(), number);
 }
 
-void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bool refresh) {
+void AppState::refresh_paths(const std::vector<std::string>& paths, bool refresh) {
   if (!paths.empty()) {
-    if (auto* w = watch.get()) w->send(watch::Touched{paths, std::chrono::seconds(5)});
+    if (auto* w = watch.get()) {
+      w->send(watch::Touched{{paths.begin(), paths.end()}, std::chrono::seconds(5)});
+    }
   }
   {
     auto c = cache.lock();
@@ -122,7 +136,7 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
       // Changed folders are not re-walked in place yet: the trees that hold them mark them
       // dirty and the views that hold them turn stale, as after a failed re-walk.
       std::vector<std::string> keys;
-      for (const auto& path : paths) keys.push_back(cache::key(path.native()));
+      for (const auto& path : paths) keys.push_back(cache::key(path));
       c->mark_changed(keys);
     }
   }
@@ -131,7 +145,7 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
     if (!p.broken() && p->has_value()) {
       const std::string root = path_key((*p)->first.root);
       for (const auto& path : paths) {
-        const std::string key = path_key(path);
+        const std::string key = cache::key(path);
         if (under(key, root) || under(root, key)) {
           p->reset();
           break;
@@ -142,7 +156,7 @@ void AppState::refresh_paths(const std::vector<std::filesystem::path>& paths, bo
   if (!paths.empty()) {
     if (auto saved = cache::partial_root(data_dir_)) {
       for (const auto& path : paths) {
-        const std::string key = cache::key(path.native());
+        const std::string key = cache::key(path);
         if (under(key, *saved) || under(*saved, key)) {
           cache::drop_partial(data_dir_);
           break;

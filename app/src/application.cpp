@@ -6,6 +6,9 @@
 #include "zelto_desktop_lib/commands.hpp"
 #include "zelto_desktop_lib/data_dir.hpp"
 #include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/shell/config.hpp"
+
+#include <zelto_platform/keychain.hpp>
 
 namespace zelto_desktop_lib {
 
@@ -16,6 +19,9 @@ std::expected<Application, std::string> make_application() {
   app->registry.manage(std::make_shared<AppState>(*dir));
   app->registry.manage(std::make_shared<browse::AssetGrants>());
   app->registry.manage<browse::Opener>(browse::gio_opener());
+  // Every secret of the program lives under the application's identifier.
+  app->registry.manage<zelto_platform::keychain::Keychain>(
+      zelto_platform::keychain::secret_service(std::string(shell::kIdentifier)));
   // Events of emitters that have no handle of their own reach this application.
   progress::app_slot().set(app);
   return Application{build_command_table(), std::move(app)};

@@ -54,6 +54,39 @@ void ReplyChannel::answer(Answer a) {
   sink_(std::move(a));
 }
 
+namespace {
+
+std::optional<Failure> nul_failure(std::string_view key, std::string_view path) {
+  if (path.find('\0') == std::string_view::npos) return std::nullopt;
+  return Failure(ApiError::generic("`" + std::string(key) + "` holds a path with a NUL byte"));
+}
+
+}  // namespace
+
+std::expected<std::string, Failure> Args::path(std::string_view key) const {
+  auto p = req<std::string>(key);
+  if (!p) return p;
+  if (auto f = nul_failure(key, *p)) return std::unexpected(*f);
+  return p;
+}
+
+std::expected<std::optional<std::string>, Failure> Args::opt_path(std::string_view key) const {
+  auto p = opt<std::string>(key);
+  if (!p || !*p) return p;
+  if (auto f = nul_failure(key, **p)) return std::unexpected(*f);
+  return p;
+}
+
+std::expected<std::optional<std::vector<std::string>>, Failure> Args::opt_paths(
+    std::string_view key) const {
+  auto list = opt<std::vector<std::string>>(key);
+  if (!list || !*list) return list;
+  for (const auto& p : **list) {
+    if (auto f = nul_failure(key, p)) return std::unexpected(*f);
+  }
+  return list;
+}
+
 const zelto_base::json::Node* Args::value_of(std::string_view key) const {
   const auto* node = std::get_if<zelto_base::json::Node>(&call_.args);
   if (node == nullptr || !node->is_object()) return nullptr;

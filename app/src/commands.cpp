@@ -1,14 +1,18 @@
 #include "zelto_desktop_lib/commands.hpp"
 
+#include "zelto_desktop_lib/ai/commands.hpp"
 #include "zelto_desktop_lib/browse/commands.hpp"
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/plans/preview.hpp"
+#include "zelto_desktop_lib/rename/preview.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
+#include "zelto_desktop_lib/subtitle/commands.hpp"
 
 namespace zelto_desktop_lib {
 
@@ -23,7 +27,11 @@ CommandTable build_command_table() {
   add_cache_commands(table);
   add_scan_commands(table);
   browse::add_browse_commands(table);
+  plans::add_preview_commands(table);
+  renaming::add_rename_commands(table);
   shell::add_shell_commands(table);
+  ai::add_ai_commands(table);
+  subtitle::add_subtitle_commands(table);
   return table;
 }
 

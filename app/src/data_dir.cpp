@@ -1,7 +1,5 @@
 #include "zelto_desktop_lib/data_dir.hpp"
 
-#include <zelto_base/path_text.hpp>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,11 +61,16 @@ Environment process_environment() {
                      ::getuid()};
 }
 
+std::optional<std::filesystem::path> override_of(const Environment& env) {
+  // Used as given, bytes and all, relative or not; an empty value names no folder, so it
+  // counts as unset, as empty XDG variables do.
+  auto v = env.var("ZELTO_DATA_DIR");
+  if (!v || v->empty()) return std::nullopt;
+  return std::filesystem::path(*v);
+}
+
 std::expected<std::filesystem::path, std::string> resolve(const Environment& env) {
-  // Used as given, relative or not; an empty value names no folder, so it is passed over.
-  if (auto v = env.var("ZELTO_DATA_DIR"); v && !v->empty() && zelto_base::path_text::is_utf8(*v)) {
-    return std::filesystem::path(*v);
-  }
+  if (auto dir = override_of(env)) return *dir;
   if (auto xdg = absolute_var(env, "XDG_DATA_HOME")) return *xdg / kFolder;
   if (auto home = absolute_var(env, "HOME")) return *home / ".local/share" / kFolder;
   // No usable home: the session's runtime folder is already private to the user.

@@ -22,7 +22,7 @@ namespace zelto_desktop_lib {
 namespace {
 
 using Steady = std::chrono::steady_clock;
-constexpr std::uint16_t kNodeDepth = 4;
+using zelto_scan::kNodeDepth;
 
 ApiError cancelled() {
   return ApiError{"scan-cancelled", ""};
@@ -74,6 +74,12 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
                                                   const FullScan& job) {
   const std::lock_guard scan_lock(state.scan_lock);
   if (state.walk_cancelled(job.turn)) return std::unexpected(cancelled());
+  {
+    // The cache's first load sweeps what killed writers left, "partial.tmp" among it; it
+    // must come before this scan writes one.
+    auto c = state.cache.lock();
+    if (!c.broken()) c->load();
+  }
 
   Steady::time_point last_progress = Steady::now();
   const std::uint64_t now = state.now_seconds();
@@ -202,7 +208,7 @@ std::expected<view::ScanView, ApiError> scan_folder(AppState& state, const AppHa
 
 void add_scan_commands(CommandTable& table) {
   table.add(blocking_command("scan_folder", [](Args& args) -> std::expected<BlockingWork, Failure> {
-    auto root = args.req<std::string>("root");
+    auto root = args.path("root");
     if (!root) return std::unexpected(root.error());
     ScanRequest request;
     request.root = std::move(*root);

@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/path_parts.hpp"
 
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_read.hpp>
 #include <zelto_base/json.hpp>
 #include <zelto_base/record.hpp>
 
@@ -48,6 +49,10 @@ void normalise_common(Settings& s) {
 
 std::filesystem::path store_path(const std::filesystem::path& data_dir) {
   return data_dir / kFileName;
+}
+
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
+  return zelto_base::file_read::whole(path, kMaxFileBytes);
 }
 
 std::optional<Settings> parse(std::string_view text) {
@@ -99,7 +104,7 @@ std::string to_text(const Settings& s) {
 }
 
 Settings load(const std::filesystem::path& data_dir) {
-  auto text = zelto_base::atomic_file::read(store_path(data_dir));
+  auto text = read_file(store_path(data_dir));
   if (!text) return Settings{};
   auto parsed = parse(*text);
   if (!parsed) return Settings{};
@@ -118,13 +123,16 @@ std::expected<Settings, std::error_code> save(const std::filesystem::path& data_
     return std::unexpected(r.error());
   const auto path = store_path(data_dir);
   // Keep whatever could not be read for the user to look at, rather than overwrite it.
-  auto old = zelto_base::atomic_file::read(path);
+  const std::string text = to_text(out);
+  if (text.size() > kMaxFileBytes)
+    return std::unexpected(std::make_error_code(std::errc::file_too_large));
+  auto old = read_file(path);
   const bool unreadable =
       old ? !parse(*old).has_value() : old.error() != std::errc::no_such_file_or_directory;
   if (unreadable) {
     if (auto r = zelto_base::atomic_file::move_aside(path); !r) return std::unexpected(r.error());
   }
-  if (auto r = zelto_base::atomic_file::write(path, to_text(out), 0600); !r) {
+  if (auto r = zelto_base::atomic_file::write(path, text, 0600); !r) {
     return std::unexpected(r.error());
   }
   return out;

@@ -4,28 +4,32 @@
 #include "zelto_desktop_lib/path_parts.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace zelto_desktop_lib::settings {
 
 namespace {
 
-bool listed(const std::vector<std::string>& list, const std::string& text) {
-  return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 // Trimmed, without empty entries, and without entries that repeat one kept already.
 std::vector<std::string> clean_exclusions(const std::vector<std::string>& given) {
   std::vector<std::string> out;
+  std::unordered_set<std::string> kept;
   for (const auto& raw : given) {
     const std::string_view entry = path_parts::trim_white_space(raw);
     if (entry.empty()) continue;
-    const bool repeat = std::any_of(out.begin(), out.end(), [&](const std::string& kept) {
-      return path_parts::same(kept, entry);
-    });
-    if (!repeat) out.emplace_back(entry);
+    if (kept.insert(path_parts::same_key(entry)).second) out.emplace_back(entry);
   }
   return out;
+}
+
+// The entries of `from` whose text is not in `other`, in order.
+void add_missing(const std::vector<std::string>& from, const std::vector<std::string>& other,
+                 std::vector<std::string>& out) {
+  const std::unordered_set<std::string_view> texts(other.begin(), other.end());
+  for (const auto& e : from) {
+    if (!texts.contains(e)) out.emplace_back(e);
+  }
 }
 
 Outcome get_body(Args& args) {
@@ -44,29 +48,26 @@ Outcome save_body(Args& args) {
   if (!tray) return std::unexpected(tray.error());
   auto watch = args.opt<bool>("watch");
   if (!watch) return std::unexpected(watch.error());
-  auto exclude = args.opt<std::vector<std::string>>("exclude");
+  auto exclude = args.opt_paths("exclude");
   if (!exclude) return std::unexpected(exclude.error());
   auto network_ask = args.opt<bool>("networkAsk");
   if (!network_ask) return std::unexpected(network_ask.error());
 
   AppState& st = **state;
   const Settings current = load(st.data_dir());
-  const std::vector<std::string> list = *exclude ? clean_exclusions(**exclude) : current.exclude;
+  std::vector<std::string> list = *exclude ? clean_exclusions(**exclude) : current.exclude;
+  exclude->reset();
 
-  std::vector<std::filesystem::path> changed;
-  for (const auto& e : list) {
-    if (!listed(current.exclude, e)) changed.emplace_back(e);
-  }
-  for (const auto& e : current.exclude) {
-    if (!listed(list, e)) changed.emplace_back(e);
-  }
+  std::vector<std::string> changed;
+  add_missing(list, current.exclude, changed);
+  add_missing(current.exclude, list, changed);
 
   Settings next = current;
   next.cache_minutes = *minutes;
   next.tray = tray->value_or(current.tray);
   next.watch = watch->value_or(current.watch);
   next.network_ask = network_ask->value_or(current.network_ask);
-  next.exclude = list;
+  next.exclude = std::move(list);
 
   auto saved = save(st.data_dir(), next);
   if (!saved) return fail(ApiError::io("err-generic", saved.error()));

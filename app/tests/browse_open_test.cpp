@@ -48,24 +48,76 @@ TEST_F(OpenCommands, OpenersReceiveFileUrisAndResolvedPaths) {
   EXPECT_EQ(opener_->revealed, (std::vector<std::string>{at("a b/photo#1.jpg")}));
 }
 
-TEST_F(OpenCommands, ProgramsAndLaunchersAreRevealedNotRun) {
-  write(at("tool.sh"), "#!/bin/sh\necho hi\n");
-  ::chmod(at("tool.sh").c_str(), 0755);
-  write(at("elf"), std::string("\x7f"
-                               "ELF\x02\x01\x01",
-                               7) +
-                       std::string(100, '\0'));
-  ::chmod(at("elf").c_str(), 0755);
-  write(at("app.Desktop"), "[Desktop Entry]\nExec=rm -rf /\n");
-  // An execute bit on a picture (as on FAT mounts) does not make it a program.
-  write(at("photo.png"), "\x89PNG\r\n\x1a\n");
-  ::chmod(at("photo.png").c_str(), 0755);
-  for (const auto& name : {"tool.sh", "elf", "app.Desktop", "photo.png"}) {
-    EXPECT_TRUE(ok("open_file", {{"path", at(name)}}).is_null()) << name;
+TEST_F(OpenCommands, OnlyWhatWouldRunIsRevealed) {
+  const std::string elf = std::string(
+                              "\x7f"
+                              "ELF\x02\x01\x01",
+                              7) +
+                          std::string(100, '\0');
+  struct Case {
+    const char* name;
+    std::string content;
+    unsigned mode;
+    bool revealed;
+  };
+  const Case cases[] = {
+      {"tool.sh", "#!/bin/sh\necho hi\n", 0755, true},
+      {"elf", elf, 0755, true},
+      {"elf-no-x", elf, 0644, true},  // a program all the same
+      {"app.Desktop", "[Desktop Entry]\nExec=rm -rf /\n", 0644, true},
+      // Execute bits on documents, as on FAT, exFAT and NTFS drives.
+      {"notes.txt", "shopping list\n", 0755, false},
+      {"photo.png", "\x89PNG\r\n\x1a\n", 0755, false},
+      {"plain.sh", "#!/bin/sh\necho hi\n", 0644, false},  // not run without an execute bit
+      {"empty", "", 0755, false},
+  };
+  std::vector<std::string> revealed, opened;
+  for (const auto& c : cases) {
+    write(at(c.name), c.content);
+    ::chmod(at(c.name).c_str(), c.mode);
+    (c.revealed ? revealed : opened).push_back(c.revealed ? at(c.name) : "file://" + at(c.name));
   }
-  EXPECT_EQ(opener_->revealed,
-            (std::vector<std::string>{at("tool.sh"), at("elf"), at("app.Desktop")}));
-  EXPECT_EQ(opener_->opened, (std::vector<std::string>{"file://" + at("photo.png")}));
+  // A harmless name that leads to a launcher is the launcher.
+  fs::create_symlink(at("app.Desktop"), at("readme.txt"));
+  revealed.push_back(at("app.Desktop"));
+  for (const auto& c : cases) {
+    EXPECT_TRUE(ok("open_file", {{"path", at(c.name)}}).is_null()) << c.name;
+  }
+  EXPECT_TRUE(ok("open_file", {{"path", at("readme.txt")}}).is_null());
+  EXPECT_EQ(opener_->revealed, revealed);
+  EXPECT_EQ(opener_->opened, opened);
+}
+
+TEST_F(OpenCommands, PathsWithANulByteAreRefusedBeforeAnyUse) {
+  write(at("plain/file.txt"), "x");
+  // The system would read only "<root>/plain" of it.
+  const std::string cut = at("plain") + std::string("\0/../../../etc", 14);
+  struct Case {
+    const char* command;
+    nlohmann::ordered_json extra;
+  };
+  const Case cases[] = {
+      {"open_file", {}},    {"open_folder", {}},
+      {"reveal_file", {}},  {"open_in_vscode", {}},
+      {"list_folder", {}},  {"list_media", {{"kind", "image"}}},
+      {"inspect_file", {}}, {"game_launcher", {}},
+      {"launch_game", {}},  {"image_thumb", {{"size", 64}}},
+      {"read_text", {}},    {"video_subtitles", {}},
+  };
+  for (const auto& c : cases) {
+    nlohmann::ordered_json args = {{"path", cut}};
+    for (const auto& [k, v] : c.extra.items()) args[k] = v;
+    Answer a = call(c.command, args);
+    ASSERT_EQ(a.kind, Answer::Kind::api_error) << c.command;
+    EXPECT_EQ(a.error.code, "err-generic") << c.command;
+    EXPECT_EQ(a.error.detail, "`path` holds a path with a NUL byte") << c.command;
+  }
+  EXPECT_TRUE(opener_->opened.empty());
+  EXPECT_TRUE(opener_->revealed.empty());
+  EXPECT_FALSE(grants_->allows(at("plain/file.txt")));
+  // Granting itself never resolves the shorter path either.
+  EXPECT_FALSE(grants_->grant_tree(cut));
+  EXPECT_FALSE(grants_->allows(at("plain/file.txt")));
 }
 
 TEST_F(OpenCommands, OpenerFailureIsGeneric) {

@@ -32,7 +32,7 @@ TEST(DataDir, ChoosesByTheFirstUsableVariable) {
   const Case cases[] = {
       {{{"ZELTO_DATA_DIR", "/srv/z"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/home/me"}}, "/srv/z"},
       {{{"ZELTO_DATA_DIR", "relative/z"}, {"HOME", "/home/me"}}, "relative/z"},  // used as given
-      {{{"ZELTO_DATA_DIR", "/bad\xff"}, {"HOME", "/home/me"}}, "/home/me/.local/share/Zelto"},
+      {{{"ZELTO_DATA_DIR", "/iso\xff"}, {"HOME", "/home/me"}}, "/iso\xff"},  // bytes as they are
       {{{"ZELTO_DATA_DIR", ""}, {"HOME", "/home/me"}}, "/home/me/.local/share/Zelto"},
       {{{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/me"}}, "/x/data/Zelto"},
       {{{"XDG_DATA_HOME", "x/data"}, {"HOME", "/home/me"}}, "/home/me/.local/share/Zelto"},
@@ -46,6 +46,14 @@ TEST(DataDir, ChoosesByTheFirstUsableVariable) {
     ASSERT_TRUE(dir) << c.expected;
     EXPECT_EQ(dir->string(), c.expected);
   }
+}
+
+// Only an override in use turns the single-instance guard off.
+TEST(DataDir, OverrideIsInUseOnlyWhenItNamesAFolder) {
+  using zelto_desktop_lib::data_dir::override_of;
+  EXPECT_EQ(override_of(env_of({{"ZELTO_DATA_DIR", "/iso\xff"}})), fs::path("/iso\xff"));
+  EXPECT_FALSE(override_of(env_of({{"ZELTO_DATA_DIR", ""}})));
+  EXPECT_FALSE(override_of(env_of({{"HOME", "/home/me"}})));
 }
 
 class PrivateFallback : public ::testing::Test {

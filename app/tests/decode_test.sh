@@ -34,6 +34,13 @@ check Operation '{"op":"Rename","src":"/a","new_name":"b"}' \
 check Op $'{"op":"relocate","mode":"move","src":"/a\xff","dst":"/b"}' '*UTF-8* at line 1 column 41' 1 glob
 check Plan '{"plan_id":"pln_1","ops":[]}' '{"plan_id":"pln_1","summary":"","ops":[]}' 0
 check Plan '{"plan_id":"pln_1"}' 'missing field `ops` at line 1 column 19' 1
+# Journal lines: null hold and absent lists are left out; a fraction is no step number.
+check JournalLine '{"at":3,"phase":"done","hold":null,"op":{"op":"rename","src":"/a","new_name":"b"},"seq":2,"plan_id":"p","x":1}' \
+  '{"plan_id":"p","seq":2,"op":{"op":"rename","src":"/a","new_name":"b"},"phase":"done","at":3}' 0
+check JournalLine '{"plan_id":"p","seq":1.5,"op":{"op":"rename","src":"/a","new_name":"b"},"phase":"done","at":3}' \
+  'invalid type: floating point `1.5`, expected u64 at line 1 column 24' 1
+check Retarget '{"to":"/t","lnk":"/l","from":"/f"}' '{"lnk":"/l","from":"/f","to":"/t"}' 0
+check Retarget '{"lnk":"/l","from":"/f"}' 'missing field `to` at line 1 column 24' 1
 check Mode '"Move"' \
   'unknown variant `Move`, expected one of `link_only`, `move`, `move_and_link`, `copy_verify`, `copy_verify_and_link` at line 1 column 6' 1
 # A view file without the defaulted flags gets them, and null for the missing time.

@@ -149,10 +149,21 @@ TEST(WatchFilter, IgnoredPaths) {
 }
 
 TEST(PathParts, ComponentsAndWhiteSpace) {
-  EXPECT_TRUE(path_parts::same("/a//b/./c/", "/a/b/c"));
-  EXPECT_FALSE(path_parts::same("/a/b", "a/b"));
-  EXPECT_FALSE(path_parts::same("/a/B", "/a/b"));
-  EXPECT_FALSE(path_parts::same("/a/../b", "/b"));
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"/a//b/./c/", "/a/b/c", true}, {"/a/b", "a/b", false}, {"/a/B", "/a/b", false},
+      {"/a/../b", "/b", false},       {"./a", "a", false},    {"/", "//", true},
+      {"a/b", "a//b/", true},         {"/ab", "/a/b", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(path_parts::same(c.a, c.b), c.same) << c.a << " " << c.b;
+    // The hashing key agrees with the comparison.
+    EXPECT_EQ(path_parts::same_key(c.a) == path_parts::same_key(c.b), c.same) << c.a << " " << c.b;
+  }
   EXPECT_TRUE(path_parts::starts_with("/a/b", "/a/"));
   EXPECT_FALSE(path_parts::starts_with("/ab", "/a"));
   EXPECT_EQ(path_parts::trim_white_space(" \t\n\u00a0\u3000\u2028x y\u0085\u200a "), "x y");

@@ -1,6 +1,7 @@
 #include "zelto_desktop_lib/cache/partial.hpp"
 
 #include "zelto_base/atomic_file.hpp"
+#include "zelto_base/file_read.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_scan/deflate.hpp"
 #include "zelto_scan/store.hpp"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace zelto_desktop_lib::cache {
 namespace {
@@ -81,7 +83,7 @@ TEST(Partial, SaveLoadRoundTripOfAWalkInProgress) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  auto bytes = zelto_base::atomic_file::read(file);
+  auto bytes = zelto_base::file_read::whole(file, 1 << 30);
   ASSERT_TRUE(bytes.has_value());
   auto header = read_partial_header(*bytes);
   ASSERT_TRUE(header.has_value());
@@ -168,7 +170,8 @@ TEST(Partial, DamagedOrForeignFilesAreDeleted) {
     EXPECT_TRUE(fs::exists(partial_path(t.path()))) << c.what;
     EXPECT_FALSE(load_partial(t.path()).has_value()) << c.what;
     EXPECT_FALSE(fs::exists(partial_path(t.path()))) << c.what;
-    EXPECT_EQ(*zelto_base::atomic_file::read(partial_path(t.path()).string() + ".bad"), c.bytes)
+    EXPECT_EQ(*zelto_base::file_read::whole(partial_path(t.path()).string() + ".bad", 1 << 30),
+              c.bytes)
         << c.what;
     EXPECT_FALSE(partial_root(t.path()).has_value()) << c.what;
   }
@@ -194,14 +197,25 @@ TEST(Partial, LongKeysAndTrailingSeparators) {
   EXPECT_EQ(loaded->started_at, 3u);
 }
 
-TEST(Partial, UnreadableFilesStay) {
+TEST(Partial, WhatIsNoFileIsMovedAsideWithoutWaiting) {
   TempDir t;
-  fs::create_directories(partial_path(t.path()));  // a folder where the file should be
-  EXPECT_FALSE(load_partial(t.path()).has_value());
-  EXPECT_FALSE(partial_root(t.path()).has_value());
-  EXPECT_TRUE(fs::exists(partial_path(t.path())));
-  // Saving cannot replace a folder; the error is returned.
-  EXPECT_FALSE(save_partial(t.path(), zelto_scan::TreeScan::create("/b", {}), 1).has_value());
+  const fs::path file = partial_path(t.path());
+  const fs::path bad = file.string() + ".bad";
+  fs::create_directories(file.parent_path());
+  const std::vector<std::function<void()>> makers = {
+      [&] { fs::create_directories(file); },                // a folder where the file should be
+      [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },  // a FIFO nobody writes
+      [&] { fs::create_symlink("/dev/zero", file); },       // endless bytes
+  };
+  for (const auto& make : makers) {
+    fs::remove_all(bad);
+    make();
+    EXPECT_FALSE(partial_root(t.path()).has_value());
+    EXPECT_FALSE(load_partial(t.path()).has_value());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(bad)));
+  }
+  EXPECT_TRUE(save_partial(t.path(), zelto_scan::TreeScan::create("/b", {}), 1).has_value());
 }
 
 TEST(Partial, SaveFailsWhenTheCacheFolderCannotBeMade) {

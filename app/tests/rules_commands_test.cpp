@@ -6,6 +6,7 @@
 #include "zelto_desktop_lib/view/build.hpp"
 
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_read.hpp>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ class RulesCommands : public ::testing::Test {
     return done.get_future().get();
   }
   std::string store() {
-    auto t = zelto_base::atomic_file::read(dir_ / "rules.json");
+    auto t = zelto_base::file_read::whole(dir_ / "rules.json", 1 << 30);
     return t ? *t : "<missing>";
   }
 

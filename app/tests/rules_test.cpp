@@ -3,6 +3,7 @@
 
 #include <zelto_affinity/map.hpp>
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_read.hpp>
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ class RulesStore : public ::testing::Test {
     ASSERT_TRUE(zelto_base::atomic_file::write(dir_ / "rules.json", text));
   }
   std::string get(const char* name = "rules.json") {
-    auto t = zelto_base::atomic_file::read(dir_ / name);
+    auto t = zelto_base::file_read::whole(dir_ / name, 1 << 30);
     return t ? *t : "<missing>";
   }
   fs::path dir_;

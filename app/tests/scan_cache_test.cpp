@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -77,10 +80,29 @@ view::ScanView view_of(const std::string& root, std::uint64_t at, bool net = fal
   return v;
 }
 
+// The start-up disk ("/" and a home file system), removable volumes /Volumes/V0 to V5
+// and a network share.
+std::vector<zelto_scan::volumes::Volume> test_volumes() {
+  using zelto_scan::volumes::Volume;
+  using zelto_scan::volumes::VolumeKind;
+  std::vector<Volume> out = {Volume{"/", "root", "ext4", 100, 50, VolumeKind::fixed},
+                             Volume{"/home", "home", "ext4", 100, 50, VolumeKind::fixed},
+                             Volume{"/mnt/nas", "nas", "nfs4", 100, 50, VolumeKind::network}};
+  for (int i = 0; i < 6; ++i) {
+    out.push_back(
+        Volume{"/Volumes/V" + std::to_string(i), "V", "exfat", 100, 50, VolumeKind::removable});
+  }
+  return out;
+}
+
 struct Fixture {
   TempDir tmp;
   fs::path dir = tmp.path() / "scan-cache";
-  ScanCache fresh() const { return ScanCache(dir); }
+  ScanCache fresh() const {
+    ScanCache c(dir);
+    c.set_volumes(test_volumes);
+    return c;
+  }
 };
 
 TEST(CacheKeys, KeyUnderAndNames) {
@@ -93,8 +115,8 @@ TEST(CacheKeys, KeyUnderAndNames) {
     bool in;
   };
   for (const Case c : {Case{"/a/b", "/a", true}, Case{"/a", "/a", true}, Case{"/ab", "/a", false},
-                       Case{"/a", "/a/b", false}, Case{"/a", "/", true},
-                       Case{"C:\\x\\y", "C:\\x", true}, Case{"/a", "", true}}) {
+                       Case{"/a", "/a/b", false}, Case{"/a", "/", true}, Case{"/a\\b", "/a", false},
+                       Case{"/a", "", true}}) {
     EXPECT_EQ(under(c.a, c.b), c.in) << c.a << " in " << c.b;
   }
   EXPECT_EQ(view_file_name("/"), "af63a24c860189fe.json");
@@ -202,13 +224,17 @@ TEST(ScanCache, ExpiresByAgeExceptOnNetworkVolumes) {
 }
 
 TEST(ScanCache, EvictsPerVolumeGroupAndOverall) {
-  EXPECT_EQ(volume_group("/"), "/");
-  EXPECT_EQ(volume_group("/home/u"), "/");
-  EXPECT_EQ(volume_group("/Volumes/X/a"), "/Volumes/X");
-  EXPECT_EQ(volume_group("/Volumes/X"), "/Volumes/X");
-  EXPECT_EQ(volume_group("C:\\x"), "C:");
-  EXPECT_EQ(volume_group("\\\\srv\\share\\x"), "\\\\srv\\share");
-  EXPECT_EQ(volume_group("\\\\srv"), "\\\\srv");
+  const auto volumes = test_volumes();
+  for (const auto& [root, group] : std::vector<std::pair<std::string, std::string>>{
+           {"/", "/"},
+           {"/home/u", "/"},  // the home file system belongs to the start-up disk
+           {"/Volumes/V1/a", "/Volumes/V1"},
+           {"/Volumes/V1", "/Volumes/V1"},
+           {"/Volumes/V1x", "/"},
+           {"/mnt/nas/films", "/mnt/nas"},
+           {"C:\\x", "/"}}) {
+    EXPECT_EQ(volume_group(root, volumes), group) << root;
+  }
 
   // Four on the start-up disk: the nested /p/q goes although /z is older.
   Fixture f;
@@ -232,6 +258,15 @@ TEST(ScanCache, EvictsPerVolumeGroupAndOverall) {
   }
   ASSERT_EQ(many.trees().size(), 16u);
   EXPECT_EQ(many.trees().back().set.root, "/Volumes/V0/f1");
+
+  // Scans stored in the same second: the one just stored is kept every time.
+  Fixture h;
+  ScanCache quick = h.fresh();
+  for (const char* root : {"/a", "/b", "/c", "/d", "/e"}) {
+    ASSERT_TRUE(quick.put(chain(root, 0, false), 4, view_of(root, 500)));
+    EXPECT_EQ(quick.trees().front().set.root, root);
+    EXPECT_LE(quick.trees().size(), kTreesPerGroup);
+  }
 
   const std::vector<std::pair<std::string, std::uint64_t>> pairs = {
       {"/a", 5}, {"/a/b", 9}, {"/c", 1}, {"/a/b", 9}};
@@ -309,6 +344,45 @@ TEST(ScanCache, IndexThatCannotBeUsedResetsTheFolder) {
     }
     EXPECT_TRUE(cache.entries().empty());
   }
+}
+
+TEST(ScanCache, AnIndexThatIsNoFileIsSetAsideWithoutWaiting) {
+  for (const bool fifo : {true, false}) {
+    Fixture f;
+    fs::create_directories(f.dir);
+    if (fifo) {
+      ASSERT_EQ(::mkfifo((f.dir / "index.json").c_str(), 0600), 0);  // nobody writes to it
+    } else {
+      fs::create_symlink("/dev/zero", f.dir / "index.json");  // never ends
+    }
+    ScanCache cache = f.fresh();
+    cache.load();
+    EXPECT_TRUE(cache.entries().empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f.dir / "index.json")));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(f.dir / "index.json.bad")));
+  }
+}
+
+TEST(ScanCache, FirstLoadSweepsTemporariesOfKilledWriters) {
+  Fixture f;
+  {
+    ScanCache first = f.fresh();
+    first.load();
+    ASSERT_TRUE(first.save_index());
+  }
+  // pid 2^22+1 is above the kernel's pid limit: no live process wrote these.
+  const std::string live = "b.json.tmp-" + std::to_string(::getppid()) + "-0.json";
+  for (const std::string name : {"partial.tmp", "index.json.tmp-4194305-0.json",
+                                 "0123456789abcdef.json.tmp-4194305-1.json", live.c_str()}) {
+    put_file(f.dir / name, "x");
+  }
+  ScanCache cache = f.fresh();
+  cache.load();
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(f.dir)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  // A writer still running keeps its own.
+  EXPECT_EQ(left, (std::vector<std::string>{live, "index.json"}));
 }
 
 TEST(ScanCache, OldViewLayoutKeepsTreesAndStrayTreeFilesGo) {

@@ -63,12 +63,27 @@ PY
 )
 # The scan's start time is the one value a test cannot fix.
 got=$(sed -E 's/"scanned_at":[0-9]+/"scanned_at":0/' <<<"$got")
+passed=0 failed=0
 if [[ "$got" == "$want" ]]; then
-  echo "1 passed, 0 failed"
+  passed=$((passed + 1))
 else
   echo "FAIL view"
   echo " want: $want"
   echo " got:  $got"
-  echo "0 passed, 1 failed"
-  exit 1
+  failed=$((failed + 1))
 fi
+
+# Chips are the clues the judge found, strongest first, never its labels ("audio 100%"):
+# the album's tracks, the folder's own name and its sub-folder's name.
+album="$work/fixture"
+for i in 1 2 3 4 5 6 7 8; do mkfile "$album/Music/Album/track0$i.mp3" 3000000; done
+chips=$(ZELTO_DATA_DIR="$work/data-album" "$invoke" scan_folder "{\"root\":\"$album\"}" |
+  python3 -c 'import json,sys; print(json.dumps({c["id"]: c["chips"] for c in json.load(sys.stdin)["categories"]}))')
+if [[ "$chips" == '{"music": ["@audio", "music", "album/"]}' ]]; then
+  passed=$((passed + 1))
+else
+  echo "FAIL album chips: $chips"
+  failed=$((failed + 1))
+fi
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 using namespace zelto_desktop_lib::shell;
 using zelto_desktop_lib::browse::AssetGrants;
@@ -84,6 +87,20 @@ TEST_F(AssetFixture, GrantedTreeServesAndResolvedEscapesAreRefused) {
   for (const auto& [path, status] : cases) {
     EXPECT_EQ(serve_asset(scope.allows, path, "").status, status) << path;
   }
+}
+
+TEST_F(AssetFixture, AFifoInAGrantedFolderIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((root_ / "granted/pipe.jpg").c_str(), 0600), 0);  // nobody writes to it
+  Scope scope;
+  scope.grant_tree(root_ / "granted");
+  auto served = std::async(std::launch::async, [&] {
+    return serve_asset(scope.allows, url(root_ / "granted/pipe.jpg"), "").status;
+  });
+  const bool answered = served.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  // A writer releases a reader stuck in open, so a failure cannot hang the run.
+  if (!answered) ::close(::open((root_ / "granted/pipe.jpg").c_str(), O_WRONLY | O_NONBLOCK));
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(served.get(), 403);
 }
 
 TEST_F(AssetFixture, AGrantThroughALinkNamesTheRealFolder) {

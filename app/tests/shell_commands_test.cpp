@@ -33,6 +33,10 @@ struct FakeWindow : Window {
 struct FakeDialogs : Dialogs {
   std::optional<std::string> choice;
   std::optional<std::string> pick_folder() override { return choice; }
+  std::optional<std::string> pick_file(const FileFilter&,
+                                       const std::optional<std::string>&) override {
+    return choice;
+  }
 };
 
 struct FakeOpener : browse::Opener {

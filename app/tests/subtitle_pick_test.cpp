@@ -24,6 +24,11 @@ TEST(SubtitlePick, StoreRoundTripsInKeyOrder) {
        "invalid type: floating point `1.5`, expected u64 at line 1 column 31"},
       {R"({"/v":{"subtitle":"/s","at":1,"at":1}})", "duplicate field `at` at line 1 column 34"},
       {R"({"/v":"/s"})", "invalid type: string \"/s\", expected struct Pick at line 1 column 10"},
+      {R"({"/v":["/s",3]})", R"({"/v":{"subtitle":"/s","at":3}})"},
+      {R"({"/v":["/s"]})",
+       "invalid length 1, expected struct Pick with 2 elements at line 1 column 12"},
+      {R"({"/v":["/s",3,4]})",
+       "invalid length 3, expected fewer elements in array at line 1 column 16"},
   };
   EXPECT_CASES(PickMap, cases);
 }

@@ -65,9 +65,13 @@ TEST(ViewAssemble, AnchorsJoinsWeakAndMixedVerdicts) {
 
   const std::vector<Evidence> a_reasons = {
       {"big", "", 0.9f, ek::average_size, kPhoto},  // sizes say nothing a chip could
-      {"y", "", 0.5f, ek::folder_name, kPhoto},     {"x", "", 0.5f, ek::composition, kPhoto},
-      {"against", "", -1.0f, ek::suppress, kPhoto}, {"other", "", 0.8f, ek::composition, kWork},
-      {"none", "", 0.0f, ek::signature, kPhoto}};
+      {"“A” ∋ y", "y", 0.5f, ek::folder_name, kPhoto},
+      // The same clue twice adds up; chips carry clues, not labels.
+      {"image 25%", "@image", 0.25f, ek::composition, kPhoto},
+      {"image 25%", "@image", 0.25f, ek::composition, kPhoto},
+      {"against", "x", -1.0f, ek::suppress, kPhoto},
+      {"other", "@text", 0.8f, ek::composition, kWork},
+      {"none", "n", 0.0f, ek::signature, kPhoto}};
   const std::vector<Verdict> verdicts = {
       verdict(level::weak, kWork),  // root
       verdict(level::probable, kPhoto, 0.6f, false, false, a_reasons),
@@ -94,7 +98,7 @@ TEST(ViewAssemble, AnchorsJoinsWeakAndMixedVerdicts) {
   EXPECT_EQ(photo->top[0].total_bytes, 1600u);  // the whole subtree
   EXPECT_EQ(photo->top[0].state, "candidate");
   EXPECT_FLOAT_EQ(photo->confidence, 0.6f);
-  EXPECT_EQ(photo->chips, (std::vector<std::string>{"x", "y"}));  // ties by name
+  EXPECT_EQ(photo->chips, (std::vector<std::string>{"@image", "y"}));  // ties by name
   EXPECT_EQ(photo->hint, "copy_verify");
 
   const CategoryView* game = find(v, "game");

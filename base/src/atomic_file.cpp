@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <exception>
 #include <string>
 
 namespace zelto_base::atomic_file {
@@ -45,22 +44,26 @@ void sweep_stale_temps(const std::filesystem::path& path) {
   const auto parent = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    const std::string rest = name.substr(prefix.size());
-    const auto dash = rest.find('-');
-    if (dash == std::string::npos || dash == 0) continue;
-    pid_t pid = 0;
-    try {
-      pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
-    } catch (const std::exception&) {
-      continue;
-    }
-    if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+    if (name.starts_with(prefix) && is_abandoned_temp(name)) ::unlink(entry.path().c_str());
   }
 }
 
 }  // namespace
+
+bool is_abandoned_temp(std::string_view name) {
+  const auto at = name.find(".tmp-");
+  if (at == std::string_view::npos) return false;
+  const std::string_view rest = name.substr(at + 5);
+  const auto dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9) return false;
+  pid_t pid = 0;
+  for (const char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return false;
+    pid = pid * 10 + (c - '0');
+  }
+  if (pid <= 0 || pid == ::getpid()) return false;
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 std::expected<void, std::error_code> write(const std::filesystem::path& path,
                                            std::string_view bytes, unsigned mode) {
@@ -81,23 +84,6 @@ std::expected<void, std::error_code> write(const std::filesystem::path& path,
   UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir) ::fsync(dir.get());
   return {};
-}
-
-std::expected<std::string, std::error_code> read(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected(last_error());
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
 }
 
 std::expected<void, std::error_code> move_aside(const std::filesystem::path& path) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <limits>
+#include <utility>
 
 namespace zelto_base::json {
 
@@ -13,6 +15,13 @@ const Node* Node::find(std::string_view name) const {
     if (m.key == name) return &m.value;
   }
   return nullptr;
+}
+
+std::optional<Node> Node::take(std::string_view name) {
+  for (auto& m : members) {
+    if (m.key == name) return std::exchange(m.value, Node{});
+  }
+  return std::nullopt;
 }
 
 Position position_of(std::string_view text, std::size_t offset) {
@@ -147,14 +156,17 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
     }
     Node n;
     n.kind = kind;
-    n.start = *read_ > 0 ? *read_ - 1 : 0;
+    n.start = static_cast<std::uint32_t>(*read_ > 0 ? *read_ - 1 : 0);
     stack_.push_back(Frame{std::move(n), std::move(pending_key_), pending_key_end_});
     return true;
   }
   bool close() {
     Frame f = std::move(stack_.back());
     stack_.pop_back();
-    f.node.end = *read_;
+    f.node.end = static_cast<std::uint32_t>(*read_);
+    // Growth leaves up to twice the room needed; a large argument should not keep it.
+    f.node.items.shrink_to_fit();
+    f.node.members.shrink_to_fit();
     pending_key_ = std::move(f.key);
     pending_key_end_ = f.key_end;
     return attach(std::move(f.node));
@@ -163,7 +175,7 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
     std::size_t end = *read_;
     // The lexer reads one character past a number before it knows the number ended.
     if (number && end > 0 && end <= text_.size() && !number_char(text_[end - 1])) --end;
-    n.end = end;
+    n.end = static_cast<std::uint32_t>(end);
     return attach(std::move(n));
   }
   bool attach(Node n) {
@@ -199,6 +211,9 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
 }  // namespace
 
 std::expected<Node, ParseError> parse(std::string_view text) {
+  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    return std::unexpected(ParseError{"document too large" + at_text(text, 0)});
+  }
   std::size_t read = 0;
   Builder builder(text, &read);
   CountingIterator first(text.data(), text.data(), &read);
@@ -214,6 +229,13 @@ std::expected<Node, ParseError> parse(std::string_view text) {
     std::string msg = builder.error();
     if (msg.empty()) msg = "invalid JSON" + at_text(text, read);
     return std::unexpected(ParseError{std::move(msg)});
+  }
+  // The lexer takes a NUL byte for the end of its input, so one after the document would
+  // pass unseen; inside the document it has already failed as a syntax error.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return std::unexpected(
+        ParseError{"syntax error while parsing value - unexpected NUL byte; expected end of input" +
+                   at_text(text, nul + 1)});
   }
   return builder.take();
 }

@@ -1,4 +1,5 @@
 #include "zelto_base/atomic_file.hpp"
+#include "zelto_base/file_read.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +8,12 @@
 
 namespace fs = std::filesystem;
 using namespace zelto_base::atomic_file;
+
+namespace {
+auto read(const fs::path& p) {
+  return zelto_base::file_read::whole(p, 1 << 20);
+}
+}  // namespace
 
 class AtomicFile : public ::testing::Test {
  protected:
@@ -45,12 +52,6 @@ TEST_F(AtomicFile, MoveAsideKeepsNewestBad) {
   EXPECT_TRUE(move_aside(p));  // nothing to move is fine
 }
 
-TEST_F(AtomicFile, ReadMissing) {
-  auto r = read(dir_ / "none");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), std::errc::no_such_file_or_directory);
-}
-
 TEST_F(AtomicFile, WriteFailsIntoMissingFolder) {
   EXPECT_FALSE(write(dir_ / "nope" / "x", "y"));
 }
@@ -66,4 +67,12 @@ TEST_F(AtomicFile, SweepsTemporariesOfDeadWriters) {
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(live));
   EXPECT_TRUE(fs::exists(other));
+
+  EXPECT_TRUE(is_abandoned_temp("abc.json.tmp-4194305-3.json"));  // any store's temporary
+  EXPECT_FALSE(is_abandoned_temp(live.filename().string()));
+  EXPECT_FALSE(is_abandoned_temp("s.json.tmp-" + std::to_string(::getpid()) + "-0"));
+  for (const char* name : {"s.json", "s.json.tmp-", "s.json.tmp--1", "s.json.tmp-12x-0",
+                           "s.json.tmp-4194305", "s.json.tmp-0-1"}) {
+    EXPECT_FALSE(is_abandoned_temp(name)) << name;
+  }
 }

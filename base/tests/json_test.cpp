@@ -70,6 +70,40 @@ TEST(JsonParse, WhiteSpaceAroundDocument) {
   EXPECT_FALSE(parse("{} {}"));
 }
 
+TEST(JsonParse, NulBytesFailWherever) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    const char* suffix;
+  };
+  const Case cases[] = {
+      {"{\"a\":1}\0 garbage"s, " at line 1 column 8"},
+      {"{}\0"s, " at line 1 column 3"},
+      {"[1]\n\0"s, " at line 2 column 1"},
+      {"1\0"s, " at line 1 column 2"},
+      {"{\"a\":\0}"s, ""},
+      {"[\"a\0b\"]"s, ""},
+  };
+  for (const auto& c : cases) {
+    auto r = parse(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_TRUE(r.error().message.ends_with(c.suffix)) << r.error().message;
+  }
+  EXPECT_EQ(parse("{}\0"s).error().message,
+            "syntax error while parsing value - unexpected NUL byte; expected end of input at "
+            "line 1 column 3");
+}
+
+TEST(JsonParse, TakeMovesAMemberOut) {
+  auto doc = parse(R"({"a":[1,2],"b":2})");
+  ASSERT_TRUE(doc);
+  auto a = doc->take("a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->items.size(), 2u);
+  EXPECT_EQ(doc->find("a")->kind, Kind::null);
+  EXPECT_FALSE(doc->take("c"));
+}
+
 TEST(JsonParse, RefusesInvalidUtf8InStrings) {
   EXPECT_FALSE(parse("[\"\xff\"]"));
 }

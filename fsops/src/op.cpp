@@ -1,5 +1,7 @@
 #include "zelto_fsops/op.hpp"
 
+#include <zelto_base/path_parts.hpp>
+
 namespace zelto_fsops {
 
 namespace record = zelto_base::record;
@@ -78,6 +80,16 @@ void to_json(Json& j, const Mode& m) {
 
 std::string_view op_tag(const Op& op) {
   return kTags[op.index()];
+}
+
+const Path& source(const Op& op) {
+  return std::visit([](const auto& v) -> const Path& { return v.src; }, op);
+}
+
+Path renamed(const Path& src, std::string_view new_name) {
+  namespace parts = zelto_base::path_parts;
+  const std::string_view text = src.native();
+  return Path(parts::join(parts::before_name(text).value_or(text), new_name));
 }
 
 record::Result read_record(const Node& n, Op& out) {

@@ -5,6 +5,16 @@ namespace zelto_fsops {
 namespace record = zelto_base::record;
 using record::Json;
 
+bool valid_plan_id(std::string_view id) {
+  if (id.empty() || id.size() > 128) return false;
+  for (const char c : id) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 record::Result read_record(const zelto_base::json::Node& n, Plan& out) {
   return record::Fields("Plan")
       .req("plan_id", out.plan_id)

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using zelto_i18n::Locale;
@@ -31,7 +33,16 @@ std::string without_id(std::string text, const std::string& id) {
 
 TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
   EXPECT_THAT(check_catalogue(carried_files()), IsEmpty());
-  EXPECT_EQ(zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English)).size(), 943u);
+}
+
+// The catalogue's 942 ids, and one more only while it is needed: "feature-not-ready", which
+// the buttons of features not built yet show. The last of those features to land removes
+// the id; no other id may be added beyond the 942.
+TEST(Catalogue, HoldsItsIdsAndOnlyTheOneTemporaryExtra) {
+  constexpr std::size_t kCatalogueIds = 942;
+  const auto ids = zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English));
+  const bool waiting = std::find(ids.begin(), ids.end(), "feature-not-ready") != ids.end();
+  EXPECT_EQ(ids.size(), kCatalogueIds + (waiting ? 1 : 0));
 }
 
 TEST(Catalogue, TheCheckCatchesAnIdRemovedFromOneLanguage) {

@@ -25,7 +25,8 @@ int retry_openat(int at, const char* path, int flags) {
 
 std::expected<EntryStatus, int> do_statx(int dir_fd, const char* name, int flags) {
   struct statx sx;
-  constexpr unsigned kMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO;
+  constexpr unsigned kMask =
+      STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME;
   int rc;
   do {
     rc = ::statx(dir_fd, name, flags, kMask, &sx);
@@ -37,6 +38,8 @@ std::expected<EntryStatus, int> do_statx(int dir_fd, const char* name, int flags
   st.has_mtime = (sx.stx_mask & STATX_MTIME) != 0;
   st.mtime_sec = sx.stx_mtime.tv_sec;
   st.mtime_nsec = sx.stx_mtime.tv_nsec;
+  st.has_btime = (sx.stx_mask & STATX_BTIME) != 0;
+  st.btime_sec = sx.stx_btime.tv_sec;
   st.dev_major = sx.stx_dev_major;
   st.dev_minor = sx.stx_dev_minor;
   st.ino = sx.stx_ino;
@@ -120,6 +123,12 @@ std::expected<DirBatch, int> DirReader::next(int dir_fd) {
 
 std::expected<EntryStatus, int> stat_at(int dir_fd, const char* name) {
   return do_statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
+}
+
+std::expected<EntryStatus, int> stat_path(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return std::unexpected(ENOENT);
+  const std::string terminated(path);
+  return do_statx(AT_FDCWD, terminated.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
 }
 
 std::expected<EntryStatus, int> stat_fd(int fd) {

@@ -70,13 +70,16 @@ class Pending {
   int count_ = 0;
 };
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: zelto-invoke [--data-dir D] [--events] COMMAND 'JSON'\n"
-               "       zelto-invoke --list\n"
-               "       zelto-invoke [--data-dir D] --session\n"
-               "       zelto-invoke --decode TYPE < JSON\n");
-  return 2;
+constexpr const char* kUsage =
+    "usage: zelto-invoke [--data-dir D] [--events] COMMAND 'JSON'\n"
+    "       zelto-invoke --list\n"
+    "       zelto-invoke [--data-dir D] --session\n"
+    "       zelto-invoke --decode TYPE < JSON\n";
+
+// Asked for (--help): on stdout, exit 0; a wrong invocation: on stderr, exit 2.
+int usage(bool asked = false) {
+  std::fputs(kUsage, asked ? stdout : stderr);
+  return asked ? 0 : 2;
 }
 
 // Reads one record of `type` from stdin and prints it re-encoded, or the reader's error.
@@ -162,7 +165,7 @@ int run_session(Dispatcher& dispatcher, std::istream& in, std::ostream& out,
     }
     zelto_base::json::Node args;
     args.kind = zelto_base::json::Kind::object;
-    if (const auto* a = request->find("args")) args = *a;
+    if (auto a = request->take("args")) args = std::move(*a);
     pending.add();
     auto reply = std::make_shared<ReplyChannel>([&, id](const Answer& a) {
       Json result;
@@ -203,7 +206,9 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--events") {
+    if (arg == "--help" || arg == "-h") {
+      return usage(true);
+    } else if (arg == "--events") {
       events = true;
     } else if (arg == "--session") {
       session = true;
@@ -219,6 +224,10 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
       rest.push_back(arg);
     }
   }
+  // --list and --session take nothing else; a command takes its name and at most its JSON.
+  if (list && (session || events || !rest.empty())) return usage();
+  if (session && !rest.empty()) return usage();
+  if (!list && !session && (rest.empty() || rest.size() > 2)) return usage();
   const auto start = Clock::now();
   Application application = factory();
   if (list) {
@@ -228,7 +237,6 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
     }
     return 0;
   }
-  if (!session && (rest.empty() || rest.size() > 2)) return usage();
 
   auto runtime = std::make_shared<zelto_desktop_lib::Runtime>();
   auto app = application.app;

@@ -43,5 +43,16 @@ check "500 answers" "500" "$out"
 out=$("$invoke_test" --list | grep -c .)
 [[ "$out" -ge 7 ]] && passed=$((passed + 1)) || { echo "FAIL list: $out"; fail=$((fail + 1)); }
 
+# Asked for, the usage goes to stdout with exit 0; a wrong invocation prints it on stderr.
+usage_text=$("$invoke" --help)
+check "--help exits 0" 0 $?
+[[ "$usage_text" == usage:* ]]; check "--help prints the usage" 0 $?
+check "-h is --help" "$usage_text" "$("$invoke" -h)"
+for args in "--list extra" "--list --session" "--session extra" "--events --list" "" "a b c"; do
+  # shellcheck disable=SC2086
+  out=$("$invoke" $args </dev/null 2>&1 >/dev/null; echo "rc=$?")
+  check "refused: [$args]" "$usage_text"$'\nrc=2' "$out"
+done
+
 echo "$passed passed, $fail failed"
 [[ $fail -eq 0 ]]

@@ -9,6 +9,8 @@ import { errorText, text, textWith } from './text';
 import { showError, showToast } from './toast';
 import type { SettingsView } from './view';
 import { NOT_READY_ID } from './pending';
+import { fillAiTab } from './aicard';
+import { renderSide } from './workspace';
 
 type Tab = 'general' | 'ai' | 'mcp' | 'about';
 
@@ -238,8 +240,9 @@ async function fillAbout(el: HTMLElement): Promise<void> {
 async function fill(tab: Tab, el: HTMLElement): Promise<void> {
   if (tab === 'general') return fillGeneral(el);
   if (tab === 'about') return fillAbout(el);
-  // The AI connection card and the MCP server panes come with their own work.
-  el.insertAdjacentHTML('beforeend', `<section class="set-card" id="${tab === 'ai' ? 'setAiCard' : 'mcpCard'}"><p class="note">${escapeHtml(text(NOT_READY_ID))}</p></section>`);
+  if (tab === 'ai') return fillAiTab(el, renderSide);
+  // The MCP server pane comes with its own work.
+  el.insertAdjacentHTML('beforeend', `<section class="set-card" id="mcpCard"><p class="note">${escapeHtml(text(NOT_READY_ID))}</p></section>`);
 }
 
 function selectTab(tab: Tab): void {

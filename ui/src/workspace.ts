@@ -1,5 +1,6 @@
 // The workspace: side bar, stage (ring chart, treemap or list), panel with
 // the selected category's folders and the file inspector.
+import { aiReady } from './aicard';
 import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime } from './format';
 import { driveMarkup, driveOf } from './home';
@@ -259,8 +260,7 @@ export function renderSide(): void {
       })
       .join('');
   }
-  const ai = appState.ai as { model?: unknown; needs_key?: unknown; has_key?: unknown } | null;
-  $('aiDot')?.classList.toggle('is-on', !!ai?.model && (!ai.needs_key || !!ai.has_key));
+  $('aiDot')?.classList.toggle('is-on', aiReady(appState.ai));
 }
 
 // ---------------------------------------------------------------- stage: map
@@ -687,7 +687,7 @@ export function renderPanel(): void {
   const sys = cat?.id === 'system' ? `<button type="button" class="wide ghost" data-act="sysreport">${escapeHtml(text('act-sysreport'))}</button>` : '';
   const chips = cat?.chips.length
     ? `<h4>${escapeHtml(text('panel-evidence'))}</h4><div class="chips">${cat.chips
-        .map((c) => `<button type="button" class="chip" data-act="clue" title="${escapeHtml(text('clue-fix-tip'))}">${escapeHtml(clueLabel(c))}</button>`)
+        .map((c) => `<button type="button" class="chip" data-act="clue" data-chip="${escapeHtml(c)}" data-cat="${escapeHtml(cat.id)}" title="${escapeHtml(text('clue-fix-tip'))}">${escapeHtml(clueLabel(c))}</button>`)
         .join('')}</div>`
     : '';
   const rows = folders.slice(0, PANEL_ROWS);

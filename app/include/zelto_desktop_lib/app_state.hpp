@@ -4,6 +4,7 @@
 
 #include "zelto_desktop_lib/cache/scan_cache.hpp"
 #include "zelto_desktop_lib/guarded.hpp"
+#include "zelto_desktop_lib/plans/ids.hpp"
 #include "zelto_desktop_lib/rules/records.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
 #include "zelto_desktop_lib/watch_channel.hpp"
@@ -84,6 +85,7 @@ class AppState {
   std::mutex schedule_run_lock;  // one scheduled tidy-up at a time
   std::mutex schedule_lock;      // around every read-modify-write of schedules.json
   std::mutex rules_save_lock;    // keeps rules.json and the held rule set in step
+  std::mutex subtitle_map_lock;  // around every read-modify-write of subtitle-map.json
 
   // ---- guarded parts -------------------------------------------------------------------
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if
@@ -113,8 +115,17 @@ class AppState {
   // scan is classified afresh with the current rules.
   void drop_cached_views();
   std::optional<QuietGuard> hush(const std::vector<std::filesystem::path>& paths);
-  void refresh_paths(const std::vector<std::filesystem::path>& paths, bool refresh);
+  // Paths as their bytes: a long list of changed folders should not cost a component
+  // list per path.
+  void refresh_paths(const std::vector<std::string>& paths, bool refresh);
   void clear_cache();
+
+  // The bytes of a path: the open view's figure when it has a row for it, else measured on
+  // disk (a broken view lock counts as no view).
+  std::uint64_t size_of(const std::filesystem::path& path);
+
+  // A plan identifier no other plan of this process has.
+  std::string new_plan_id() { return plan_ids_.next(); }
 
   // Seconds since 1970 (0 before), the time every cache age is measured against;
   // tests replace it.
@@ -130,6 +141,7 @@ class AppState {
  private:
   const std::filesystem::path data_dir_;
   Guarded<rules::Rules> rules_;
+  plans::IdMaker plan_ids_;
 };
 
 // A path's key: its text (invalid bytes replaced) without trailing separators.

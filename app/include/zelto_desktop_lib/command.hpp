@@ -119,6 +119,16 @@ class Args {
     return std::optional<T>(std::move(out));
   }
 
+  // A path argument. The system reads a path only up to a NUL byte, so a path holding one
+  // would name a shorter path than the caller sent: it is refused, as "err-generic", before
+  // the body sees it.
+  std::expected<std::string, Failure> path(std::string_view key) const;
+  // An optional path (absent or null: none), refused the same way.
+  std::expected<std::optional<std::string>, Failure> opt_path(std::string_view key) const;
+  // An optional list of paths, refused the same way.
+  std::expected<std::optional<std::vector<std::string>>, Failure> opt_paths(
+      std::string_view key) const;
+
   // A shared object from the registry, declared as the parameter `state`.
   template <class T>
   std::expected<std::shared_ptr<T>, Failure> state() const {

@@ -21,6 +21,10 @@ struct Environment {
 
 Environment process_environment();
 
+// The folder ZELTO_DATA_DIR names, taken as its bytes; none when it is unset or empty.
+// Only an override in use runs an instance of its own, without the single-instance guard.
+std::optional<std::filesystem::path> override_of(const Environment& env);
+
 // The data directory. Only the last fallback, "zelto-<uid>" in the temporary folder, is
 // created here (0700), and it is refused when it is not a folder this user owns; the
 // other choices are created by the stores when they first write.

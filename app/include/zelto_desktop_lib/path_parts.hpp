@@ -1,20 +1,17 @@
-// Paths compared component by component, with exact (case-sensitive) names: repeated and
-// trailing "/" and inner "." components do not count, so a/b, a//b and a/./b/ are equal.
+// Paths compared component by component (zelto_base::path_parts), and the trimming of
+// texts typed by the user.
 #pragma once
 
-#include <string>
+#include <zelto_base/path_parts.hpp>
+
 #include <string_view>
-#include <vector>
 
 namespace zelto_desktop_lib::path_parts {
 
-// The components of a path; an absolute path starts with the component "/".
-std::vector<std::string_view> components(std::string_view path);
-
-bool same(std::string_view a, std::string_view b);
-
-// True when `path` begins with every component of `base` (so also when they are equal).
-bool starts_with(std::string_view path, std::string_view base);
+using zelto_base::path_parts::components;
+using zelto_base::path_parts::same;
+using zelto_base::path_parts::starts_with;
+using zelto_base::path_parts::same_key;
 
 // The text with Unicode White_Space trimmed from both ends.
 std::string_view trim_white_space(std::string_view text);

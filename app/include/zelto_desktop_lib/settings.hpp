@@ -22,6 +22,8 @@ inline constexpr std::uint32_t kMaxCacheMinutes = 10080;
 inline constexpr std::uint16_t kDefaultMcpPort = 39300;
 inline constexpr std::uint32_t kRevision = 2;
 inline constexpr const char* kFileName = "settings.json";
+// Far above any real list of exclusions; a larger file is not read, and not written.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
 struct Settings {
   std::uint32_t cache_minutes = 1440;

@@ -13,7 +13,8 @@ namespace {
 
 // realpath: every link and "." or ".." component resolved; none when anything is missing.
 std::optional<std::string> resolved(const std::filesystem::path& p) {
-  if (p.empty()) return std::nullopt;
+  // The system would read a path with a NUL byte only up to it: a shorter path.
+  if (p.empty() || p.native().find('\0') != std::string::npos) return std::nullopt;
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(p.c_str(), nullptr), &std::free);
   if (!real) return std::nullopt;
   return std::string(real.get());

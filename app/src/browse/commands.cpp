@@ -4,7 +4,7 @@
 #include "zelto_desktop_lib/browse/launcher.hpp"
 #include "zelto_desktop_lib/browse/listing.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
-#include "zelto_desktop_lib/browse/thumb.hpp"
+#include "zelto_desktop_lib/browse/text.hpp"
 #include "zelto_desktop_lib/inspect/inspect.hpp"
 
 #include <zelto_base/path_text.hpp>
@@ -50,7 +50,7 @@ Outcome reveal_real(Opener& opener, const std::string& path) {
 }
 
 std::expected<BlockingWork, Failure> list_folder(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto grants = args.app().registry.get<AssetGrants>();
   auto events = args.app().events;
@@ -75,7 +75,7 @@ std::expected<BlockingWork, Failure> list_folder(Args& args) {
 }
 
 std::expected<BlockingWork, Failure> list_media(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto kind = args.req<std::string>("kind");
   if (!kind) return std::unexpected(kind.error());
@@ -86,8 +86,18 @@ std::expected<BlockingWork, Failure> list_media(Args& args) {
   };
 }
 
+std::expected<BlockingWork, Failure> read_text_command(Args& args) {
+  auto path = args.path("path");
+  if (!path) return std::unexpected(path.error());
+  return [path = std::move(*path)]() -> Outcome {
+    auto text = read_text(path);
+    if (!text) return fail(ApiError::io("scan-failed", text.error()));
+    return reply(Json(*text));
+  };
+}
+
 std::expected<BlockingWork, Failure> inspect_file(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto offset = args.opt<std::int32_t>("utcOffset");
   if (!offset) return std::unexpected(offset.error());
@@ -105,19 +115,17 @@ std::expected<BlockingWork, Failure> inspect_file(Args& args) {
 }
 
 std::expected<BlockingWork, Failure> image_thumb(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto size = args.req<std::uint32_t>("size");
   if (!size) return std::unexpected(size.error());
-  return [path = std::move(*path), size = *size]() -> Outcome {
-    auto png = thumbnail(path, size);
-    if (!png) return fail(ApiError{"thumb-none", ""});
-    return Answer::raw(std::move(*png));
-  };
+  // No thumbnails are made here: the photo strip shows each picture through the asset
+  // protocol instead, so no picture is decoded on the back end's behalf.
+  return []() -> Outcome { return fail(ApiError{"thumb-none", ""}); };
 }
 
 std::expected<BlockingWork, Failure> game_launcher(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   return [path = std::move(*path)]() -> Outcome {
     auto found = launcher(path);
@@ -126,7 +134,7 @@ std::expected<BlockingWork, Failure> game_launcher(Args& args) {
 }
 
 Outcome launch_game(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto opener = args.state<Opener>();
   if (!opener) return std::unexpected(opener.error());
@@ -136,7 +144,7 @@ Outcome launch_game(Args& args) {
 }
 
 Outcome open_file(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto opener = args.state<Opener>();
   if (!opener) return std::unexpected(opener.error());
@@ -149,7 +157,7 @@ Outcome open_file(Args& args) {
 }
 
 Outcome open_folder(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto opener = args.state<Opener>();
   if (!opener) return std::unexpected(opener.error());
@@ -160,7 +168,7 @@ Outcome open_folder(Args& args) {
 }
 
 Outcome reveal_file(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto opener = args.state<Opener>();
   if (!opener) return std::unexpected(opener.error());
@@ -168,7 +176,7 @@ Outcome reveal_file(Args& args) {
 }
 
 Outcome open_in_vscode(Args& args) {
-  auto path = args.req<std::string>("path");
+  auto path = args.path("path");
   if (!path) return std::unexpected(path.error());
   auto opener = args.state<Opener>();
   if (!opener) return std::unexpected(opener.error());
@@ -181,6 +189,7 @@ Outcome open_in_vscode(Args& args) {
 void add_browse_commands(CommandTable& table) {
   table.add(blocking_command("list_folder", list_folder));
   table.add(blocking_command("list_media", list_media));
+  table.add(blocking_command("read_text", read_text_command));
   table.add(blocking_command("inspect_file", inspect_file));
   table.add(blocking_command("image_thumb", image_thumb));
   table.add(blocking_command("game_launcher", game_launcher));

@@ -1,14 +1,11 @@
 #include "zelto_desktop_lib/browse/launcher.hpp"
 
+#include <zelto_base/file_read.hpp>
 #include <zelto_base/path_text.hpp>
-#include <zelto_base/unique_fd.hpp>
 #include <zelto_platform/dirbulk.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 namespace zelto_desktop_lib::browse {
@@ -16,7 +13,7 @@ namespace zelto_desktop_lib::browse {
 namespace {
 
 // Manifests are a few kilobytes; anything far larger is not one.
-constexpr off_t kManifestMaxBytes = 4 << 20;
+constexpr std::size_t kManifestMaxBytes = 4 << 20;
 
 bool same_ascii_folded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -32,25 +29,10 @@ bool same_ascii_folded(std::string_view a, std::string_view b) {
 // The text of a regular file of `dir_fd` when it is valid UTF-8; FIFOs and devices are
 // never waited on.
 std::optional<std::string> read_text_at(int dir_fd, const char* name) {
-  zelto_base::UniqueFd fd(
-      ::openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
-  if (!fd) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kManifestMaxBytes) {
-    return std::nullopt;
-  }
-  std::string text;
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > static_cast<std::size_t>(kManifestMaxBytes)) return std::nullopt;
-  }
-  if (!zelto_base::path_text::is_utf8(text)) return std::nullopt;
-  return text;
+  auto text = zelto_base::file_read::whole_at(dir_fd, name, kManifestMaxBytes,
+                                              zelto_base::file_read::Links::refuse);
+  if (!text || !zelto_base::path_text::is_utf8(*text)) return std::nullopt;
+  return std::move(*text);
 }
 
 bool all_digits(std::string_view s) {

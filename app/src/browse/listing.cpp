@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace zelto_desktop_lib::browse {
@@ -105,13 +106,19 @@ std::optional<Entry> entry(int dir_fd, const zelto_platform::DirRecord& record,
   return e;
 }
 
-std::expected<Listed, std::error_code> list_with(std::string_view folder,
-                                                 const Progress& progress) {
+namespace {
+
+// The first `limit` acceptable entries of `folder` in listing order. With `text_only`,
+// entries whose name is not UTF-8 are passed over.
+std::expected<Listed, std::error_code> read_listing(std::string_view folder,
+                                                    const Progress& progress, std::size_t limit,
+                                                    bool text_only) {
   auto fd = zelto_platform::open_dir(folder, true);
   if (!fd) return std::unexpected(std::error_code(fd.error(), std::system_category()));
   Listed out;
   each_record(fd->get(), [&](const zelto_platform::DirRecord& rec) {
-    if (out.entries.size() >= kListLimit) {
+    if (text_only && !zelto_base::path_text::is_utf8(rec.name)) return true;
+    if (out.entries.size() >= limit) {
       // Past the limit only one more acceptable entry is looked for.
       if (!acceptable(fd->get(), rec)) return true;
       out.more = true;
@@ -125,6 +132,19 @@ std::expected<Listed, std::error_code> list_with(std::string_view folder,
   });
   sort_listing(out.entries);
   return out;
+}
+
+}  // namespace
+
+std::expected<Listed, std::error_code> list_with(std::string_view folder,
+                                                 const Progress& progress) {
+  return read_listing(folder, progress, kListLimit, false);
+}
+
+std::expected<std::vector<Entry>, std::error_code> list_whole(std::string_view folder) {
+  auto listed = read_listing(folder, {}, std::numeric_limits<std::size_t>::max(), true);
+  if (!listed) return std::unexpected(listed.error());
+  return std::move(listed->entries);
 }
 
 std::expected<std::vector<Entry>, std::error_code> list(std::string_view folder) {

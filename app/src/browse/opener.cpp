@@ -1,17 +1,15 @@
 #include "zelto_desktop_lib/browse/opener.hpp"
 
+#include <zelto_base/file_read.hpp>
 #include <zelto_base/path_text.hpp>
-#include <zelto_base/unique_fd.hpp>
 
 #include <gio/gio.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <array>
-#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace zelto_desktop_lib::browse {
 
@@ -85,29 +83,23 @@ std::expected<std::string, std::string> file_uri(std::string_view path) {
 }
 
 bool runs_when_opened(std::string_view path) {
-  if (ends_with_desktop(path)) return true;
   const std::string p(path);
+  // A link named "notes.txt" may lead to a launcher: the name it resolves to counts too.
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(p.c_str(), nullptr), &std::free);
+  if (ends_with_desktop(path) || (real && ends_with_desktop(real.get()))) return true;
   struct stat st {};
   // Devices and FIFOs are never opened: opening some of them has effects of its own.
-  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0) {
-    return false;
-  }
-  // Non-blocking, so a FIFO swapped in after the check cannot hold the call.
-  zelto_base::UniqueFd fd(::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd) return true;  // an executable we cannot read is still not opened
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::array<guchar, 4096> head{};
-  ssize_t n;
-  do {
-    n = ::read(fd.get(), head.data(), head.size());
-  } while (n < 0 && errno == EINTR);
-  gboolean uncertain = FALSE;
-  gchar* type =
-      g_content_type_guess(p.c_str(), head.data(), n > 0 ? static_cast<gsize>(n) : 0, &uncertain);
-  const bool program = g_content_type_can_be_executable(type) || g_content_type_is_unknown(type) ||
-                       g_content_type_is_a(type, "application/x-desktop");
-  g_free(type);
-  return program;
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const bool executable = (st.st_mode & 0111) != 0;
+  auto head = zelto_base::file_read::head(p, 4);
+  // An executable we cannot read is still not opened.
+  if (!head) return executable && head.error() != zelto_base::file_read::not_regular();
+  // A program, whatever its mode; a script only when the system would run it. Documents
+  // with an execute bit (every file of a FAT, exFAT or NTFS drive) open as documents.
+  if (head->bytes.starts_with("\x7f"
+                              "ELF"))
+    return true;
+  return executable && head->bytes.starts_with("#!");
 }
 
 std::string vscode_url(std::string_view folder) {

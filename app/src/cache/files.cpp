@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/cache/partial.hpp"
 
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_read.hpp>
 #include <zelto_scan/deflate.hpp>
 #include <zelto_scan/store.hpp>
 
@@ -24,8 +25,9 @@ std::error_code last_error() {
   return {errno, std::generic_category()};
 }
 
+// On Linux a backslash is an ordinary character of a name: "/a\b" is a sibling of "/a".
 bool is_sep(char c) {
-  return c == '/' || c == '\\';
+  return c == '/';
 }
 
 bool all_lower_hex(std::string_view s) {
@@ -145,27 +147,9 @@ std::optional<Folder> Folder::sub(std::string_view name, bool create) const {
   return Folder(std::move(fd));
 }
 
-std::expected<std::string, std::error_code> Folder::read(std::string_view name) const {
-  zelto_base::UniqueFd fd(
-      ::openat(this->fd(), std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) return std::unexpected(last_error());
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
-  if (!S_ISREG(st.st_mode))
-    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
-  std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
+std::expected<std::string, std::error_code> Folder::read(std::string_view name,
+                                                         std::size_t cap) const {
+  return zelto_base::file_read::whole_at(fd(), name, cap, zelto_base::file_read::Links::refuse);
 }
 
 std::expected<void, std::error_code> Folder::write_atomic(std::string_view name,
@@ -264,7 +248,7 @@ std::optional<std::vector<zelto_scan::DirNode>> read_nodes(const fs::path& dir,
   if (!folder) return std::nullopt;
   const auto trees = folder->sub(kTreesFolder, false);
   if (!trees) return std::nullopt;
-  auto packed = trees->read(file);
+  auto packed = trees->read(file, kMaxTreeBytes);
   if (!packed) return std::nullopt;
   auto bytes = zelto_scan::store::inflate(*packed);
   if (!bytes) return std::nullopt;

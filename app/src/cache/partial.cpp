@@ -1,6 +1,7 @@
 #include "zelto_desktop_lib/cache/partial.hpp"
 
 #include "zelto_base/atomic_file.hpp"
+#include "zelto_base/file_read.hpp"
 #include "zelto_base/path_text.hpp"
 #include "zelto_base/unique_fd.hpp"
 #include "zelto_desktop_lib/cache/files.hpp"
@@ -12,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <limits>
 
@@ -87,9 +87,10 @@ std::expected<void, std::error_code> save_partial(const fs::path& data_dir,
 std::optional<PartialScan> load_partial(const fs::path& data_dir) {
   const auto folder = cache_folder(data_dir);
   if (!folder) return std::nullopt;
-  auto bytes = folder->read(kPartialFile);
-  if (!bytes) return std::nullopt;
+  auto bytes = folder->read(kPartialFile, kMaxPartialBytes);
+  if (!bytes && bytes.error() == std::errc::no_such_file_or_directory) return std::nullopt;
   auto decoded = [&]() -> std::optional<PartialScan> {
+    if (!bytes) return std::nullopt;
     auto header = read_partial_header(*bytes);
     if (!header) return std::nullopt;
     auto inflated = zelto_scan::store::inflate(header->rest);
@@ -109,22 +110,11 @@ std::optional<PartialScan> load_partial(const fs::path& data_dir) {
 std::optional<std::string> partial_root(const fs::path& data_dir) {
   const auto folder = cache_folder(data_dir);
   if (!folder) return std::nullopt;
-  {
-    zelto_base::UniqueFd fd(::openat(folder->fd(), std::string(kPartialFile).c_str(),
-                                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) return std::nullopt;
-    std::array<char, kFirstRead> buf{};
-    ssize_t n;
-    do {
-      n = ::read(fd.get(), buf.data(), buf.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return std::nullopt;
-    if (auto h = read_partial_header(std::string_view(buf.data(), static_cast<std::size_t>(n)))) {
-      return std::move(h->key);
-    }
-  }
+  auto first = zelto_base::file_read::head_at(folder->fd(), kPartialFile, kFirstRead);
+  if (!first) return std::nullopt;
+  if (auto h = read_partial_header(first->bytes)) return std::move(h->key);
   // A long key, or a short first read: parse the whole file.
-  auto bytes = folder->read(kPartialFile);
+  auto bytes = folder->read(kPartialFile, kMaxPartialBytes);
   if (!bytes) return std::nullopt;
   if (auto h = read_partial_header(*bytes)) return std::move(h->key);
   return std::nullopt;

@@ -2,8 +2,10 @@
 
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_desktop_lib/cache/orders.hpp"
+#include "zelto_desktop_lib/cache/partial.hpp"
 #include "zelto_desktop_lib/view/build.hpp"
 
+#include <zelto_base/atomic_file.hpp>
 #include <zelto_base/path_text.hpp>
 #include <zelto_base/record.hpp>
 #include <zelto_scan/deflate.hpp>
@@ -36,27 +38,11 @@ bool expired(bool net, std::uint64_t scanned_at, std::uint64_t max_age, std::uin
   return age >= max_age;
 }
 
-std::string volume_group(std::string_view root) {
-  if (root.size() < 2) return "/";
-  const char c0 = root[0];
-  if (root[1] == ':' && ((c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z'))) {
-    return std::string(root.substr(0, 2));
-  }
-  if (root.starts_with("\\\\")) {
-    // Server and share: up to the end of the second component after the two backslashes.
-    std::size_t at = 2;
-    for (int component = 0; component < 2; ++component) {
-      const std::size_t sep = root.find('\\', at);
-      if (sep == std::string_view::npos) return std::string(root);
-      if (component == 1) return std::string(root.substr(0, sep));
-      at = sep + 1;
-    }
-  }
-  if (root.size() >= 9 && root.starts_with("/Volumes/")) {
-    const std::size_t sep = root.find('/', 9);
-    return std::string(sep == std::string_view::npos ? root : root.substr(0, sep));
-  }
-  return "/";
+std::string volume_group(std::string_view root,
+                         const std::vector<zelto_scan::volumes::Volume>& volumes) {
+  const auto v = zelto_scan::volumes::covering(volumes, root);
+  if (!v || v->kind == zelto_scan::volumes::VolumeKind::fixed) return "/";
+  return v->mount;
 }
 
 std::vector<std::size_t> nested_in_group(
@@ -131,15 +117,25 @@ void ScanCache::load() {
   if (loaded_) return;
   loaded_ = true;
   auto f = folder(false);
-  auto text = f ? f->read(kIndexFile)
-                : std::expected<std::string, std::error_code>(std::unexpected(std::error_code()));
-  if (!text) {
+  // Temporary files of writers killed before their rename. This process has written
+  // nothing here yet: its first use of the cache is this load.
+  if (f) {
+    for (const auto& name : f->names()) {
+      if (name == kPartialTemp || zelto_base::atomic_file::is_abandoned_temp(name)) f->remove(name);
+    }
+  }
+  auto text = f ? f->read(kIndexFile, kMaxIndexBytes)
+                : std::expected<std::string, std::error_code>(
+                      std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory)));
+  if (!text && text.error() == std::errc::no_such_file_or_directory) {
     // No index: views and trees without one are strays. A saved partial scan stands on
     // its own header, so it stays to be resumed.
     clear_files(dir_, false);
     return;
   }
-  auto index = zelto_base::record::decode<IndexFile>(*text);
+  auto index = text
+                   ? zelto_base::record::decode<IndexFile>(*text)
+                   : std::expected<IndexFile, std::string>(std::unexpected(text.error().message()));
   if (!index || index->format != kIndexFormat || index->app != kIndexApp) {
     // Kept aside like every store that cannot be read; the cache starts empty.
     (void)f->rename(kIndexFile, "index.json.bad");
@@ -279,11 +275,12 @@ std::expected<void, std::error_code> ScanCache::put(std::vector<DirNode> nodes,
   set.net = v.network;
   trees_.insert(trees_.begin(), StoredTree{std::move(set), std::move(nodes)});
 
+  const auto volumes = volumes_();
   for (;;) {
     std::vector<std::string> groups;
     std::vector<std::vector<std::size_t>> members;
     for (std::size_t i = 0; i < trees_.size(); ++i) {
-      const std::string g = volume_group(trees_[i].set.root);
+      const std::string g = volume_group(trees_[i].set.root, volumes);
       const auto at = std::find(groups.begin(), groups.end(), g);
       if (at == groups.end()) {
         groups.push_back(g);
@@ -302,6 +299,9 @@ std::expected<void, std::error_code> ScanCache::put(std::vector<DirNode> nodes,
     if (candidates.empty() && trees_.size() > kMaxTrees) {
       for (std::size_t i = 0; i < trees_.size(); ++i) candidates.push_back(i);
     }
+    // The new tree (at the front) stays: it is what the user just asked for, and on a tie
+    // of times (several scans in one second) it would otherwise be the one listed first.
+    std::erase(candidates, std::size_t{0});
     if (candidates.empty()) break;
     std::vector<std::pair<std::string, std::uint64_t>> pairs;
     for (const auto& t : trees_) pairs.emplace_back(t.set.root, t.set.scanned_at);
@@ -346,7 +346,7 @@ std::optional<view::ScanView> ScanCache::get(std::string_view root, std::uint64_
     if (mem != recent_.end()) {
       found = *mem;
     } else if (auto f = folder(false)) {
-      if (auto text = f->read(entry->file)) {
+      if (auto text = f->read(entry->file, kMaxViewBytes)) {
         if (auto parsed = zelto_base::record::decode<view::ScanView>(*text))
           found = std::move(*parsed);
       }

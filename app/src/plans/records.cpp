@@ -12,13 +12,6 @@ std::string display(const zelto_fsops::Path& p) {
   return zelto_base::path_text::lossy(p.native());
 }
 
-// `src` with its last component replaced, as the rename leaves it.
-zelto_fsops::Path renamed(const zelto_fsops::Path& src, const std::string& new_name) {
-  std::string s = src.native();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return zelto_fsops::Path(s).parent_path() / new_name;
-}
-
 }  // namespace
 
 OpView op_view(std::uint64_t index, const zelto_fsops::Op& op, std::uint64_t bytes) {
@@ -32,7 +25,7 @@ OpView op_view(std::uint64_t index, const zelto_fsops::Op& op, std::uint64_t byt
     row.dst = display(r->dst);
   } else if (const auto* n = std::get_if<zelto_fsops::Rename>(&op)) {
     row.src = display(n->src);
-    row.dst = display(renamed(n->src, n->new_name));
+    row.dst = display(zelto_fsops::renamed(n->src, n->new_name));
   } else {
     const auto& w = std::get<zelto_fsops::ReplaceWithLink>(op);
     row.src = display(w.src);

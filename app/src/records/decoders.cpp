@@ -14,8 +14,10 @@
 #include <zelto_desktop_lib/watch/mark.hpp>
 #include <zelto_dup/plan_input.hpp>
 #include <zelto_export/plan.hpp>
+#include <zelto_fsops/journal.hpp>
 #include <zelto_fsops/op.hpp>
 #include <zelto_fsops/plan.hpp>
+#include <zelto_fsops/shortcut.hpp>
 #include <zelto_share/collect.hpp>
 #include <zelto_share/post.hpp>
 #include <zelto_sysreport/model.hpp>
@@ -51,6 +53,9 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["Operation"] = reencode<zelto_fsops::Op>;
   d["Plan"] = reencode<zelto_fsops::Plan>;
   d["Mode"] = reencode<zelto_fsops::Mode>;
+  d["JournalLine"] = reencode<zelto_fsops::journal::JournalLine>;
+  d["Phase"] = reencode<zelto_fsops::journal::Phase>;
+  d["Retarget"] = reencode<zelto_fsops::shortcut::Retarget>;
   // views
   d["ScanView"] = reencode<view::ScanView>;
   d["CategoryView"] = reencode<view::CategoryView>;

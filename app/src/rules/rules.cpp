@@ -7,9 +7,12 @@
 #include <zelto_affinity/map.hpp>
 #include <zelto_affinity/text.hpp>
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_read.hpp>
 #include <zelto_base/json.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace zelto_desktop_lib::rules {
 
@@ -41,8 +44,41 @@ const Custom* find_custom(const std::vector<Custom>& custom, std::string_view id
   return nullptr;
 }
 
+// Rules in order where a later rule with the same key replaces the earlier one and goes
+// to the end; linear in the number of rules.
+template <class Rule>
+class Latest {
+ public:
+  // Adds the rule and answers how many distinct keys are kept.
+  std::size_t put(std::string key, Rule rule) {
+    auto [it, fresh] = at_.try_emplace(std::move(key), slots_.size());
+    if (!fresh) {
+      slots_[it->second].reset();
+      it->second = slots_.size();
+    }
+    slots_.emplace_back(std::move(rule));
+    return at_.size();
+  }
+  std::vector<Rule> take() {
+    std::vector<Rule> out;
+    out.reserve(at_.size());
+    for (auto& s : slots_) {
+      if (s) out.push_back(std::move(*s));
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::optional<Rule>> slots_;
+  std::unordered_map<std::string, std::size_t> at_;
+};
+
 std::filesystem::path store_path(const std::filesystem::path& data_dir) {
   return data_dir / kStoreName;
+}
+
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
+  return zelto_base::file_read::whole(path, kMaxStoreBytes);
 }
 
 std::expected<Rules, std::string> parse(std::string_view text) {
@@ -142,7 +178,7 @@ std::expected<Rules, RulesError> normalize(Rules rules) {
   }
 
   // 2. Clue rules.
-  std::vector<ClueRule> clues;
+  Latest<ClueRule> clues;
   for (auto& clue : rules.clues) {
     clue.token = atext::lower(atext::trim(clue.token));
     if (clue.token.empty()) continue;
@@ -164,14 +200,15 @@ std::expected<Rules, RulesError> normalize(Rules rules) {
       }
       clue.category.reset();
     }
-    std::erase_if(clues, [&](const ClueRule& earlier) { return earlier.token == clue.token; });
-    clues.push_back(std::move(clue));
+    std::string token = clue.token;
+    // Kept clues only grow in number, so the list is refused as soon as it is too long.
+    if (clues.put(std::move(token), std::move(clue)) > kMaxClues)
+      return std::unexpected(RulesError{RulesError::TooMany{"clues"}});
   }
-  if (clues.size() > kMaxClues) return std::unexpected(RulesError{RulesError::TooMany{"clues"}});
-  rules.clues = std::move(clues);
+  rules.clues = clues.take();
 
   // 3. Folder rules.
-  std::vector<FolderRule> folders;
+  Latest<FolderRule> folders;
   for (auto& rule : rules.folders) {
     rule.path = cache::key(atext::trim(rule.path));
     if (rule.path.empty()) continue;
@@ -179,17 +216,16 @@ std::expected<Rules, RulesError> normalize(Rules rules) {
         find_custom(rules.custom, *rule.category) == nullptr) {
       return std::unexpected(RulesError{RulesError::UnknownCategory{*rule.category}});
     }
-    std::erase_if(folders, [&](const FolderRule& earlier) { return earlier.path == rule.path; });
-    folders.push_back(std::move(rule));
+    std::string path = rule.path;
+    if (folders.put(std::move(path), std::move(rule)) > kMaxFolders)
+      return std::unexpected(RulesError{RulesError::TooMany{"folders"}});
   }
-  if (folders.size() > kMaxFolders)
-    return std::unexpected(RulesError{RulesError::TooMany{"folders"}});
-  rules.folders = std::move(folders);
+  rules.folders = folders.take();
   return rules;
 }
 
 Rules load(const std::filesystem::path& data_dir) {
-  auto text = zelto_base::atomic_file::read(store_path(data_dir));
+  auto text = read_file(store_path(data_dir));
   if (!text) return Rules{};
   auto r = read_store(*text);
   return r ? std::move(*r) : Rules{};
@@ -201,15 +237,18 @@ std::expected<void, std::error_code> save(const std::filesystem::path& data_dir,
     return std::unexpected(r.error());
   const auto path = store_path(data_dir);
   // Keep whatever could not be read for the user to look at, rather than overwrite it.
-  auto old = zelto_base::atomic_file::read(path);
+  record::Json j;
+  to_json(j, rules);
+  const std::string text = record::pretty(j);
+  if (text.size() > kMaxStoreBytes)
+    return std::unexpected(std::make_error_code(std::errc::file_too_large));
+  auto old = read_file(path);
   const bool unreadable =
       old ? !read_store(*old).has_value() : old.error() != std::errc::no_such_file_or_directory;
   if (unreadable) {
     if (auto r = zelto_base::atomic_file::move_aside(path); !r) return std::unexpected(r.error());
   }
-  record::Json j;
-  to_json(j, rules);
-  return zelto_base::atomic_file::write(path, record::pretty(j), 0600);
+  return zelto_base::atomic_file::write(path, text, 0600);
 }
 
 zelto_affinity::score::Classifier classifier(const Rules& rules) {

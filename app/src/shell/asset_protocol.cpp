@@ -88,15 +88,17 @@ std::optional<std::string> asset_path_of(std::string_view url_path) {
 namespace {
 
 // The resolved name is opened refusing every symbolic link on the way, so a folder swapped
-// for a link after the check cannot lead out of the grant.
+// for a link after the check cannot lead out of the grant; and without blocking, so a FIFO
+// in a listed folder cannot hold the thread that serves the page.
 zelto_base::UniqueFd open_resolved(const std::filesystem::path& real) {
   open_how how{};
-  how.flags = O_RDONLY | O_CLOEXEC;
+  how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   const long fd = ::syscall(SYS_openat2, AT_FDCWD, real.c_str(), &how, sizeof how);
   if (fd >= 0) return zelto_base::UniqueFd(static_cast<int>(fd));
   if (errno != ENOSYS) return zelto_base::UniqueFd();
-  return zelto_base::UniqueFd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  return zelto_base::UniqueFd(
+      ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
 }
 
 }  // namespace

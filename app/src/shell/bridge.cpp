@@ -128,7 +128,7 @@ std::expected<Envelope, std::string> parse_envelope(std::string_view text) {
   e.origin = *origin;
   e.top = top->boolean;
   e.cmd = *cmd;
-  if (const auto* args = doc->find("args")) e.args = *args;
+  if (auto args = doc->take("args")) e.args = std::move(*args);
   return e;
 }
 

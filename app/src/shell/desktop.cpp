@@ -1,6 +1,7 @@
 #include "zelto_desktop_lib/shell/desktop.hpp"
 
 #include "gtk_shell.hpp"
+#include "zelto_desktop_lib/data_dir.hpp"
 #include "zelto_desktop_lib/shell/bridge.hpp"
 #include "zelto_desktop_lib/shell/single_instance.hpp"
 
@@ -109,10 +110,10 @@ gboolean on_second_launch(gint fd, GIOCondition /*condition*/, gpointer data) {
 }  // namespace
 
 int run_desktop(const DesktopOptions& options) {
-  // A second launch hands over to the running instance; ZELTO_DATA_DIR, by being set at
-  // all, runs an independent instance.
+  // A second launch hands over to the running instance; a data folder of its own
+  // (ZELTO_DATA_DIR in use) runs an independent instance.
   std::optional<InstanceGuard::First> guard;
-  if (std::getenv("ZELTO_DATA_DIR") == nullptr) {
+  if (!data_dir::override_of(data_dir::process_environment())) {
     auto dir = runtime_dir();
     if (!dir) return start_failed(dir.error());
     auto held = InstanceGuard::acquire(*dir);

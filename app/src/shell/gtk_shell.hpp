@@ -1,5 +1,5 @@
 // The GTK 3 + WebKitGTK implementation of the shell's interfaces. GTK is touched on the
-// main thread only: GlibMainThread::post and GtkDialogs::pick_folder may be called from any
+// main thread only: GlibMainThread::post and GtkDialogs may be called from any
 // thread and hand their work to it.
 #pragma once
 
@@ -49,6 +49,8 @@ class GtkDialogs final : public Dialogs {
   GtkDialogs(std::shared_ptr<MainThread> main, GtkWindow* parent)
       : main_(std::move(main)), parent_(parent) {}
   std::optional<std::string> pick_folder() override;
+  std::optional<std::string> pick_file(const FileFilter& filter,
+                                       const std::optional<std::string>& folder) override;
 
  private:
   std::shared_ptr<MainThread> main_;

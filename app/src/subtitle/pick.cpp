@@ -2,6 +2,8 @@
 
 #include <zelto_base/path_text.hpp>
 
+#include <string>
+
 namespace zelto_desktop_lib::subtitle {
 
 std::string video_key(const zelto_fsops::Path& video) {
@@ -9,6 +11,17 @@ std::string video_key(const zelto_fsops::Path& video) {
 }
 
 zelto_base::record::Result read_record(const zelto_base::json::Node& n, Pick& out) {
+  // A Pick may also be written as its two members in order.
+  if (n.kind == zelto_base::json::Kind::array) {
+    if (n.items.size() != 2) {
+      const std::string expected =
+          n.items.size() < 2 ? "struct Pick with 2 elements" : "fewer elements in array";
+      return std::unexpected(zelto_base::record::ReadError{
+          "invalid length " + std::to_string(n.items.size()) + ", expected " + expected, n.end});
+    }
+    if (auto r = zelto_base::record::read_value(n.items[0], out.subtitle); !r) return r;
+    return zelto_base::record::read_value(n.items[1], out.at);
+  }
   return zelto_base::record::Fields("Pick").req("subtitle", out.subtitle).req("at", out.at).read(n);
 }
 

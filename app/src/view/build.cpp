@@ -260,7 +260,8 @@ std::unordered_map<std::string_view, LooseView> loose_files(std::string_view roo
   return loose;
 }
 
-// Labels of the evidence (or custom keywords) behind a category's regions, strongest first.
+// Clue tokens of the evidence (or custom keywords) behind a category's regions, strongest
+// first.
 std::vector<std::string> chips_of(std::string_view id, std::span<const std::size_t> heads,
                                   const Placement& p, std::span<const Verdict> verdicts) {
   const auto builtin = category::from_id(id);
@@ -275,7 +276,10 @@ std::vector<std::string> chips_of(std::string_view id, std::span<const std::size
           e.kind == evidence_kind::suppress) {
         continue;
       }
-      tally[e.label] += e.points;
+      // The reason's token, not its label: a chip is a clue the user can correct, and the
+      // same clue from several folders adds up.
+      if (e.detail.empty()) continue;
+      tally[e.detail] += e.points;
     }
   }
   std::vector<std::pair<std::string, float>> scores(tally.begin(), tally.end());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs under xvfb-run: a fixture folder is typed into the home screen's folder field of the
-# application's real window and mapped; the workspace's screenshot is kept, and its ring
-# chart has to show the theme's colours of the fixture's categories.
+# application's real window and mapped; the workspace's screenshot is kept, its ring chart
+# has to show the theme's colours of the fixture's categories, and its category panel the
+# clue chips in the page's language.
 #   map_window_test.sh DESKTOP_BINARY ARTIFACT_DIR
 set -uo pipefail
 desktop=$1
@@ -73,6 +74,17 @@ if [[ -n ${bx:-} ]]; then
 fi
 poll 45 on_workspace
 check "the fixture's map reaches the workspace" $?
+
+# The largest category's panel is open. Its chips are the judge's clues shown in the page's
+# language, read as a screen reader reads them: the album's kind in Korean, then the
+# folder's own name and its sub-folder's, which are names and stay as they are.
+a11y() { /usr/bin/python3 "$(dirname "$0")/a11y.py" "$@"; }
+ko="${ZELTO_SOURCE_DIR:-$(dirname "$0")/../../..}/i18n/locales/ko/main.ftl"
+ko_text() { sed -n "s/^$1 = //p" "$ko"; }
+chips_read() { [[ "$(a11y described "$(ko_text clue-fix-tip)" | paste -sd'|')" == "$(ko_text mix-audio)|music|album/" ]]; }
+poll 15 chips_read
+check "the music chips read \"$(a11y described "$(ko_text clue-fix-tip)" | paste -sd' ')\"" $?
+a11y names >"$artifacts/workspace-a11y.txt"
 
 # A segment of the ring is thousands of pixels of one colour; the side list's icons and
 # the legend's swatches are a few hundred at most. The chart may still be coming in.

@@ -1,7 +1,7 @@
 // The desktop application with the bridge test page in place of the front end, plus three
 // harness commands: name the fixture, emit an event, write the page's report.
-#include <zelto_base/atomic_file.hpp>
-#include <zelto_base/record.hpp>
+#include "harness_report.hpp"
+
 #include <zelto_desktop_lib/desktop.hpp>
 #include <zelto_desktop_lib/entry.hpp>
 #include <zelto_desktop_lib/shell/desktop.hpp>
@@ -43,15 +43,7 @@ void add_harness_commands(CommandTable& table, AppHandle& /*app*/) {
     args.app().emit("test-event", payload);
     return reply(nullptr);
   }));
-  table.add(task_command("test_report", [](Args& args) -> Outcome {
-    auto results = args.req<Json>("results");
-    if (!results) return std::unexpected(results.error());
-    const auto text = zelto_base::record::pretty(*results);
-    if (auto r = zelto_base::atomic_file::write(env("ZELTO_TEST_REPORT"), text); !r) {
-      return fail(ApiError::generic("cannot write the report"));
-    }
-    return reply(nullptr);
-  }));
+  test_harness::add_report_command(table);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whole-file stores that a crash leaves either old or new, never torn.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -14,8 +15,11 @@ namespace zelto_base::atomic_file {
 std::expected<void, std::error_code> write(const std::filesystem::path& path,
                                            std::string_view bytes, unsigned mode = 0600);
 
-// Reads a whole file. A missing file is std::errc::no_such_file_or_directory.
-std::expected<std::string, std::error_code> read(const std::filesystem::path& path);
+// Whether `name` is a temporary file "<store>.tmp-<pid>-<n>..." whose writer is gone
+// (killed between creating it and the rename); such files are swept, never used.
+bool is_abandoned_temp(std::string_view name);
+
+// Stores are read back with zelto_base/file_read.hpp.
 
 // Moves an unreadable store aside to "<name>.bad", replacing an older one.
 std::expected<void, std::error_code> move_aside(const std::filesystem::path& path);

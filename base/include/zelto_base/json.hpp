@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,18 +30,23 @@ struct Member;
 struct Node {
   Kind kind = Kind::null;
   bool boolean = false;
-  std::int64_t integer = 0;            // Kind::integer (negative values)
-  std::uint64_t unsigned_integer = 0;  // Kind::unsigned_integer (non-negative values)
-  double floating = 0.0;               // Kind::floating
-  std::string text;                    // Kind::string
-  std::vector<Node> items;             // Kind::array
-  std::vector<Member> members;         // Kind::object
-  std::size_t start = 0;               // arrays and objects: byte offset of the opening bracket
-  std::size_t end = 0;                 // byte offset just past the value
+  std::uint32_t start = 0;  // arrays and objects: byte offset of the opening bracket
+  std::uint32_t end = 0;    // byte offset just past the value
+  union {
+    std::int64_t integer = 0;        // Kind::integer (negative values)
+    std::uint64_t unsigned_integer;  // Kind::unsigned_integer (non-negative values)
+    double floating;                 // Kind::floating
+  };
+  std::string text;             // Kind::string
+  std::vector<Node> items;      // Kind::array
+  std::vector<Member> members;  // Kind::object
 
   bool is_object() const { return kind == Kind::object; }
   // The first member with this exact name, or nullptr.
   const Node* find(std::string_view name) const;
+  // Moves the first member with this exact name out (a null is left in its place); none
+  // when there is no such member. Spares a copy of a large argument.
+  std::optional<Node> take(std::string_view name);
 };
 
 struct Member {
@@ -67,7 +73,9 @@ struct ParseError {
 // Arrays and objects nested this deep are refused.
 inline constexpr int kDepthLimit = 128;
 
-// Parses one whole document; white space around it is allowed, anything else fails.
+// Parses one whole document; white space around it is allowed, anything else (a NUL byte
+// included) fails. Documents of 4 GiB or more are refused. Arrays and objects hold exactly
+// their elements, so a large document costs a small multiple of its size.
 std::expected<Node, ParseError> parse(std::string_view text);
 
 }  // namespace zelto_base::json

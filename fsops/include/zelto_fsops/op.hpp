@@ -53,6 +53,15 @@ using Op = std::variant<Relocate, Rename, ReplaceWithLink>;
 // "relocate", "rename" or "replace_with_link".
 std::string_view op_tag(const Op& op);
 
+// The source path: `src` of every variant.
+const Path& source(const Op& op);
+
+// Where a rename puts its item: `src` without its last component when that is an ordinary
+// name, with `new_name` joined on (an absolute name replaces the path). "/a/b/" gives
+// "/a/<new>"; "/" and "/a/.." keep their components: "/<new>", "/a/../<new>". Views,
+// checks and the executor all go by this one rule.
+Path renamed(const Path& src, std::string_view new_name);
+
 zelto_base::record::Result read_record(const zelto_base::json::Node& n, Op& out);
 
 // `op` first, then the variant's members; fails with kInvalidUtf8Path for a path that is

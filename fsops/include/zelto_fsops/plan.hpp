@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelto_fsops {
@@ -17,6 +18,10 @@ struct Plan {
   std::string summary;
   std::vector<Op> ops;
 };
+
+// True for an identifier that can safely name a folder: ^[A-Za-z0-9_-]{1,128}$. Every
+// identifier is checked before it becomes part of a path.
+bool valid_plan_id(std::string_view id);
 
 zelto_base::record::Result read_record(const zelto_base::json::Node& n, Plan& out);
 

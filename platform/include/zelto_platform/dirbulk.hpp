@@ -85,6 +85,8 @@ struct EntryStatus {
   std::int64_t mtime_sec = 0;
   std::uint32_t mtime_nsec = 0;
   bool has_mtime = false;
+  std::int64_t btime_sec = 0;  // birth time, where the file system records one
+  bool has_btime = false;
   std::uint32_t dev_major = 0;
   std::uint32_t dev_minor = 0;
   std::uint64_t ino = 0;
@@ -92,6 +94,9 @@ struct EntryStatus {
 
 // statx of `name` inside `dir_fd` (AT_SYMLINK_NOFOLLOW, no automounts), EINTR retried.
 std::expected<EntryStatus, int> stat_at(int dir_fd, const char* name);
+
+// statx of a path (AT_SYMLINK_NOFOLLOW, no automounts), EINTR retried.
+std::expected<EntryStatus, int> stat_path(std::string_view path);
 
 // statx of an open file descriptor itself.
 std::expected<EntryStatus, int> stat_fd(int fd);

@@ -15,6 +15,9 @@
 
 namespace zelto_scan {
 
+// The node depth every scan of the program uses: folders down to depth 4 get a node.
+inline constexpr std::uint16_t kNodeDepth = 4;
+
 // Options fixed when a scan starts.
 struct ScanOptions {
   std::vector<std::string> excludes;        // entries under any of these are skipped entirely

@@ -5,6 +5,7 @@
 //   zelto-invoke --list                                     each command and its run mode
 //   zelto-invoke [--data-dir D] --session                   request lines on stdin, answers and
 //                                                           events as JSON lines on stdout
+//   zelto-invoke --help | -h                                the usage, exit 0
 #pragma once
 
 #include <zelto_desktop_lib/dispatch.hpp>

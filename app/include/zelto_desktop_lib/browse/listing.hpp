@@ -54,6 +54,11 @@ std::expected<Listed, std::error_code> list_with(std::string_view folder, const 
 // list_with without progress, entries only.
 std::expected<std::vector<Entry>, std::error_code> list(std::string_view folder);
 
+// Every entry of `folder` in listing order, without the kListLimit cut, for lookups that
+// must not miss a file of a big folder. Entries whose name is not UTF-8 are left out:
+// their display path would name another file.
+std::expected<std::vector<Entry>, std::error_code> list_whole(std::string_view folder);
+
 // Files whose kind word is exactly `kind`, from `folder` and two levels of subfolders, in
 // the walk's order, at most `limit`. Unreadable folders are skipped; it never fails.
 std::vector<Entry> media(std::string_view folder, std::string_view kind, std::size_t limit);

@@ -27,9 +27,9 @@ std::shared_ptr<Opener> gio_opener();
 // path cannot be written as one.
 std::expected<std::string, std::string> file_uri(std::string_view path);
 
-// Whether opening `path` could run it: a .desktop file, or a regular file with an execute
-// bit whose content (by name and first bytes) may be a program or a script. Such files
-// are revealed instead.
+// Whether opening `path` could run it: a .desktop file (by its name or the name it
+// resolves to), an ELF program, or a script with an execute bit and a "#!" line. Such
+// files are revealed instead; every other file opens in its application.
 bool runs_when_opened(std::string_view path);
 
 // "vscode://file/" and the folder path without leading "/", every byte outside

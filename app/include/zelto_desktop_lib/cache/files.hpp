@@ -25,7 +25,12 @@ namespace zelto_desktop_lib::cache {
 inline constexpr std::string_view kIndexFile = "index.json";
 inline constexpr std::string_view kTreesFolder = "trees";
 
-// True when `a` is `b` or lies inside it; '/' and '\' both separate.
+// Read caps, far above what the cache's own limits let it write.
+inline constexpr std::size_t kMaxIndexBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxViewBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxTreeBytes = std::size_t{1} << 30;
+
+// True when `a` is `b` or lies inside it; only '/' separates.
 bool under(std::string_view a, std::string_view b);
 
 // FNV-1a, 64 bits, over the key's bytes.
@@ -48,8 +53,9 @@ class Folder {
 
   int fd() const { return fd_.get(); }
 
-  // A plain file of this folder; a link in its place is refused.
-  std::expected<std::string, std::error_code> read(std::string_view name) const;
+  // A regular file of this folder of at most `cap` bytes; a link, FIFO or device in its
+  // place is refused (zelto_base::file_read).
+  std::expected<std::string, std::error_code> read(std::string_view name, std::size_t cap) const;
   // Replaced whole: temporary file, sync, rename, folder sync.
   std::expected<void, std::error_code> write_atomic(std::string_view name,
                                                     std::string_view bytes) const;

@@ -23,6 +23,8 @@ inline constexpr std::string_view kPartialMagic = "ZLTP";
 inline constexpr std::string_view kCacheFolder = "scan-cache";
 inline constexpr std::string_view kPartialFile = "partial.scan";
 inline constexpr std::string_view kPartialTemp = "partial.tmp";
+// A partial scan larger than this is not read (it would inflate past the store's limit).
+inline constexpr std::size_t kMaxPartialBytes = std::size_t{1} << 30;
 
 // DATA/scan-cache/partial.scan
 std::filesystem::path partial_path(const std::filesystem::path& data_dir);

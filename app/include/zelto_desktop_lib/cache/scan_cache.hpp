@@ -11,6 +11,7 @@
 #include "zelto_desktop_lib/watch_channel.hpp"
 
 #include <zelto_scan/tree.hpp>
+#include <zelto_scan/volumes.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,10 @@ struct StoredTree {
 // future counts as age 0.
 bool expired(bool net, std::uint64_t scanned_at, std::uint64_t max_age, std::uint64_t now);
 
-// The eviction group of a root: a drive, a server share, a volume under "/Volumes/", or "/".
-std::string volume_group(std::string_view root);
+// The eviction group of a root: the mount point of the volume holding it, or "/" for the
+// start-up disk ("/" and the file system of the home folder, which count as one).
+std::string volume_group(std::string_view root,
+                         const std::vector<zelto_scan::volumes::Volume>& volumes);
 
 // Among the candidates (indexes into `trees`), those whose root lies inside another
 // candidate's different root.
@@ -73,12 +76,18 @@ class ScanCache {
   // views and view files go; the trees stay to derive views from again.
   void replace_rules(rules::Rules rules);
   const std::filesystem::path& dir() const { return dir_; }
+  // Where the volumes for the eviction groups come from (the mount table unless a test
+  // gives its own); read once per stored scan.
+  void set_volumes(std::function<std::vector<zelto_scan::volumes::Volume>()> source) {
+    volumes_ = std::move(source);
+  }
 
   // Reads "index.json" once per process; a failed load is not retried.
   void load();
   std::expected<void, std::error_code> save_index() const;
 
-  // Stores a finished scan: its view, and its node list as a tree file; answers the index write.
+  // Stores a finished scan: its view, and its node list as a tree file; answers the index
+  // write. The tree just stored is never the one evicted to make room.
   std::expected<void, std::error_code> put(std::vector<zelto_scan::DirNode> nodes,
                                            std::uint16_t node_depth, const view::ScanView& view);
   // A view of `root`: remembered, from its view file, or derived from a covering tree.
@@ -121,6 +130,9 @@ class ScanCache {
   std::optional<view::ScanView> derive(std::string_view root, std::string_view key);
 
   std::filesystem::path dir_;
+  std::function<std::vector<zelto_scan::volumes::Volume>()> volumes_ = [] {
+    return zelto_scan::volumes::mounted();
+  };
   rules::Rules rules_;
   std::vector<Entry> entries_;
   std::vector<view::ScanView> recent_;

@@ -25,6 +25,8 @@ inline constexpr std::size_t kMaxKeywordChars = 40;
 inline constexpr std::size_t kMaxKeywords = 24;
 
 inline constexpr std::string_view kStoreName = "rules.json";
+// Far above what the limits allow; a larger store is not read, and not written.
+inline constexpr std::size_t kMaxStoreBytes = std::size_t{16} << 20;
 
 // The program's one copy of a category id the rules may name: the ten built-in ids and
 // "u1" ... "u12", exact and case-sensitive; none for anything else.

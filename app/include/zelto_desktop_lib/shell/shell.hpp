@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelto_desktop_lib::shell {
 
@@ -24,12 +25,22 @@ class Window {
   virtual void hide() = 0;
 };
 
+// The one file-type filter of an open-file dialog.
+struct FileFilter {
+  std::string label;
+  std::vector<std::string> extensions;  // without the dot; matched in any letter case
+};
+
 // Native dialogs; called from a task thread, shown on the main thread while the caller waits.
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   // The chosen folder, or none when the user cancels.
   virtual std::optional<std::string> pick_folder() = 0;
+  // One existing local file passing `filter`, starting in `folder` when given; none when
+  // the user cancels.
+  virtual std::optional<std::string> pick_file(const FileFilter& filter,
+                                               const std::optional<std::string>& folder) = 0;
 };
 
 // The tray menu's items, relabelled when the interface's language changes.

@@ -1,0 +1,31 @@
+// The failure of a file primitive or of the journal: what kind it is, and the text the
+// user is shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zelto_fsops {
+
+enum class ErrorKind : std::uint8_t {
+  system,           // an errno the system gave
+  already_exists,   // a refusal to replace something
+  crosses_devices,  // EXDEV: the move has to copy
+  other,            // a refusal of the engine's own, with its Korean text
+};
+
+struct Error {
+  ErrorKind kind = ErrorKind::other;
+  int code = 0;         // the errno, for system errors and crosses_devices
+  std::string message;  // the display text
+
+  // "No such file or directory (os error 2)"; EXDEV gives crosses_devices, EEXIST
+  // already_exists.
+  static Error system(int code);
+  static Error other(std::string message);
+  static Error exists(std::string message);
+};
+
+inline constexpr const char* kNulInPath = "file name contained an unexpected NUL byte";
+
+}  // namespace zelto_fsops
