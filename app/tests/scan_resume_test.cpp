@@ -6,7 +6,7 @@
 #include "zelto_desktop_lib/events.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
 
-#include "../../scan/tests/fixture.hpp"
+#include "zelto_testsupport/child.hpp"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -43,7 +43,7 @@ enum class Run { whole, cancel, resume };
 // One scan_folder in a new process, on one processor so that the walk lasts long enough for a
 // progress event. Prints the totals, or the error code.
 std::string scan_process(const fs::path& data, const fs::path& root, Run run) {
-  return zelto_scan::testing::run_in_child(
+  return zelto_testsupport::run_in_child(
       [&]() -> std::string {
         cpu_set_t one;
         CPU_ZERO(&one);
@@ -125,7 +125,7 @@ TEST(ScanResume, ACancelledScanResumedByAnotherProcessEndsWithTheSameTotals) {
       << whole;
 
   // The same with x bind-mounted inside itself twice: both are listed, neither is entered.
-  const std::string looped = zelto_scan::testing::run_in_child(
+  const std::string looped = zelto_testsupport::run_in_child(
       [&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0) return std::string("skip unshare");
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
