@@ -115,21 +115,23 @@ bool WorkPool::claim(FolderTask& t) {
   return t.state.compare_exchange_strong(expected, FolderTask::running);
 }
 
-FolderTask* WorkPool::pop_newest(Lane& l) {
-  if (l.size.load(std::memory_order_relaxed) == 0) return nullptr;
+FolderTask* WorkPool::pop_newest(Lane& l, bool leave_newest) {
+  const std::size_t keep = leave_newest ? 1 : 0;
+  if (l.size.load(std::memory_order_relaxed) <= keep) return nullptr;
   std::lock_guard lock(l.mu);
-  while (l.items.size() > l.head) {
-    FolderTask* t = l.items.back();
-    l.items.pop_back();
-    if (claim(*t)) {
-      l.size.store(l.items.size() - l.head);
-      return t;
-    }
+  FolderTask* got = nullptr;
+  for (std::size_t i = l.items.size() - keep; !got && i-- > l.head;) {
+    FolderTask* t = l.items[i];
+    // Taken or not, it leaves the lane; only `keep` entries follow it.
+    l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(i));
+    if (claim(*t)) got = t;
   }
-  l.items.clear();
-  l.head = 0;
-  l.size.store(0);
-  return nullptr;
+  if (l.items.size() == l.head) {
+    l.items.clear();
+    l.head = 0;
+  }
+  l.size.store(l.items.size() - l.head);
+  return got;
 }
 
 FolderTask* WorkPool::pop_oldest(Lane& l, bool leave_newest) {
@@ -156,25 +158,32 @@ FolderTask* WorkPool::take_own(std::uint32_t lane, bool leave_newest) {
   const Pressure p = pressure();
   if (p == Pressure::hard) return nullptr;
   if (p == Pressure::soft && head_lane_.load() != lane) return nullptr;
-  return leave_newest ? pop_oldest(*lanes_[lane], true) : pop_newest(*lanes_[lane]);
+  return pop_newest(*lanes_[lane], leave_newest);
 }
 
 FolderTask* WorkPool::steal(std::uint32_t lane) {
   const Pressure p = pressure();
   if (p == Pressure::hard) return nullptr;
+  // First the folders next on the walk's stack: the newest of the lane it reads from, but the
+  // very newest of lane 0, which the walk reads itself.
   const std::uint32_t head = head_lane_.load();
-  // The newest folder of lane 0 is the one the walk needs next: it reads that itself.
-  if (p == Pressure::soft) return head == lane ? nullptr : pop_oldest(*lanes_[head], head == 0);
+  if (head != lane) {
+    if (FolderTask* t = pop_newest(*lanes_[head], head == 0)) return woke_more(t);
+  }
+  if (p == Pressure::soft) return nullptr;
+  // Then the largest pieces of work elsewhere: the oldest folder of another lane.
   const auto n = static_cast<std::uint32_t>(lanes_.size());
   for (std::uint32_t i = 1; i < n; ++i) {
     const std::uint32_t victim = (lane + i) % n;
-    if (FolderTask* t = pop_oldest(*lanes_[victim], victim == 0)) {
-      // More may be waiting: let another sleeper look.
-      if (sleepers_.load() > 0 && work_waits()) wake_one();
-      return t;
-    }
+    if (FolderTask* t = pop_oldest(*lanes_[victim], victim == 0)) return woke_more(t);
   }
   return nullptr;
+}
+
+FolderTask* WorkPool::woke_more(FolderTask* t) {
+  // More may be waiting: let another sleeper look.
+  if (sleepers_.load() > 0 && work_waits()) wake_one();
+  return t;
 }
 
 bool WorkPool::work_waits() const {

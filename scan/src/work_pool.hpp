@@ -1,8 +1,10 @@
 // The threads that read folders for one walk. Each worker keeps its own queue of folders (a lane):
-// it takes the newest from its own lane, so it walks its part of the tree depth first, and an
-// idle worker steals the oldest folder of another lane, which is the largest piece of work there.
+// it takes the newest from its own lane, so it walks its part of the tree depth first. An idle
+// worker first helps with the batches of a folder too large for one thread, then takes the
+// newest folders of the lane the walk is reading from, which are the next on its stack, and
+// only when that lane is empty the oldest folder of another, the largest piece of work there.
 // There is no shared queue; a worker sleeps only when no lane holds work and is woken only when
-// some does. An idle worker first helps with the batches of a folder too large for one thread.
+// some does.
 //
 // The calling thread assembles the tree in the walk's own order and owns lane 0: it asks for
 // the folder it needs next, reads it itself when nobody has started it, and otherwise waits for
@@ -63,7 +65,8 @@ class WorkPool {
   void work(std::uint32_t lane);
   FolderTask* take_own(std::uint32_t lane, bool leave_newest);
   FolderTask* steal(std::uint32_t lane);
-  FolderTask* pop_newest(Lane& l);
+  FolderTask* woke_more(FolderTask* t);
+  FolderTask* pop_newest(Lane& l, bool leave_newest = false);
   FolderTask* pop_oldest(Lane& l, bool leave_newest = false);
   bool claim(FolderTask& t);
   // Reads a claimed task; true when the walk was waiting for it.
