@@ -3,6 +3,7 @@ import './styles/fonts.css';
 import './styles/theme.css';
 import './styles/screens.css';
 import './styles/layout.css';
+import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
 import { insertSprite } from './icons';
@@ -15,6 +16,7 @@ import { applyTheme, storedTheme, wireTheme } from './theme';
 import { showError, showToast } from './toast';
 import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
 import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
+import { wireMotion } from './motion';
 import { notReady } from './pending';
 import { openSettings } from './settings';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
@@ -35,8 +37,20 @@ function samplePath(): string {
   return '/home/me/Downloads';
 }
 
+// The guide and the update dialog come with their own work; until then their buttons say
+// so, like every other feature not built yet.
+function openGuide(chapter: string): void {
+  if (screens.openGuide) screens.openGuide(chapter);
+  else notReady();
+}
+
+function openUpdate(): void {
+  if (screens.openUpdate) screens.openUpdate();
+  else notReady();
+}
+
 function wireHelp(): void {
-  const guide = (chapter: string) => screens.openGuide?.(chapter);
+  const guide = openGuide;
   document.getElementById('helpBtn')?.addEventListener('click', () =>
     guide(document.body.dataset.view === 'work' ? 'tour' : 'start'),
   );
@@ -56,7 +70,7 @@ function wireUpdateNotice(): Promise<unknown> {
     const version = (payload as { version?: unknown } | null)?.version ?? '';
     showToast(textWith('update-available', { version }), {
       label: text('update-install'),
-      run: () => screens.openUpdate?.(),
+      run: openUpdate,
     });
   });
 }
@@ -91,6 +105,7 @@ async function start(): Promise<void> {
   bindPort(port);
 
   wireLanguageMenu();
+  wireMotion();
   wireTheme();
   applyTheme(storedTheme());
   wireHelp();
@@ -151,6 +166,15 @@ async function runDemo(demo: string): Promise<void> {
   else if (demo === 'map-dir') viewState.mapBy = 'dir';
   else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
   renderWorkspace();
+  const prompt = DEMO_PROMPTS[demo]?.[appState.info?.locale === 'ko' ? 0 : 1];
+  if (prompt) await askPrompt(prompt);
 }
+
+// Requests of the AI demos: Korean, then every other language.
+const DEMO_PROMPTS: Record<string, [string, string]> = {
+  refusal: ['윈도우 업데이트가 남긴 파일을 지워줘', 'Delete the files that Windows updates left behind'],
+  'refusal-mine': ['오래된 영화 폴더를 지워줘', 'Delete my old movie folders'],
+  plan: ['demo', 'demo'],
+};
 
 start().catch(showError);
