@@ -1,0 +1,64 @@
+// The metadata fixtures made by real tools (make_fixtures.sh), shared by the test
+// processes of one build, and exiftool's reading of them as the oracle.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace rename_test {
+
+inline std::string run_command(const std::string& cmd) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+inline std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+// The fixture folder, made on first use.
+inline const std::filesystem::path& fixtures() {
+  static std::filesystem::path dir;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::filesystem::path script =
+        std::filesystem::path(ZELTO_RENAME_TESTS_DIR) / "make_fixtures.sh";
+    dir = std::filesystem::current_path() / "meta-fixtures";
+    const int rc = std::system((quoted(script) + " " + quoted(dir.string())).c_str());
+    if (rc != 0) ADD_FAILURE() << "making the fixtures failed: " << script;
+  });
+  return dir;
+}
+
+inline std::string fixture(const std::string& name) {
+  return (fixtures() / name).string();
+}
+
+// exiftool's value of one tag ("-Model", "-GPSLatitude#" for the number), without the
+// line end; empty when it has none.
+inline std::string exiftool(const std::string& tag, const std::string& file) {
+  auto out = run_command("exiftool -s3 " + tag + " " + quoted(file));
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+}  // namespace rename_test
