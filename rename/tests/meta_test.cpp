@@ -205,21 +205,44 @@ TEST(Office, CraftedEntriesGiveNothing) {
   EXPECT_FALSE(office::read(Source::of("")));
 }
 
+// kim.docx with a 3 GiB hole before its central directory (a sparse file) and a part
+// claiming 2.75 GiB of compressed data, all of it inside the file.
+std::string sparse_crafted_docx(const std::string& dir) {
+  std::string zip = with_entry_field(bytes_of(fixture("kim.docx")), 20, 0xB0000000u, 4);
+  const auto end = zip.rfind(std::string("PK\x05\x06", 4));
+  std::uint32_t cd = 0;
+  for (int i = 3; i >= 0; --i) cd = cd << 8 | static_cast<std::uint8_t>(zip[end + 16 + i]);
+  constexpr std::uint64_t kHole = 3ull << 30;
+  const std::uint64_t moved = cd + kHole;
+  for (int i = 0; i < 4; ++i) zip[end + 16 + i] = static_cast<char>(moved >> (8 * i));
+  const std::string path = dir + "/sparse.docx";
+  std::ofstream out(path, std::ios::binary);
+  out.write(zip.data(), cd);
+  out.seekp(static_cast<std::streamoff>(moved));
+  out.write(zip.data() + cd, static_cast<std::streamsize>(zip.size() - cd));
+  return path;
+}
+
 TEST(Office, CraftedSizeNeedsNoMemory) {
-  // Under a 2 GiB address-space limit an allocation for the claimed size would fail; the
+  // Under a 2 GiB address-space limit a buffer for the claimed size cannot be had; the
   // reader refuses the size first and answers normally.
-  const auto crafted = with_entry_field(bytes_of(fixture("kim.docx")), 20, 0xFFFFFFF0u, 4);
+  char tmpl[] = "/tmp/zelto-meta-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const auto path = sparse_crafted_docx(tmpl);
+  ASSERT_GT(std::filesystem::file_size(path), 3ull << 30);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     const rlimit limit{2ull << 30, 2ull << 30};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
-    const bool found = office::read(Source::of(crafted)).has_value();
-    ::_exit(found ? 1 : 0);
+    const auto src = Source::open(path);
+    if (!src) ::_exit(4);
+    ::_exit(office::read(*src).has_value() ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
+  std::filesystem::remove_all(tmpl);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reader died";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
