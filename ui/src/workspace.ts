@@ -1,6 +1,7 @@
 // The workspace: side bar, stage (ring chart, treemap or list), panel with
 // the selected category's folders and the file inspector.
 import { aiReady } from './aicard';
+import { openBatchRename } from './batchrename';
 import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime } from './format';
 import { driveMarkup, driveOf } from './home';
@@ -917,6 +918,9 @@ function runFolderAction(act: string): void {
     case 'loose-list':
       viewState.view = 'list';
       renderWorkspace();
+      return;
+    case 'batch-rename':
+      if (f && viewState.cat) openBatchRename(f, viewState.cat);
       return;
     default:
       // Relocate, rename, reclassify, share, media, presets, clue fixes, import and the system report.
