@@ -21,12 +21,13 @@ function(zelto_embed out_var dir fn)
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
 
-# The built web front end when there is one, else a placeholder page.
+# The built web front end; ./scripts/build builds it first.
 set(zelto_ui_dist ${PROJECT_SOURCE_DIR}/ui/dist)
 # Watched so that a front end built after configuring is picked up by the next build.
 file(GLOB zelto_ui_page CONFIGURE_DEPENDS ${zelto_ui_dist}/index.html)
 if(NOT EXISTS ${zelto_ui_dist}/index.html)
-  set(zelto_ui_dist ${CMAKE_CURRENT_SOURCE_DIR}/assets/placeholder)
+  message(FATAL_ERROR "The web front end is not built (${zelto_ui_dist}/index.html is missing): "
+                      "run ./scripts/build, which builds it before the application.")
 endif()
 zelto_embed(zelto_main_assets ${zelto_ui_dist} embedded_assets)
 zelto_embed(zelto_icon_assets ${CMAKE_CURRENT_SOURCE_DIR}/assets/icons window_icons)
@@ -40,10 +41,17 @@ add_executable(zelto_desktop_testpage ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/te
 target_link_libraries(zelto_desktop_testpage PRIVATE zelto_desktop_lib)
 zelto_warnings(zelto_desktop_testpage)
 
-find_program(ZELTO_XVFB_RUN xvfb-run)
-if(ZELTO_XVFB_RUN)
+# The application as users get it, with a socket through which a test runs script in the
+# page of its real window.
+add_executable(zelto_desktop_driven ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/driven_main.cpp)
+target_include_directories(zelto_desktop_driven PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/shell)
+target_link_libraries(zelto_desktop_driven PRIVATE zelto_desktop_lib)
+zelto_warnings(zelto_desktop_driven)
+
+find_program(ZELTO_XVFB Xvfb)
+if(ZELTO_XVFB)
   add_test(NAME shell_window
-           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/window_test.sh
                    $<TARGET_FILE:zelto_desktop_testpage> $<TARGET_FILE:zelto_desktop>
                    ${CMAKE_CURRENT_BINARY_DIR}/shell-artifacts)

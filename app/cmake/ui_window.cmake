@@ -1,19 +1,23 @@
 # The built front end driven in the application's real window under Xvfb, with real
 # clicks and keys; screenshots go to ui-artifacts/ in the build folder.
-find_program(ZELTO_XVFB_RUN xvfb-run)
+find_program(ZELTO_XVFB Xvfb)
 find_program(ZELTO_XDOTOOL xdotool)
-if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
   add_test(NAME ui_window_language
-           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/ui_window_test.sh
                    $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   add_test(NAME ui_window_map
-           COMMAND ${ZELTO_XVFB_RUN} -a -s "-screen 0 1400x900x24"
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/map_window_test.sh
                    $<TARGET_FILE:zelto_desktop> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
-  # 77: skipped, when the front end is not built.
+  add_test(NAME ui_window_first_run
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/first_run_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_first_run PROPERTIES TIMEOUT 300)
   set_tests_properties(ui_window_language ui_window_map PROPERTIES
-                       TIMEOUT 120 SKIP_RETURN_CODE 77
+                       TIMEOUT 120
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endif()
 

@@ -6,6 +6,7 @@
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
+#include <zelto_base/atomic_file.hpp>
 #include <zelto_i18n/i18n.hpp>
 
 namespace zelto_desktop_lib::desktop {
@@ -78,9 +79,16 @@ shell::DesktopOptions options() {
   o.open_link = [](AppHandle& app, const std::string& uri) {
     if (auto opener = app.registry.get<browse::Opener>()) (void)opener->open_uri(uri);
   };
-  o.web_data_dir = [](const AppHandle& app) {
+  o.web_data_dir = [](const AppHandle& app) -> std::filesystem::path {
     auto state = app.registry.get<AppState>();
-    return state ? state->data_dir() / "webview" : std::filesystem::path();
+    if (!state) return {};
+    // Made here, 0700 like every data folder, before WebKit makes them readable by all; when
+    // they cannot be made the page's storage lives in memory.
+    const auto dir = state->data_dir() / "webview";
+    for (const char* part : {"data", "cache"}) {
+      if (!zelto_base::atomic_file::make_dirs(dir / part, 0700)) return {};
+    }
+    return dir;
   };
   return o;
 }

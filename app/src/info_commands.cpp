@@ -7,10 +7,12 @@
 #include <zelto_i18n/i18n.hpp>
 
 #include <dlfcn.h>
+#include <glib.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <system_error>
 
 namespace zelto_desktop_lib {
@@ -44,7 +46,9 @@ bool player_library_found() {
   return false;
 }
 
-std::optional<std::string> downloads_folder() {
+namespace {
+
+std::optional<std::string> home_folder() {
   const char* home = std::getenv("HOME");
   std::string base;
   if (home != nullptr && *home != '\0') {
@@ -55,7 +59,35 @@ std::optional<std::string> downloads_folder() {
     return std::nullopt;
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base == "/" ? "/Downloads" : base + "/Downloads";
+  return base;
+}
+
+bool is_folder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+std::string device_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::string> downloads_folder() {
+  const auto home = home_folder();
+  if (!home) return std::nullopt;
+  std::string folder;
+  if (const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+      xdg != nullptr && *xdg != '\0') {
+    folder = xdg;
+  } else {
+    folder = *home == "/" ? "/Downloads" : *home + "/Downloads";
+  }
+  // The home screen offers this folder for the first map; one that does not exist would
+  // make that first map fail.
+  return is_folder(folder) ? folder : *home;
 }
 
 void add_info_commands(CommandTable& table) {
@@ -66,6 +98,7 @@ void add_info_commands(CommandTable& table) {
     if (!lang) return std::unexpected(lang.error());
     zelto_i18n::AppFacts facts;
     facts.version = ZELTO_VERSION;
+    facts.device_name = device_name();
     facts.downloads = downloads_folder();
     facts.data_dir = (*state)->data_dir().string();
     facts.mpv = player_library_found();

@@ -1,6 +1,7 @@
 #include "zelto_desktop_lib/scan_command.hpp"
 
 #include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/browse/asset_grants.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_desktop_lib/cache/partial.hpp"
 #include "zelto_desktop_lib/dispatch.hpp"
@@ -223,9 +224,13 @@ void add_scan_commands(CommandTable& table) {
     auto state = args.state<AppState>();
     if (!state) return std::unexpected(state.error());
     const AppHandle* app = &args.app();
-    return BlockingWork([state = *state, app, request]() -> Outcome {
+    auto grants = args.app().registry.get<browse::AssetGrants>();
+    return BlockingWork([state = *state, app, request, grants]() -> Outcome {
       auto v = scan_folder(*state, *app, request);
       if (!v) return fail(v.error());
+      // The map's files may be shown at once (thumbnails of the list); a failed grant only
+      // keeps previews away.
+      if (grants) grants->grant_tree(request.root);
       Json j;
       view::to_json(j, *v);
       return reply(j);

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -118,6 +121,41 @@ TEST_F(AssetFixture, AFileGrantCoversThatFileOnly) {
   EXPECT_EQ(serve_asset(scope.allows, url(root_ / "granted/sub/plain.txt"), "").status, 403);
   EXPECT_EQ(serve_asset(scope.allows, url(root_ / "granted/inside"), "").status,
             200);  // the same file
+}
+
+// A FIFO, a socket or a device named like a photo is refused at once; opening a FIFO
+// for reading used to wait for a writer that never came, with the window frozen.
+TEST_F(AssetFixture, OnlyRegularFilesAreServedAndNothingWaits) {
+  const fs::path g = root_ / "granted";
+  ASSERT_EQ(::mkfifo((g / "photo.jpg").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sock_path = (g / "song.mp3").string();
+  ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sock_path.c_str(), sock_path.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  fs::create_symlink(g / "photo.jpg", g / "link-to-fifo.jpg");
+
+  Scope scope;
+  scope.grant_tree(g);
+  scope.grant_file("/dev/zero");
+  for (const fs::path& p :
+       {g / "photo.jpg", g / "song.mp3", g / "link-to-fifo.jpg", fs::path("/dev/zero")}) {
+    auto answer =
+        std::async(std::launch::async, [&] { return serve_asset(scope.allows, url(p), ""); });
+    if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Free the worker before failing: a writer lets the blocked open return.
+      const int w = ::open((g / "photo.jpg").c_str(), O_WRONLY | O_NONBLOCK);
+      answer.wait();
+      if (w >= 0) ::close(w);
+      FAIL() << p << " made the server wait";
+    }
+    const auto r = answer.get();
+    EXPECT_EQ(r.status, 403) << p;
+    EXPECT_FALSE(r.fd) << p;
+  }
+  ::close(sock);
 }
 
 TEST_F(AssetFixture, RangesAreServedWithTheirHeaders) {

@@ -8,11 +8,9 @@ using namespace zelto_desktop_lib::shell;
 
 namespace {
 
-Envelope call(std::string key, std::string origin, bool top) {
+Envelope call(std::string key) {
   Envelope e;
   e.key = std::move(key);
-  e.origin = std::move(origin);
-  e.top = top;
   e.cmd = "app_info";
   return e;
 }
@@ -26,53 +24,57 @@ TEST(Bridge, InvocationKeyIsFreshRandomHex) {
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_NE(a, b);
   EXPECT_NE(bridge_script(a).find("\"" + a + "\""), std::string::npos);
+  // Frames inside the page never see it.
+  EXPECT_EQ(frame_script().find(a), std::string::npos);
 }
 
 TEST(Bridge, WhoMayCall) {
   const std::string key = make_invocation_key();
-  const std::string own(kPageOrigin);
+  const std::string own = std::string(kPageOrigin) + "/index.html";
   struct Case {
-    Envelope e;
+    std::string key;
+    std::string shown;  // what the main frame shows
     Verdict want;
   };
   const Case cases[] = {
-      {call(key, own, true), Verdict::dispatch},
-      {call(key, own, false), Verdict::refuse},                   // a frame of our page
-      {call(key, "null", false), Verdict::refuse},                // a sandboxed frame
-      {call(key, "https://example.com", true), Verdict::refuse},  // another origin
-      {call(key, std::string(kAssetOrigin), true), Verdict::refuse},
-      {call(key, own + "/", true), Verdict::refuse},  // origins match exactly
-      {call("", own, true), Verdict::drop},
-      {call(key.substr(1), own, true), Verdict::drop},
-      {call(std::string(32, '0'), own, true), Verdict::drop},
-      {call(key + "0", own, true), Verdict::drop},
-      {call(std::string(32, '0'), "null", false), Verdict::drop},  // no key: not even refused
+      {key, own, Verdict::dispatch},
+      {key, std::string(kPageOrigin), Verdict::dispatch},
+      {key, std::string(kPageOrigin) + "/deep/page?x=1", Verdict::dispatch},
+      {key, "https://example.com/", Verdict::refuse},
+      {key, std::string(kAssetOrigin) + "/etc/passwd", Verdict::refuse},
+      {key, std::string(kPageOrigin) + ".evil.example/", Verdict::refuse},
+      {key, std::string(kPageOrigin) + ":8080/", Verdict::refuse},
+      {key, "about:blank", Verdict::refuse},
+      {key, "", Verdict::refuse},
+      {"", own, Verdict::drop},
+      {key.substr(1), own, Verdict::drop},
+      {std::string(32, '0'), own, Verdict::drop},
+      {key + "0", own, Verdict::drop},
+      {std::string(32, '0'), "https://example.com/", Verdict::drop},  // no key: not even refused
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(judge(c.e, key, kPageOrigin), c.want)
-        << c.e.key << " " << c.e.origin << " " << c.e.top;
+    EXPECT_EQ(judge(call(c.key), key, c.shown), c.want) << c.key << " " << c.shown;
   }
-  EXPECT_EQ(judge(call("", own, true), "", kPageOrigin), Verdict::drop);
+  EXPECT_EQ(judge(call(""), "", own), Verdict::drop);
   EXPECT_EQ(not_allowed_text("pick_folder"), "Command pick_folder not allowed by ACL");
 }
 
 TEST(Bridge, EnvelopeIsRead) {
+  // What a page writes about where it comes from is not part of the call.
   auto e = parse_envelope(
       R"({"key":"k","origin":"zelto://localhost","top":true,"cmd":"read_text","args":{"path":"/a"}})");
   ASSERT_TRUE(e) << e.error();
   EXPECT_EQ(e->key, "k");
   EXPECT_EQ(e->cmd, "read_text");
-  EXPECT_TRUE(e->top);
   ASSERT_TRUE(e->args.is_object());
   EXPECT_EQ(e->args.find("path")->text, "/a");
 
-  auto no_args = parse_envelope(R"({"key":"k","origin":"o","top":false,"cmd":"x"})");
+  auto no_args = parse_envelope(R"({"key":"k","cmd":"x"})");
   ASSERT_TRUE(no_args);
   EXPECT_EQ(no_args->args.kind, zelto_base::json::Kind::null);
 
-  for (const char* bad : {"", "[]", "{", R"({"key":"k","origin":"o","cmd":"x"})",
-                          R"({"key":1,"origin":"o","top":true,"cmd":"x"})",
-                          R"({"key":"k","origin":"o","top":"yes","cmd":"x"})"}) {
+  for (const char* bad : {"", "[]", "{", R"({"key":"k"})", R"({"cmd":"x"})",
+                          R"({"key":1,"cmd":"x"})", R"({"key":"k","cmd":["x"]})"}) {
     EXPECT_FALSE(parse_envelope(bad)) << bad;
   }
 }

@@ -19,6 +19,7 @@ nlohmann::ordered_json app_info(std::optional<std::string_view> lang, const AppF
 
   nlohmann::ordered_json reply = nlohmann::ordered_json::object();
   reply["version"] = facts.version;
+  reply["device_name"] = zelto_base::path_text::lossy(facts.device_name);
   reply["downloads"] = facts.downloads
                            ? nlohmann::ordered_json(zelto_base::path_text::lossy(*facts.downloads))
                            : nlohmann::ordered_json(nullptr);

@@ -13,6 +13,7 @@ namespace {
 AppFacts facts() {
   AppFacts f;
   f.version = "1.1.0";
+  f.device_name = "ana-laptop";
   f.downloads = "/home/ana/Downloads";
   f.data_dir = "/home/ana/.local/share/Zelto";
   f.mpv = true;
@@ -25,9 +26,10 @@ TEST(AppInfo, MembersInOrderWithEveryTextOfTheChosenLanguage) {
   const auto info = zelto_i18n::app_info("ja", facts());
   std::vector<std::string> keys;
   for (const auto& [k, v] : info.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"version", "downloads", "platform", "locale", "locales",
-                                            "texts", "mpv", "data_dir"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "device_name", "downloads", "platform",
+                                            "locale", "locales", "texts", "mpv", "data_dir"}));
   EXPECT_EQ(info["version"], "1.1.0");
+  EXPECT_EQ(info["device_name"], "ana-laptop");
   EXPECT_EQ(info["downloads"], "/home/ana/Downloads");
   EXPECT_EQ(info["platform"], "linux");
   EXPECT_EQ(info["locale"], "ja");

@@ -35,12 +35,14 @@ TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
   EXPECT_THAT(check_catalogue(carried_files()), IsEmpty());
 }
 
-// The catalogue's 942 ids, and one more only while it is needed: "feature-not-ready", which
-// the buttons of features not built yet show. The last of those features to land removes
-// the id; no other id may be added beyond the 942.
+// The catalogue's 942 ids, "set-about-device" (the About tab's label of the device name,
+// which the settings dialog shows and the catalogue lacked), and one more only while it is
+// needed: "feature-not-ready", which the buttons of features not built yet show. The last
+// of those features to land removes the id; no other id may be added.
 TEST(Catalogue, HoldsItsIdsAndOnlyTheOneTemporaryExtra) {
-  constexpr std::size_t kCatalogueIds = 942;
+  constexpr std::size_t kCatalogueIds = 943;
   const auto ids = zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English));
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "set-about-device"), ids.end());
   const bool waiting = std::find(ids.begin(), ids.end(), "feature-not-ready") != ids.end();
   EXPECT_EQ(ids.size(), kCatalogueIds + (waiting ? 1 : 0));
 }

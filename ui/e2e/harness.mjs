@@ -3,6 +3,7 @@
 import { accessSync, constants } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 import { preview } from 'vite';
 
@@ -77,4 +78,18 @@ export async function openPage(browser, options = {}) {
     await d.dismiss();
   });
   return { context, page, problems };
+}
+
+/** The preview server and the browser of one test file, started before its tests and closed after them. */
+export function useBrowser(mode) {
+  const shared = { server: null, browser: null };
+  before(async () => {
+    shared.server = await serve(mode);
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
 }

@@ -1,4 +1,5 @@
-// The ring chart: an SVG disc with one arc per category or folder.
+// The ring chart: an SVG disc with one arc per category or folder, the turning sweep and
+// the hub in layers above it.
 import { catColor, escapeHtml, formatSize } from './format';
 
 export interface DiscItem {
@@ -68,7 +69,16 @@ function background(key: string): string {
   );
 }
 
-function sweepGroup(spin: number | null | undefined): string {
+/**
+ * Ticks of the sweep per turn: about one a second, at least eight. Every frame of a smooth
+ * turn costs a whole repaint under software rendering (more than a core); a tick a second
+ * keeps an idle map nearly free.
+ */
+export function sweepTicks(spin: number): number {
+  return Math.max(8, Math.round(spin));
+}
+
+function sweepLayer(spin: number | null | undefined): string {
   let wedges = '';
   for (let f = 0; f < 8; f += 1) {
     const a = (-90 - 4 * (f + 1)) * (Math.PI / 180);
@@ -76,11 +86,13 @@ function sweepGroup(spin: number | null | undefined): string {
     const p = (t: number) => `${f2(184 * Math.cos(t))} ${f2(184 * Math.sin(t))}`;
     wedges += `<path class="wedge" d="M0 0L${p(a)}A184 184 0 0 1 ${p(b)}Z" opacity="${f2(0.16 - 0.02 * f)}"/>`;
   }
-  // A CSS animation, so that the reduced-motion rule of the style sheet stops it.
-  const turn = spin && spin > 0 ? ` is-spinning" style="animation-duration:${spin}s` : '';
+  // The sweep is a layer of its own over the disc, so a tick moves the layer and repaints
+  // nothing below it. A CSS animation, so that the reduced-motion rule stops it.
+  const turn =
+    spin && spin > 0 ? ` is-spinning" style="animation-duration:${spin}s;animation-timing-function:steps(${sweepTicks(spin)})` : '';
   return (
-    `<g class="sweep${turn}">${wedges}<line class="needle" x1="0" y1="0" x2="0" y2="-176"/>` +
-    '<circle class="needle-tip" cx="0" cy="-176" r="4.5"/></g>'
+    `<svg class="disc disc-layer disc-sweep${turn}" viewBox="-200 -200 400 400" aria-hidden="true"><g class="sweep">${wedges}` +
+    '<line class="needle" x1="0" y1="0" x2="0" y2="-176"/><circle class="needle-tip" cx="0" cy="-176" r="4.5"/></g></svg>'
   );
 }
 
@@ -117,13 +129,14 @@ export function discChart(items: DiscItem[], centre: DiscCentre, options: DiscOp
     start += sweep;
   }
   const key = escapeHtml(options.key ?? 'disc');
+  // Three layers in the drawing order: the disc with its arcs, the sweep, the hub.
   return (
-    '<svg class="disc" viewBox="-200 -200 400 400" role="img">' +
+    '<div class="disc-wrap"><svg class="disc" viewBox="-200 -200 400 400" role="img">' +
     background(key) +
-    `<g class="outer">${outer}</g><g class="inner">${inner}</g>${sweepGroup(options.spin)}` +
-    '<circle class="hub" r="48"/>' +
+    `<g class="outer">${outer}</g><g class="inner">${inner}</g></svg>${sweepLayer(options.spin)}` +
+    '<svg class="disc disc-layer" viewBox="-200 -200 400 400"><circle class="hub" r="48"/>' +
     `<text class="hub-num" y="4" text-anchor="middle">${escapeHtml(centre.num)}</text>` +
-    `<text class="hub-unit" y="24" text-anchor="middle">${escapeHtml(centre.unit)}</text></svg>`
+    `<text class="hub-unit" y="24" text-anchor="middle">${escapeHtml(centre.unit)}</text></svg></div>`
   );
 }
 

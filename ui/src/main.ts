@@ -15,6 +15,7 @@ import { applyTheme, storedTheme, wireTheme } from './theme';
 import { showError, showToast } from './toast';
 import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
 import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
+import { wireMotion } from './motion';
 import { notReady } from './pending';
 import { openSettings } from './settings';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
@@ -35,8 +36,20 @@ function samplePath(): string {
   return '/home/me/Downloads';
 }
 
+// The guide and the update dialog come with their own work; until then their buttons say
+// so, like every other feature not built yet.
+function openGuide(chapter: string): void {
+  if (screens.openGuide) screens.openGuide(chapter);
+  else notReady();
+}
+
+function openUpdate(): void {
+  if (screens.openUpdate) screens.openUpdate();
+  else notReady();
+}
+
 function wireHelp(): void {
-  const guide = (chapter: string) => screens.openGuide?.(chapter);
+  const guide = openGuide;
   document.getElementById('helpBtn')?.addEventListener('click', () =>
     guide(document.body.dataset.view === 'work' ? 'tour' : 'start'),
   );
@@ -56,7 +69,7 @@ function wireUpdateNotice(): Promise<unknown> {
     const version = (payload as { version?: unknown } | null)?.version ?? '';
     showToast(textWith('update-available', { version }), {
       label: text('update-install'),
-      run: () => screens.openUpdate?.(),
+      run: openUpdate,
     });
   });
 }
@@ -91,6 +104,7 @@ async function start(): Promise<void> {
   bindPort(port);
 
   wireLanguageMenu();
+  wireMotion();
   wireTheme();
   applyTheme(storedTheme());
   wireHelp();

@@ -4,7 +4,7 @@ import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
 import { baseName } from './format';
-import { sampleFacts, sampleListing, sampleView, unknownView } from './sample';
+import { SAMPLE_GAME, sampleFacts, sampleListing, sampleMedia, sampleView, unknownView } from './sample';
 import type { ScanView } from './view';
 
 export const LOCALES: [string, string][] = [
@@ -363,6 +363,19 @@ const COMMANDS: Record<string, Handler> = {
     emit('list-progress', { path: p, count: 11 });
     return sampleListing(p, state.lastView, now());
   },
+  list_media: async ({ path, kind }) => {
+    await sleep(80);
+    return sampleMedia(String(path ?? ''), String(kind ?? ''), now());
+  },
+  game_launcher: ({ path }) =>
+    baseName(String(path ?? '')) === SAMPLE_GAME ? { kind: 'steam', label: SAMPLE_GAME, target: 'steam://rungameid/1091500' } : null,
+  // Opening, revealing, playing and launching do nothing outside the application.
+  open_file: () => null,
+  open_folder: () => null,
+  reveal_file: () => null,
+  open_in_vscode: () => null,
+  launch_game: () => null,
+  play_video: () => null,
   inspect_file: ({ path }) => {
     const facts = sampleFacts(String(path ?? ''), now());
     if (!facts) fail('issue-source-missing', String(path ?? ''));

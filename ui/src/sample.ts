@@ -133,9 +133,14 @@ const FILES: [string, number][] = [
   ['README.md', 4_096],
 ];
 
-export function sampleListing(path: string, view: ScanView | null, now: number): FolderListing {
+/** An entry's path in a listed folder, with the folder's own separator. */
+function childPath(path: string, name: string): string {
   const sep = path.includes('/') && !path.includes('\\') ? '/' : '\\';
-  const under = (name: string) => (path.endsWith(sep) ? path + name : path + sep + name);
+  return path.endsWith(sep) ? path + name : path + sep + name;
+}
+
+export function sampleListing(path: string, view: ScanView | null, now: number): FolderListing {
+  const under = (name: string) => childPath(path, name);
   const dirs = view && view.root === path && view.children.length ? view.children.map((c) => c.name) : ['Archive', 'Drafts'];
   const entries: Entry[] = [
     ...dirs.map((name, i) => ({ name, path: under(name), is_dir: true, bytes: 0, modified: now - (i + 1) * DAY, kind: 'folder' })),
@@ -161,3 +166,17 @@ export function sampleFacts(path: string, now: number): FileFacts | null {
     video: kind === 'video' ? { width: 1920, height: 1080, streams: [{ kind: 'video', codec: 'h264' }, { kind: 'audio', codec: 'aac' }] } : null,
   };
 }
+
+const MEDIA: Record<string, [string, number][]> = {
+  image: Array.from({ length: 24 }, (_, i) => [`IMG_${String(1001 + i)}.jpg`, 2_400_000 + i * 37_000]),
+  audio: Array.from({ length: 12 }, (_, i) => [`${String(i + 1).padStart(2, '0')} - Track ${i + 1}.flac`, 28_000_000 + i * 910_000]),
+  video: Array.from({ length: 6 }, (_, i) => [`clip-${String(i + 1).padStart(2, '0')}.mp4`, 180_000_000 + i * 21_000_000]),
+};
+
+/** The media files of one kind under a folder, as list_media answers them; none of another kind. */
+export function sampleMedia(path: string, kind: string, now: number): Entry[] {
+  return (MEDIA[kind] ?? []).map(([name, bytes], i) => ({ name, path: childPath(path, name), is_dir: false, bytes, modified: now - (i + 1) * DAY, kind }));
+}
+
+/** The one sample game with a launcher. */
+export const SAMPLE_GAME = 'Cyberpunk 2077';

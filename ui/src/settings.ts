@@ -8,7 +8,7 @@ import { appState } from './state';
 import { errorText, text, textWith } from './text';
 import { showError, showToast } from './toast';
 import type { SettingsView } from './view';
-import { NOT_READY_ID } from './pending';
+import { NOT_READY_ID, notReady } from './pending';
 import { fillAiTab } from './aicard';
 import { renderSide } from './workspace';
 
@@ -198,8 +198,8 @@ async function fillAbout(el: HTMLElement): Promise<void> {
   const info = appState.info;
   const facts =
     `<dl class="facts"><dt>${escapeHtml(text('set-about-version'))}</dt><dd>${escapeHtml(info?.version ?? '')}</dd>` +
+    `<dt>${escapeHtml(text('set-about-device'))}</dt><dd>${escapeHtml(info?.device_name ?? '')}</dd>` +
     `<dt>${escapeHtml(text('set-about-data'))}</dt><dd class="mono">${escapeHtml(info?.data_dir ?? '')}</dd></dl>` +
-    `<p class="note">${escapeHtml(info?.device_name ?? '')}</p>` +
     (info?.data_dir ? `<button type="button" id="setOpenData" class="ghost">${escapeHtml(text('act-open'))}</button>` : '');
   el.insertAdjacentHTML(
     'beforeend',
@@ -227,7 +227,7 @@ async function fillAbout(el: HTMLElement): Promise<void> {
         if (current === 'about') draw(u);
       }
     });
-    upd.querySelector('#setUpdGet')?.addEventListener('click', () => screens.openUpdate?.());
+    upd.querySelector('#setUpdGet')?.addEventListener('click', () => (screens.openUpdate ? screens.openUpdate() : notReady()));
   };
   try {
     const u = await invoke<UpdateInfo>('update_get');

@@ -3,7 +3,7 @@
 import { aiReady } from './aicard';
 import { openBatchRename } from './batchrename';
 import { discChart, sizeCentre, type DiscItem } from './disc';
-import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime } from './format';
+import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath } from './format';
 import { driveMarkup, driveOf } from './home';
 import { icon } from './icons';
 import { crumbsOf } from './nav';
@@ -65,20 +65,22 @@ function skeleton(): string {
   const views = (['map', 'treemap', 'list'] as StageView[])
     .map((v) => `<button type="button" data-view="${v}" aria-pressed="false">${icon(v === 'map' ? 'scan' : v === 'treemap' ? 'box' : 'textbox')}</button>`)
     .join('');
+  // The library stays in view below the part of the side bar that scrolls; the stage head
+  // puts its tools on a second line when the path needs the room.
   return (
-    '<aside class="side">' +
+    '<aside class="side"><div class="side-scroll">' +
     `<section><h4 data-t="ws-drives"></h4><div id="sideDrives" class="side-drives"></div></section>` +
     '<section id="sideScan" class="side-scan" hidden></section>' +
-    `<section><h4 data-t="ws-purposes"></h4><div id="sideCats" class="side-cats"></div></section>` +
+    `<section><h4 data-t="ws-purposes"></h4><div id="sideCats" class="side-cats"></div></section></div>` +
     `<section class="library"><h4 data-t="ws-library"></h4>${lib}</section></aside>` +
-    '<section class="stage"><div class="stage-head">' +
+    '<section class="stage"><div class="stage-head"><div class="head-path">' +
     `<button type="button" id="backBtn" class="icon-btn" disabled>‹</button>` +
     `<button type="button" id="fwdBtn" class="icon-btn" disabled>›</button>` +
-    '<nav id="crumbs" class="crumbs"></nav><span id="workTotals" class="totals"></span>' +
+    '<nav id="crumbs" class="crumbs"></nav></div><div class="head-tools"><span id="workTotals" class="totals"></span>' +
     `<button type="button" id="workPickBtn" class="icon-btn">${icon('folder')}</button>` +
     `<div id="viewSeg" class="seg" role="group">${views}</div>` +
     `<button type="button" id="rescanBtn" class="ghost">${icon('scan')}<span data-t="act-rescan"></span></button>` +
-    '</div><div id="stageBody" class="stage-body"></div></section>' +
+    '</div></div><div id="stageBody" class="stage-body"></div></section>' +
     '<aside id="panel" class="panel"></aside>' +
     '<div id="presets" class="presets"></div>' +
     '<form id="aiForm" class="ai-form" autocomplete="off">' +
@@ -164,14 +166,39 @@ export function crumbsMarkup(path: string): string {
   const parts = crumbs.map((c, i) =>
     i === crumbs.length - 1
       ? `<strong class="crumb" title="${escapeHtml(c.path)}">${escapeHtml(c.name)}</strong>`
-      : `<button type="button" class="crumb" data-crumb="${escapeHtml(c.path)}">${escapeHtml(c.name)}</button>`,
+      : `<span class="crumb-part">${i > 0 ? chev : ''}<button type="button" class="crumb" data-crumb="${escapeHtml(c.path)}">${escapeHtml(c.name)}</button></span>`,
   );
-  return up + parts.join(chev);
+  // Stands for the middle crumbs that make room for the current folder.
+  const gap = crumbs.length > 2 ? `<span class="crumb-gap" hidden>${chev}<span title="${escapeHtml(crumbs[crumbs.length - 2].path)}">…</span></span>` : '';
+  if (crumbs.length === 1) return up + parts[0];
+  return up + parts[0] + gap + parts.slice(1, -1).join('') + chev + parts[parts.length - 1];
+}
+
+/**
+ * Hides middle crumbs, the earliest first, behind one "…" until the path fits, so the
+ * current folder's name is never cut; a name too long even then wraps.
+ */
+export function fitCrumbs(el: HTMLElement): void {
+  const middle = [...el.querySelectorAll<HTMLElement>(':scope > .crumb-part')].slice(1);
+  const gap = el.querySelector<HTMLElement>(':scope > .crumb-gap');
+  middle.forEach((m) => (m.hidden = false));
+  if (!gap) return;
+  gap.hidden = true;
+  // Measured with the current name on one line, which it keeps whenever it can.
+  el.classList.add('is-fitting');
+  for (const m of middle) {
+    if (el.scrollWidth <= el.clientWidth) break;
+    m.hidden = true;
+    gap.hidden = false;
+  }
+  el.classList.remove('is-fitting');
 }
 
 export function showCrumbs(path: string): void {
   const el = $('crumbs');
-  if (el) el.innerHTML = crumbsMarkup(path);
+  if (!el) return;
+  el.innerHTML = crumbsMarkup(path);
+  fitCrumbs(el);
 }
 
 function renderHead(view: ScanView): void {
@@ -526,7 +553,9 @@ function loadRootListing(view: ScanView): void {
     })
     .catch((e) => {
       if (rootList.map === view) rootList.error = e;
-      if (map() === view) renderStage();
+      if (map() !== view) return;
+      renderStage();
+      renderPanel();
     })
     .finally(() => {
       if (rootList.map !== view) return;
@@ -642,7 +671,7 @@ function folderCard(view: ScanView, f: FolderView, cat: string | null): string {
         '<button type="button" class="ghost" data-act="import">NotebookLM</button><button type="button" class="ghost" data-act="import">Notion</button>' +
         '<button type="button" class="ghost" data-act="import">Miro</button></div>'
       : '') +
-    inspectorMarkup(view, f.path) +
+    (inspectorFolder(view) === f.path ? inspectorMarkup(view, f.path) : '') +
     '</div>'
   );
 }
@@ -665,7 +694,7 @@ export function renderPanel(): void {
         ? `<h4>${escapeHtml(text('state-mixed'))}</h4><ul class="mixed">${view.mixed.map((f) => `<li class="mono">${escapeHtml(f.path)}</li>`).join('')}</ul>`
         : '') +
       (view.errors > 0 ? `<p class="note">${escapeHtml(textWith('scan-denied', { count: formatCount(view.errors) }))}</p>` : '') +
-      inspectorMarkup(view, view.root);
+      inspectorMarkup(view, inspectorFolder(view));
     return;
   }
   const all = viewState.cat === 'all';
@@ -720,23 +749,39 @@ export function renderPanel(): void {
       );
     })
     .join('');
+  const insFolder = inspectorFolder(view);
+  const inCard = !!sel && insFolder === sel.path && rows.some((f) => f.path === sel.path);
   panel.innerHTML =
     head +
     sys +
     chips +
     `<h4>${escapeHtml(text('panel-big'))}</h4><div class="frows">${looseRow}${folderRowsHtml}</div>` +
-    (sel ? '' : `<h4>${escapeHtml(text('quick-open'))}</h4>${actionBar(view, viewState.cat)}${inspectorMarkup(view, view.root)}`);
+    (sel ? '' : `<h4>${escapeHtml(text('quick-open'))}</h4>${actionBar(view, viewState.cat)}`) +
+    (inCard ? '' : inspectorMarkup(view, insFolder));
   panel.scrollTop = keepTop;
-  panel.querySelector('.folder-card')?.scrollIntoView({ block: 'nearest' });
+  // The selected file of the inspector, else the selected folder's card, stays in view.
+  (panel.querySelector('.ins-row.is-on') ?? panel.querySelector('.folder-card'))?.scrollIntoView({ block: 'nearest' });
 }
 
 // ---------------------------------------------------------------- inspector
 
 let insLoading: string | null = null;
 
+/** The inspector's folder: that of the selected file, else the selected folder, else the root. */
+export function inspectorFolder(view: ScanView): string {
+  if (viewState.file) return parentPath(viewState.file);
+  return viewState.folder?.path ?? view.root;
+}
+
+type Broken = FolderListing & { error?: string };
+
 function inspectorListing(view: ScanView, folder: string): FolderListing | null | 'loading' {
   if (folder === view.root) {
     if (viewState.listing?.path === view.root) return viewState.listing;
+    // A root that cannot be listed (gone since the scan) says why instead of loading for good.
+    if (rootList.map === view && rootList.error) {
+      return { path: folder, parent: null, entries: [], more: false, error: errorText(rootList.error) } as Broken;
+    }
     loadRootListing(view);
     return 'loading';
   }
@@ -745,13 +790,13 @@ function inspectorListing(view: ScanView, folder: string): FolderListing | null 
     insLoading = folder;
     invoke<FolderListing>('list_folder', { path: folder })
       .then((listing) => {
-        if (map() !== view || viewState.folder?.path !== folder) return;
+        if (map() !== view || inspectorFolder(view) !== folder) return;
         viewState.insList = { ...listing, path: folder };
         renderPanel();
       })
       .catch((e) => {
-        if (map() !== view) return;
-        viewState.insList = { path: folder, parent: null, entries: [], more: false, error: errorText(e) } as FolderListing;
+        if (map() !== view || inspectorFolder(view) !== folder) return;
+        viewState.insList = { path: folder, parent: null, entries: [], more: false, error: errorText(e) } as Broken;
         renderPanel();
       })
       .finally(() => {
@@ -821,7 +866,7 @@ function inspectorMarkup(view: ScanView, folder: string): string {
   if (listing === 'loading' || listing === null) {
     return `<section class="inspector"><h4>${escapeHtml(name)}</h4><p class="note">${escapeHtml(text('ins-loading'))}</p></section>`;
   }
-  const broken = (listing as FolderListing & { error?: string }).error;
+  const broken = (listing as Broken).error;
   if (broken) return `<section class="inspector"><h4>${escapeHtml(name)}</h4><p class="error">${escapeHtml(broken)}</p></section>`;
   const files = listing.entries.filter((e) => !e.is_dir);
   const shown = files.slice(0, INSPECT_ROWS);
@@ -1172,6 +1217,11 @@ export function wireWorkspace(given: WorkActions): void {
       return;
     }
     notReady();
+  });
+
+  window.addEventListener('resize', () => {
+    const el = $('crumbs');
+    if (el && map()) fitCrumbs(el);
   });
 
   // Back and forward from the mouse's side buttons and the keyboard.

@@ -169,6 +169,39 @@ describe('scan flow', () => {
   });
 });
 
+describe('inspector', () => {
+  const file = (path: string) => ({ name: path.slice(path.lastIndexOf('/') + 1), path, is_dir: false, bytes: 3, modified: null, kind: 'text' });
+  const facts = (path: string) => ({ path, name: 'notes.txt', kind: 'text', bytes: 3, modified: null, created: null, readonly: false, hidden: false, meta: [], video: null });
+
+  it('follows the folder of the selected file: a file of the root table is inspected there', async () => {
+    replies.scan_folder = async (a) => view(String(a.root));
+    replies.list_folder = async ({ path }) => ({ path, parent: null, entries: path === '/r' ? [file('/r/notes.txt')] : [file('/r/a/x.txt')], more: false });
+    replies.inspect_file = async ({ path }) => facts(String(path));
+    await scan('/r', true);
+    viewState.view = 'list';
+    const { renderWorkspace } = await import('../src/workspace');
+    renderWorkspace();
+    // The first category and its first folder are selected: the inspector shows that folder.
+    await vi.waitFor(() => expect(document.querySelector('#panel .folder-card .ins-row')?.getAttribute('data-file')).toBe('/r/a/x.txt'));
+    await vi.waitFor(() => expect(document.querySelector('[data-body="files"] tr[data-entry="/r/notes.txt"]')).not.toBeNull());
+    document.querySelector<HTMLElement>('[data-body="files"] tr[data-entry="/r/notes.txt"] td')!.click();
+    await vi.waitFor(() => expect(document.querySelector('#panel .ins-row.is-on')?.getAttribute('data-file')).toBe('/r/notes.txt'));
+    await vi.waitFor(() => expect(document.querySelector('#panel .ins-detail dl')).not.toBeNull());
+    expect(calls.filter(([c]) => c === 'inspect_file').map(([, a]) => a.path)).toEqual(['/r/notes.txt']);
+    // Outside the folder card, which still shows the selected folder.
+    expect(document.querySelector('#panel .folder-card .ins-row.is-on')).toBeNull();
+  });
+
+  it('a root that cannot be listed says why in the panel, not "loading" for good', async () => {
+    replies.scan_folder = async (a) => view(String(a.root), { categories: [], children: [] });
+    replies.list_folder = async () => Promise.reject({ code: 'scan-failed', detail: 'No such file or directory' });
+    texts['scan-failed'] = 'cannot read';
+    await scan('/gone', true);
+    await vi.waitFor(() => expect(document.querySelector('#panel .inspector .error')?.textContent).toBe('cannot read (No such file or directory)'));
+    expect(document.querySelector('#panel .inspector')?.textContent).not.toContain('ins-loading');
+  });
+});
+
 describe('home disc', () => {
   it('shows the sample without a last map and the last map when there is one', async () => {
     replies.last_scan = async () => Promise.reject({ code: 'err-generic', detail: '' });

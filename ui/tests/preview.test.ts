@@ -22,6 +22,19 @@ describe('simulated back end', () => {
     expect(info.texts['app-title']).toBeTruthy();
   });
 
+  it('lists media of the asked kind and one game launcher; opening and launching do nothing', async () => {
+    const photos = (await invoke('list_media', { path: 'D:\\Pictures\\Wedding', kind: 'image' })) as { path: string; kind: string }[];
+    expect(photos.length).toBeGreaterThan(0);
+    expect(photos.every((e) => e.kind === 'image' && e.path.startsWith('D:\\Pictures\\Wedding\\'))).toBe(true);
+    expect(await invoke('list_media', { path: 'D:\\x', kind: 'text' })).toEqual([]);
+    const game = 'D:\\Games\\Steam\\steamapps\\common\\Cyberpunk 2077';
+    expect(await invoke('game_launcher', { path: game })).toMatchObject({ kind: 'steam', label: 'Cyberpunk 2077' });
+    expect(await invoke('game_launcher', { path: 'D:\\Games\\Epic\\Fortnite' })).toBeNull();
+    for (const cmd of ['open_file', 'open_folder', 'reveal_file', 'open_in_vscode', 'launch_game', 'play_video']) {
+      expect(await invoke(cmd, { path: game })).toBeNull();
+    }
+  });
+
   it('overlays the chosen language on English', () => {
     const en = textsFor('en');
     const ko = textsFor('ko');

@@ -78,6 +78,20 @@ describe('treemapView', () => {
     expect(doc.querySelectorAll('.tm-enter')).toHaveLength(1);
   });
 
+  it('a tiny leaf draws no text but keeps its label and size as the title', () => {
+    const html = treemapView(
+      [{ id: 'dev', label: 'Dev', value: 1001, children: [
+        { id: 'big', label: 'Big', value: 1000, path: '/big' },
+        { id: 'small', label: 'Small one', value: 1, path: '/small' },
+      ] }],
+      null, '/small', 'Open',
+    );
+    const leaf = new DOMParser().parseFromString(html, 'text/html').querySelector<HTMLElement>('.tm-leaf[data-path="/small"]')!;
+    expect(leaf.className).toBe('tm-leaf tiny is-on');
+    expect(leaf.textContent).toBe('');
+    expect(leaf.title).toBe('Small one · 1 B');
+  });
+
   it('escapes labels and paths', () => {
     const evil = '"><img src=x onerror=alert(1)>';
     const html = treemapView([{ id: 'dev', label: evil, value: 1, children: [{ id: 'x', label: evil, value: 1, path: evil }] }], null, null, evil);

@@ -15,7 +15,9 @@ void add_info_commands(CommandTable& table);
 // folder of the running executable, or the system's library path.
 bool player_library_found();
 
-// The user's Downloads folder, or none without a home folder.
+// The folder the home screen offers for the first map: the XDG download folder, else
+// ~/Downloads, and the home folder itself when that folder does not exist; none without a
+// home folder.
 std::optional<std::string> downloads_folder();
 
 }  // namespace zelto_desktop_lib

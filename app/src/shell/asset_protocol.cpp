@@ -88,17 +88,22 @@ std::optional<std::string> asset_path_of(std::string_view url_path) {
 namespace {
 
 // The resolved name is opened refusing every symbolic link on the way, so a folder swapped
-// for a link after the check cannot lead out of the grant; and without blocking, so a FIFO
-// in a listed folder cannot hold the thread that serves the page.
+// for a link after the check cannot lead out of the grant. It is opened without blocking: a
+// FIFO or a device named like a photo must never hold the caller.
 zelto_base::UniqueFd open_resolved(const std::filesystem::path& real) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   open_how how{};
-  how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  how.flags = kFlags;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   const long fd = ::syscall(SYS_openat2, AT_FDCWD, real.c_str(), &how, sizeof how);
   if (fd >= 0) return zelto_base::UniqueFd(static_cast<int>(fd));
   if (errno != ENOSYS) return zelto_base::UniqueFd();
-  return zelto_base::UniqueFd(
-      ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  return zelto_base::UniqueFd(::open(real.c_str(), kFlags | O_NOFOLLOW));
+}
+
+bool is_regular(const std::filesystem::path& real) {
+  struct stat st {};
+  return ::stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -124,13 +129,28 @@ AssetResponse serve_asset(const AssetAllows& allows, std::string_view url_path,
     r.reason = "outside every granted folder";
     return r;
   }
-  zelto_base::UniqueFd fd = open_resolved(real);
-  struct stat st {};
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    r.status = fd && !S_ISREG(st.st_mode) ? 403 : 404;
-    r.reason = fd ? "not a regular file" : std::strerror(errno);
+  // Only regular files are served; the type is looked at before the open and again on the
+  // open file, which may have been swapped meanwhile.
+  if (!is_regular(real)) {
+    r.status = 403;
+    r.reason = "not a regular file";
     return r;
   }
+  zelto_base::UniqueFd fd = open_resolved(real);
+  if (!fd) {
+    r.status = 404;
+    r.reason = std::strerror(errno);
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    r.status = 403;
+    r.reason = "not a regular file";
+    return r;
+  }
+  // Reads of a regular file go on blocking, as every reader of it expects.
+  if (const int fl = ::fcntl(fd.get(), F_GETFL); fl >= 0)
+    ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
   r.file_size = static_cast<std::uint64_t>(st.st_size);
   r.mime = mime_type(real.native());
   auto range = parse_range(range_header, r.file_size);

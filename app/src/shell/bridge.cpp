@@ -1,5 +1,7 @@
 #include "zelto_desktop_lib/shell/bridge.hpp"
 
+#include "zelto_desktop_lib/shell/config.hpp"
+
 #include <zelto_base/base64.hpp>
 #include <zelto_base/record.hpp>
 
@@ -33,17 +35,15 @@ std::string make_invocation_key() {
 
 namespace {
 
-// Every frame gets the bridge; the origin and the main-frame flag are captured before any
-// page script runs, and the functions it relies on are taken at that moment too, so a page
-// cannot see the key by replacing them later.
+// The main frame alone gets the bridge and its key; the functions it relies on are taken
+// before any page script runs. The key is joined into the call as text and never passed
+// through JSON.stringify, so no toJSON a page installs can see it.
 constexpr std::string_view kScript = R"JS((() => {
-  if (window.__ZELTO__) return;
+  if (window.__ZELTO__ || window !== window.top || window.location.origin !== "@ORIGIN@") return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers.zelto;
   if (!handler) return;
   const KEY = "@KEY@";
-  const ORIGIN = String(window.location.origin);
-  const TOP = window === window.top;
   const post = handler.postMessage.bind(handler);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
@@ -59,8 +59,9 @@ constexpr std::string_view kScript = R"JS((() => {
     invoke(cmd, args) {
       let text;
       try {
-        text = stringify({ key: KEY, origin: ORIGIN, top: TOP, cmd: String(cmd),
-                           args: args === undefined ? {} : args });
+        const name = stringify(String(cmd));
+        const body = stringify(args === undefined ? {} : args);
+        text = '{"key":"' + KEY + '","cmd":' + name + ',"args":' + (body === undefined ? "null" : body) + "}";
       } catch (e) {
         return Promise.reject(String(e));
       }
@@ -97,6 +98,24 @@ constexpr std::string_view kScript = R"JS((() => {
 })();
 )JS";
 
+// Frames inside the page hold no key: their calls are refused where they are made, as the
+// back end would refuse a page of another origin.
+constexpr std::string_view kFrameScript = R"JS((() => {
+  if (window === window.top || window.__ZELTO__) return;
+  const refuse = (cmd) => Promise.reject("Command " + String(cmd) + " not allowed by ACL");
+  const bridge = Object.freeze({
+    invoke: refuse,
+    listen: () => () => {},
+  });
+  Object.defineProperty(window, "__ZELTO__", { value: bridge, writable: false, configurable: false });
+})();
+)JS";
+
+void replace_all(std::string& s, std::string_view what, std::string_view with) {
+  for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+    s.replace(at, what.size(), with);
+}
+
 const std::string* text_of(const zelto_base::json::Node& obj, std::string_view key) {
   const auto* n = obj.find(key);
   return n != nullptr && n->kind == zelto_base::json::Kind::string ? &n->text : nullptr;
@@ -106,9 +125,18 @@ const std::string* text_of(const zelto_base::json::Node& obj, std::string_view k
 
 std::string bridge_script(std::string_view key) {
   std::string s(kScript);
-  const auto at = s.find("@KEY@");
-  s.replace(at, 5, key);
+  replace_all(s, "@KEY@", key);
+  replace_all(s, "@ORIGIN@", kPageOrigin);
   return s;
+}
+
+std::string frame_script() {
+  return std::string(kFrameScript);
+}
+
+bool is_own_page(std::string_view uri) {
+  return uri == kPageOrigin ||
+         (uri.starts_with(kPageOrigin) && uri.substr(kPageOrigin.size()).starts_with("/"));
 }
 
 std::expected<Envelope, std::string> parse_envelope(std::string_view text) {
@@ -117,28 +145,22 @@ std::expected<Envelope, std::string> parse_envelope(std::string_view text) {
   if (!doc->is_object()) return std::unexpected(std::string("a call is a JSON object"));
   Envelope e;
   const auto* key = text_of(*doc, "key");
-  const auto* origin = text_of(*doc, "origin");
   const auto* cmd = text_of(*doc, "cmd");
-  const auto* top = doc->find("top");
-  if (key == nullptr || origin == nullptr || cmd == nullptr || top == nullptr ||
-      top->kind != zelto_base::json::Kind::boolean) {
-    return std::unexpected(std::string("a call needs key, origin, top and cmd"));
-  }
+  if (key == nullptr || cmd == nullptr)
+    return std::unexpected(std::string("a call needs key and cmd"));
   e.key = *key;
-  e.origin = *origin;
-  e.top = top->boolean;
   e.cmd = *cmd;
   if (auto args = doc->take("args")) e.args = std::move(*args);
   return e;
 }
 
-Verdict judge(const Envelope& call, std::string_view key, std::string_view app_origin) {
+Verdict judge(const Envelope& call, std::string_view key, std::string_view main_frame_uri) {
   if (key.empty() || call.key.size() != key.size()) return Verdict::drop;
   unsigned char diff = 0;
   for (std::size_t i = 0; i < key.size(); ++i)
     diff |= static_cast<unsigned char>(call.key[i] ^ key[i]);
   if (diff != 0) return Verdict::drop;
-  if (!call.top || call.origin != app_origin) return Verdict::refuse;
+  if (!is_own_page(main_frame_uri)) return Verdict::refuse;
   return Verdict::dispatch;
 }
 

@@ -5,6 +5,7 @@
 
 #include "zelto_desktop_lib/dispatch.hpp"
 #include "zelto_desktop_lib/shell/asset_protocol.hpp"
+#include "zelto_desktop_lib/shell/bridge.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
 #include "zelto_desktop_lib/shell/page_protocol.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
@@ -21,11 +22,9 @@
 
 namespace zelto_desktop_lib::shell {
 
-// A page of the app's own origin.
-inline bool is_own_page(std::string_view uri) {
-  return uri == kPageOrigin ||
-         (uri.starts_with(kPageOrigin) && uri.substr(kPageOrigin.size()).starts_with("/"));
-}
+// No GPU to draw with: WebKit would composite every frame in software GL, about five times
+// the work of painting only what changed.
+bool renders_in_software();
 
 class GlibMainThread final : public MainThread {
  public:
@@ -87,6 +86,7 @@ class MainWindow final : public Window {
 
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
+  // Shows the window with the app's page.
   void load();
 
  private:
@@ -98,8 +98,12 @@ class MainWindow final : public Window {
                                    WebKitPolicyDecisionType type, gpointer self);
   static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_page_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                            gpointer self);
   static void on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
                       GtkSelectionData* data, guint info, guint time, gpointer self);
+
+  void load_page();
 
   WindowSetup setup_;
   // Calls without the launch's key stay unanswered; WebKit would settle a reply that is

@@ -1,5 +1,7 @@
 #include "gtk_shell.hpp"
 
+#include <cstdio>
+
 namespace zelto_desktop_lib::shell {
 
 namespace {
@@ -53,11 +55,15 @@ MainWindow::MainWindow(WindowSetup setup) : setup_(std::move(setup)) {
                                          &MainWindow::serve_asset_request, this, nullptr);
 
   content_ = webkit_user_content_manager_new();
-  WebKitUserScript* script =
-      webkit_user_script_new(setup_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_, script);
-  webkit_user_script_unref(script);
+  const std::string frames = frame_script();
+  for (const auto& [source, where] :
+       {std::pair{setup_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME},
+        std::pair{frames.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES}}) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source, where, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+  }
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "zelto",
                                                                          nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::zelto",
@@ -69,10 +75,15 @@ MainWindow::MainWindow(WindowSetup setup) : setup_(std::move(setup)) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  if (renders_in_software()) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(&MainWindow::on_script_dialog), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(&MainWindow::on_delete), this);
   g_signal_connect(view_, "drag-data-received", G_CALLBACK(&MainWindow::on_drop), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&MainWindow::on_page_ended), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 }
@@ -84,9 +95,26 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::load() {
+  load_page();
+  gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void MainWindow::load_page() {
   const std::string uri = std::string(kPageOrigin) + "/" + std::string(setup_.config.url);
   webkit_web_view_load_uri(view_, uri.c_str());
-  gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+// A crashed or killed page would leave the window blank and deaf: it is loaded again, once
+// for each end, and the end is said on stderr.
+void MainWindow::on_page_ended(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
+                               gpointer self) {
+  auto* w = static_cast<MainWindow*>(self);
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "exceeded its memory limit"
+                        : "was ended";
+  std::fprintf(stderr, "zelto: the page's web process %s; loading the page again\n", why);
+  w->load_page();
 }
 
 std::expected<void, std::string> MainWindow::set_theme(std::optional<Theme> theme) {

@@ -29,11 +29,10 @@ gboolean MainWindow::on_message(WebKitUserContentManager* /*manager*/, JSCValue*
   g_free(text);
   if (!envelope) return TRUE;
 
-  // The main frame must still show the app's own page.
+  // Only the main frame holds the key; it must still show the app's own page.
   const char* shown = webkit_web_view_get_uri(w->view_);
-  Verdict verdict = judge(*envelope, w->setup_.invocation_key, kPageOrigin);
-  if (verdict == Verdict::dispatch && (shown == nullptr || !is_own_page(shown)))
-    verdict = Verdict::refuse;
+  Verdict verdict =
+      judge(*envelope, w->setup_.invocation_key, shown != nullptr ? shown : std::string_view());
   if (verdict == Verdict::dispatch && envelope->cmd.starts_with("plugin:"))
     verdict = Verdict::refuse;
   if (verdict == Verdict::drop) {

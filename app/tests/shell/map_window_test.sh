@@ -9,7 +9,6 @@ desktop=$1
 artifacts=$2
 # shellcheck source=window_lib.sh
 source "$(dirname "$0")/window_lib.sh"
-need_front_end
 own_bus "$0" "$@"
 mkdir -p "$artifacts"
 work=$(mktemp -d)

@@ -33,6 +33,7 @@ void add_harness_commands(CommandTable& table, AppHandle& /*app*/) {
     j["folder"] = folder.string();
     j["outside"] = outside.string();
     j["outsideName"] = outside.filename().string();
+    j["scanned"] = env("ZELTO_TEST_SCANNED");
     return reply(j);
   }));
   table.add(task_command("test_emit", [](Args& args) -> Outcome {

@@ -38,14 +38,6 @@ own_bus() {
   fi
 }
 
-# Without a built front end the window embeds a placeholder page: nothing to drive.
-need_front_end() {
-  local dist="${ZELTO_SOURCE_DIR:-$(dirname "$0")/../../..}/ui/dist/index.html"
-  [[ -f "$dist" ]] && return 0
-  echo "skipped: the front end is not built ($dist)"
-  exit 77
-}
-
 # start_app DATA_DIR HOME LOG: starts the program and waits up to 30 s for its window; the
 # light theme and the C locale (so the page starts in Korean), whatever the machine prefers.
 start_app() {

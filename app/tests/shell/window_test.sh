@@ -51,10 +51,12 @@ chmod 700 "$work/run"
 python3 -c "import sys; open(sys.argv[1], 'wb').write(bytes(range(256)))" "$work/granted/media.bin"
 echo secret >"$work/secret.txt"
 ln -s "$work/secret.txt" "$work/granted/escape"
+mkdir -p "$work/scanned/deep/er"
+printf 'photo' >"$work/scanned/deep/er/photo.jpg"
 
 # 1. The bridge test page, from inside the web view.
 ZELTO_DATA_DIR="$work/data1" ZELTO_TEST_REPORT="$work/report.json" ZELTO_TEST_GRANT="$work/granted" \
-  ZELTO_TEST_OUTSIDE="$work/secret.txt" "$testpage" >"$artifacts/testpage.log" 2>&1 &
+  ZELTO_TEST_OUTSIDE="$work/secret.txt" ZELTO_TEST_SCANNED="$work/scanned" "$testpage" >"$artifacts/testpage.log" 2>&1 &
 pids+=($!)
 # The page asks two confirmations, answered OK and then Cancel from the keyboard, and
 # waits for a real click on its outside link in its top left corner.
@@ -87,6 +89,13 @@ sys.exit(0 if results and all(r["pass"] for r in results) else 1)
 PY
   check "every check of the test page passed" $?
 fi
+# The page saved 60 minutes and a tray; the hostile frame's forged saves asked for 5 and none.
+python3 - "$work/data1/settings.json" <<'PY'
+import json, sys
+s = json.load(open(sys.argv[1]))
+sys.exit(0 if s.get("cache_minutes") == 60 and s.get("tray") is True else 1)
+PY
+check "settings.json holds the page's own save only" $?
 check "one window titled 젤토" "$([[ $(windows) -eq 1 ]]; echo $?)"
 geometry=$(xdotool search --onlyvisible --name '^젤토$' getwindowgeometry 2>/dev/null | grep Geometry)
 check "the window is 1200x800 ($geometry)" "$([[ $geometry == *1200x800* ]]; echo $?)"

@@ -13,13 +13,14 @@ namespace zelto_i18n {
 // What the application knows about itself when the interface asks.
 struct AppFacts {
   std::string version;                   // the program's version
-  std::optional<std::string> downloads;  // home + "/Downloads" as path bytes; none without home
+  std::string device_name;               // the host name
+  std::optional<std::string> downloads;  // the folder the home screen offers; none without home
   std::string data_dir;                  // path bytes
   bool mpv = false;                      // the player helper's library was found
 };
 
-// The AppInfo reply: version, downloads, platform, locale, locales, texts, mpv, data_dir,
-// in that order. `lang` missing, null or unknown selects Korean. Paths become text with
+// The AppInfo reply: version, device_name, downloads, platform, locale, locales, texts, mpv,
+// data_dir, in that order. `lang` missing, null or unknown selects Korean. Paths become text with
 // invalid UTF-8 replaced by U+FFFD.
 nlohmann::ordered_json app_info(std::optional<std::string_view> lang, const AppFacts& facts);
 

@@ -516,6 +516,7 @@ set-ai-lead = Verbinden Sie eine KI mit Ihrem eigenen Schlüssel oder ein Modell
 set-about-lead = Version, Daten und Datenschutz.
 set-about-app = Zelto
 set-about-version = Version
+set-about-device = Gerätename
 set-about-data = Datenordner
 set-about-privacy = Datenschutz
 set-about-privacy-body = Zelto liest nur Namen, Größen, Daten und Arten von Dateien. Es wird nichts gesendet, außer Sie verbinden eine KI oder nutzen Teilen oder Export.

@@ -587,6 +587,7 @@ set-ai-lead = Connect an AI with your own key, or a model on this computer.
 set-about-lead = Version, data and privacy.
 set-about-app = Zelto
 set-about-version = Version
+set-about-device = Device name
 set-about-data = Data folder
 set-about-privacy = Privacy
 set-about-privacy-body = Zelto reads only names, sizes, dates and kinds of files. Nothing is sent anywhere unless you connect an AI or use sharing or export.

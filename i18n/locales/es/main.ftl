@@ -516,6 +516,7 @@ set-ai-lead = Conecta una IA con tu propia clave o un modelo de este ordenador.
 set-about-lead = Versión, datos y privacidad.
 set-about-app = Zelto
 set-about-version = Versión
+set-about-device = Nombre del equipo
 set-about-data = Carpeta de datos
 set-about-privacy = Privacidad
 set-about-privacy-body = Zelto solo lee nombres, tamaños, fechas y tipos de archivo. No se envía nada a ninguna parte salvo que conectes una IA o uses compartir o exportar.

@@ -516,6 +516,7 @@ set-ai-lead = Connectez une IA avec votre propre clé, ou un modèle installé s
 set-about-lead = Version, données et confidentialité.
 set-about-app = Zelto
 set-about-version = Version
+set-about-device = Nom de l’appareil
 set-about-data = Dossier de données
 set-about-privacy = Confidentialité
 set-about-privacy-body = Zelto ne lit que les noms, tailles, dates et types de fichiers. Rien n’est envoyé nulle part, sauf si vous connectez une IA ou utilisez le partage ou l’export.

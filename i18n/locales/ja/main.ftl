@@ -508,6 +508,7 @@ set-ai-lead = ご自身のキーで AI を接続するか、このコンピュ�
 set-about-lead = バージョン、データ、プライバシー。
 set-about-app = Zelto
 set-about-version = バージョン
+set-about-device = デバイス名
 set-about-data = データフォルダー
 set-about-privacy = プライバシー
 set-about-privacy-body = Zelto が読むのはファイルの名前、サイズ、日付、種類だけです。AI を接続するか共有・エクスポートを使わない限り、何も送信しません。

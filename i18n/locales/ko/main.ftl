@@ -508,6 +508,7 @@ set-ai-lead = 본인 키로 AI를 연결하거나, 이 컴퓨터의 모델을 �
 set-about-lead = 버전, 데이터, 개인 정보.
 set-about-app = 젤토
 set-about-version = 버전
+set-about-device = 기기 이름
 set-about-data = 데이터 폴더
 set-about-privacy = 개인 정보
 set-about-privacy-body = 젤토는 파일의 이름, 크기, 날짜, 종류만 읽습니다. AI를 연결하거나 공유·내보내기를 쓰지 않는 한 아무것도 보내지 않습니다.

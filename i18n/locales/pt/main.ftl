@@ -516,6 +516,7 @@ set-ai-lead = Conecte uma IA com sua própria chave ou um modelo neste computado
 set-about-lead = Versão, dados e privacidade.
 set-about-app = Zelto
 set-about-version = Versão
+set-about-device = Nome do dispositivo
 set-about-data = Pasta de dados
 set-about-privacy = Privacidade
 set-about-privacy-body = O Zelto lê apenas nomes, tamanhos, datas e tipos de arquivos. Nada é enviado a lugar nenhum, a menos que você conecte uma IA ou use compartilhamento ou exportação.

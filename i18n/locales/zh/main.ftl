@@ -508,6 +508,7 @@ set-ai-lead = 用你自己的密钥连接 AI，或连接这台电脑上的模型
 set-about-lead = 版本、数据与隐私。
 set-about-app = Zelto
 set-about-version = 版本
+set-about-device = 设备名称
 set-about-data = 数据文件夹
 set-about-privacy = 隐私
 set-about-privacy-body = Zelto 只读取文件的名称、大小、日期和类型。除非你连接 AI 或使用分享、导出，否则不会发送任何内容。

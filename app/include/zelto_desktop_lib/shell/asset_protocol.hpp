@@ -47,7 +47,10 @@ struct AssetResponse {
   std::string reason;         // why a request was refused
 };
 
-// Resolves the path (symbolic links and "..") before it is compared with the grants.
+// Resolves the path (symbolic links and "..") before it is compared with the grants, and
+// serves regular files only (a FIFO, socket or device is refused without being waited on).
+// It touches the disk, which may be slow or a network folder: never call it on the main
+// thread.
 AssetResponse serve_asset(const AssetAllows& allows, std::string_view url_path,
                           std::string_view range_header);
 

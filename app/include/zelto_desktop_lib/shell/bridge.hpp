@@ -14,14 +14,20 @@ namespace zelto_desktop_lib::shell {
 // 128 random bits as hex, made once per launch.
 std::string make_invocation_key();
 
-// The user script injected at document start into every frame.
+// The user script injected at document start into the main frame only, and only while it
+// shows the app's own origin: the key never reaches a frame inside the page.
 std::string bridge_script(std::string_view key);
 
-// One call as the page sends it: {"key","origin","top","cmd","args"}.
+// The user script of every other frame: a bridge without a key whose calls are refused.
+std::string frame_script();
+
+// A page of the app's own origin ("zelto://localhost" or a path under it).
+bool is_own_page(std::string_view uri);
+
+// One call as the page sends it: {"key","cmd","args"}. Who sent it is never read from the
+// call: anything else a page writes into it is ignored.
 struct Envelope {
   std::string key;
-  std::string origin;  // the frame's origin, taken before any page script ran
-  bool top = false;    // the frame is the main frame
   std::string cmd;
   zelto_base::json::Node args;
 };
@@ -30,8 +36,9 @@ std::expected<Envelope, std::string> parse_envelope(std::string_view text);
 
 enum class Verdict : std::uint8_t { drop, refuse, dispatch };
 
-// Wrong key: dropped unanswered. Not the app's own page in the main frame: refused.
-Verdict judge(const Envelope& call, std::string_view key, std::string_view app_origin);
+// Wrong key: dropped unanswered. The main frame (WebKit's own record of its address) not on
+// the app's own page: refused.
+Verdict judge(const Envelope& call, std::string_view key, std::string_view main_frame_uri);
 
 std::string not_allowed_text(std::string_view name);  // "Command {name} not allowed by ACL"
 

@@ -50,22 +50,29 @@ async function run() {
     document.title = "no bridge";
     return;
   }
-  const foreign = new Promise((resolve) =>
-    window.addEventListener("message", (e) => e.data && e.data.frame && resolve(e.data.frame)),
+  // The hostile frame says when it is ready and, once told to go, what its attacks gave.
+  const fromFrame = (what) => new Promise((resolve) =>
+    window.addEventListener("message", (e) => e.data && e.data.frame && what in e.data.frame && resolve(e.data.frame)),
   );
+  const frameReady = fromFrame("ready");
+  const frameReport = fromFrame("calls");
   // A sandboxed frame has an opaque origin of its own.
   const frame = document.createElement("iframe");
   frame.sandbox = "allow-scripts";
   frame.src = "/frame.html";
   document.body.appendChild(frame);
 
+  // The page sees a theme once the media query says so; a loaded machine may take a while.
   const dark = window.matchMedia("(prefers-color-scheme: dark)");
+  const turns = (wanted) => dark.matches === wanted ? Promise.resolve(true) :
+    Promise.race([new Promise((resolve) => dark.addEventListener("change", () => dark.matches === wanted && resolve(true))),
+                  timeout(20000)]);
+  let turned = turns(true);
   await expectReply("inline command answers", "window_theme", { theme: "dark" }, (v) => v === null);
-  await new Promise((r) => setTimeout(r, 300));
-  row("the page sees the dark theme", dark.matches, String(dark.matches));
+  row("the page sees the dark theme", (await turned) === true, String(dark.matches));
+  turned = turns(false);
   await expectReply("light theme", "window_theme", { theme: "light" }, (v) => v === null);
-  await new Promise((r) => setTimeout(r, 300));
-  row("the page sees the light theme", !dark.matches, String(dark.matches));
+  row("the page sees the light theme", (await turned) === true, String(dark.matches));
   await expectReply("theme back to the system", "window_theme", {}, (v) => v === null);
   await expectRejection("missing required key", "window_maximize", {},
     "invalid args `on` for command `window_maximize`: command window_maximize missing required key on");
@@ -81,6 +88,20 @@ async function run() {
   await expectReply("settings_get", "settings_get", {},
     (v) => v && typeof v.tray === "boolean" && typeof v.cache_minutes === "number");
 
+  // The key travels as text: a toJSON the page's own scripts install never sees it.
+  const keys = [];
+  Object.defineProperty(Object.prototype, "toJSON", {
+    configurable: true,
+    get() {
+      for (const k of Object.keys(this)) if (typeof this[k] === "string" && /[0-9a-f]{32}/.test(this[k])) keys.push(k);
+      return undefined;
+    },
+  });
+  const saved = await settle(z.invoke("settings_save", { cacheMinutes: 60, tray: true }));
+  delete Object.prototype.toJSON;
+  row("own settings_save answers", saved.ok && saved.value.cache_minutes === 60, saved.ok ? show(saved.value) : show(saved.error));
+  row("the key never reaches a toJSON", keys.length === 0, JSON.stringify(keys));
+
   // A call without the launch's key is dropped: nobody answers it.
   const forged = window.webkit.messageHandlers.zelto.postMessage(JSON.stringify({
     key: "0".repeat(32), origin: location.origin, top: true, cmd: "window_theme", args: {},
@@ -89,24 +110,53 @@ async function run() {
   row("wrong key dropped", dropped === "timeout", dropped);
 
   // Events reach listeners until they unlisten.
-  let seen = [];
+  // A second listener stays: once it has an event, the first would have had it too.
+  const seen = [];
+  const all = [];
+  const waiters = [];
   const unlisten = z.listen("test-event", (p) => seen.push(p));
+  z.listen("test-event", (p) => {
+    all.push(p);
+    waiters.splice(0).forEach((w) => w());
+  });
+  const delivered = (n) => all.length >= n ? Promise.resolve() :
+    Promise.race([new Promise((r) => waiters.push(() => all.length >= n && r())), timeout(20000)]);
   await z.invoke("test_emit", { n: 1 });
-  await new Promise((r) => setTimeout(r, 300));
+  await delivered(1);
   unlisten();
   await z.invoke("test_emit", { n: 2 });
-  await new Promise((r) => setTimeout(r, 300));
-  row("event delivered once, then unlistened", JSON.stringify(seen) === JSON.stringify([{ n: 1 }]),
-    JSON.stringify(seen));
+  await delivered(2);
+  row("event delivered once, then unlistened", JSON.stringify(seen) === JSON.stringify([{ n: 1 }]) &&
+      all.length === 2, JSON.stringify(seen) + " " + JSON.stringify(all));
 
-  const f = await Promise.race([foreign, timeout(5000)]);
-  row("foreign frame refused", f !== "timeout" && f.bridge && !f.ok &&
-      f.error === "Command window_theme not allowed by ACL", JSON.stringify(f));
+  // The hostile frame attacks only now, after the page's own save.
+  const ready = await Promise.race([frameReady, timeout(20000)]);
+  frame.contentWindow.postMessage("go", "*");
+  const f = ready === "timeout" ? "timeout" : await Promise.race([frameReport, timeout(30000)]);
+  const refused = (c) => c && !c.ok && c.error === "Command " + c.cmd + " not allowed by ACL";
+  row("hostile frame: it has no key", f !== "timeout" && f.seen.length === 0, JSON.stringify(f));
+  row("hostile frame: its calls are refused", f !== "timeout" && f.bridge &&
+      refused({ ...f.calls.theme, cmd: "window_theme" }) && refused({ ...f.calls.save, cmd: "settings_save" }),
+    f === "timeout" ? f : JSON.stringify(f.calls));
+  row("hostile frame: the page's bridge is out of reach", f !== "timeout" && f.parentBridge === "blocked",
+    f === "timeout" ? f : String(f.parentBridge));
+  row("hostile frame: a forged call is never answered", f !== "timeout" && f.handler && !!f.calls.forged &&
+      f.calls.forged.unanswered === true, f === "timeout" ? f : JSON.stringify(f.calls.forged));
+  await expectReply("the settings are as the page saved them", "settings_get", {},
+    (v) => v && v.cache_minutes === 60 && v.tray === true);
 
   // The asset protocol.
   const grant = await z.invoke("test_fixture", {});
   const unlisted = await fetchStatus(z.fileUrl(grant.folder + "/media.bin"));
   row("file of a folder never listed refused", unlisted.status === 403, "status " + unlisted.status);
+  const deep = grant.scanned + "/deep/er/photo.jpg";
+  const unscanned = await fetchStatus(z.fileUrl(deep));
+  row("file of a folder never scanned refused", unscanned.status === 403, "status " + unscanned.status);
+  const scanned = await settle(z.invoke("scan_folder", { root: grant.scanned }));
+  row("scan_folder answers", scanned.ok && scanned.value.root === grant.scanned, scanned.ok ? "scanned" : show(scanned.error));
+  const mapped = await fetchStatus(z.fileUrl(deep));
+  row("scan_folder grants its root with everything under it", mapped.status === 200 && mapped.body.length === 5,
+    "status " + mapped.status);
   const listing = await settle(z.invoke("list_folder", { path: grant.folder }));
   row("list_folder grants the folder", listing.ok, listing.ok ? "listed" : show(listing.error));
   const before = await fetchStatus(z.fileUrl(grant.outside));

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# app_info as a fresh start meets it: the device's name, and the folder the home screen
+# offers for the first map, from the XDG download folder, else ~/Downloads, else home.
+set -uo pipefail
+invoke="$1"
+fail=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [[ "$2" != "$3" ]]; then echo "FAIL $1: expected [$2] got [$3]"; fail=$((fail + 1)); fi
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+member() {  # member HOME NAME: one member of the reply, in a process with that home
+  env -u XDG_CONFIG_HOME HOME="$1" "$invoke" --data-dir "$work/data" app_info '{"lang":"en"}' |
+    python3 -c "import json, sys; print(json.load(sys.stdin)['$2'])"
+}
+
+check "device_name is the host name" "$(hostname)" "$(member "$work" device_name)"
+home="$work/home"
+mkdir -p "$home"
+check "no Downloads folder: the home folder" "$home" "$(member "$home" downloads)"
+mkdir "$home/Downloads"
+check "~/Downloads" "$home/Downloads" "$(member "$home" downloads)"
+mkdir -p "$home/.config" "$home/Téléchargements"
+printf 'XDG_DOWNLOAD_DIR="$HOME/Téléchargements"\n' >"$home/.config/user-dirs.dirs"
+check "the XDG download folder" "$home/Téléchargements" "$(member "$home" downloads)"
+rmdir "$home/Téléchargements"
+check "an XDG download folder that is gone: the home folder" "$home" "$(member "$home" downloads)"
+
+[[ $fail -eq 0 ]] && echo "app_info: all checks passed"
+exit $fail
