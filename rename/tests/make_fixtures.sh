@@ -20,7 +20,7 @@ photo_tags=(-Model="Cam X" -DateTimeOriginal="2023:05:12 14:07:09"
             -GPSLatitude=37.56654 -GPSLatitudeRef=S -GPSLongitude=122.41942 -GPSLongitudeRef=W)
 convert -size 16x16 xc:teal photo.jpg
 exif "${photo_tags[@]}" photo.jpg
-for ext in png webp tif heic; do
+for ext in png webp tif heic avif; do
   convert -size 16x16 xc:teal "photo.$ext"
   exif "${photo_tags[@]}" "photo.$ext"
 done

@@ -64,7 +64,7 @@ TEST(Source, OpensRegularFilesOnlyAndNeverWaits) {
 
 TEST(Photo, AgreesWithExiftoolOnEveryContainer) {
   for (const char* name : {"photo.jpg", "photo.png", "photo.webp", "photo.tif", "photo.heic",
-                           "big.tif", "lower-ref.jpg", "digitized.jpg"}) {
+                           "photo.avif", "big.tif", "lower-ref.jpg", "digitized.jpg"}) {
     SCOPED_TRACE(name);
     const auto file = fixture(name);
     const auto src = opened(name);
