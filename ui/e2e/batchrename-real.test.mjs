@@ -1,0 +1,66 @@
+// The batch rename dialog on the real back end: a music folder of tagged MP3s (made by
+// lame and id3v2 for the renamer's tests) is scanned and previewed by the real commands.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, test } from 'node:test';
+import { buildDir, invokeBinary, realBackend, started } from './backend.mjs';
+import { launch, openPage, serve } from './harness.mjs';
+
+const built = invokeBinary() !== null;
+let server;
+let browser;
+let work;
+before(async () => {
+  if (!built) return;
+  server = await serve();
+  browser = await launch();
+  const fixtures = join(buildDir, 'rename', 'meta-fixtures');
+  execFileSync(fileURLToPath(new URL('../../rename/tests/make_fixtures.sh', import.meta.url)), [fixtures]);
+  work = mkdtempSync(join(tmpdir(), 'zelto-rename-ui-'));
+  mkdirSync(join(work, 'disk', 'Music'), { recursive: true });
+  for (const f of ['song.mp3', 'blank-title.mp3', '01 - Artist - Song.mp3']) {
+    copyFileSync(join(fixtures, f), join(work, 'disk', 'Music', f));
+  }
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+test('a music folder is previewed from its tags by the real back end', { skip: !built && 'zelto-invoke is not built' }, async () => {
+  const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
+  const backend = await realBackend(page, join(work, 'data'));
+  const music = join(work, 'disk', 'Music');
+  await page.goto(server.url);
+  // The folder field gets the downloads folder at start-up; type over it after that.
+  await started(page);
+  await page.fill('#root', join(work, 'disk'));
+  await page.click('#scanForm button[type="submit"]');
+  await page.click('.side-cat[data-cat="music"]:not([disabled])', { timeout: 30000 });
+  await page.click('#folderBar [data-act="batch-rename"]');
+  await page.waitForSelector('#dlg[open] #brOut .check');
+
+  assert.equal(await page.$('#brPreset'), null);
+  assert.equal(await page.inputValue('#brTpl'), '{artist}/{album}/{track:2} {song}.{ext}');
+  assert.equal(await page.textContent('#brOut .check.ok'), '2 to rename · 0 unchanged');
+  const lines = await page.$$eval('#brOut .ops li .op-path code:last-child', (c) => c.map((x) => x.textContent));
+  assert.deepEqual(lines, [`→ ${music}/Artist/Album/03 V1 Song.mp3`, `→ ${music}/Artist/Album/03 Song.mp3`]);
+  assert.equal(await page.textContent('#brOut .check.bad'), '01 - Artist - Song.mp3 No value found for {album} in the rule.');
+  assert.equal(await page.isEnabled('#brPlan'), true);
+
+  // A rule typed by the user, sent to the real preview.
+  await page.fill('#brTpl', '{track:2} {artist} - {song}.{ext}');
+  await page.press('#brTpl', 'Enter');
+  await page.waitForFunction(() => document.querySelector('#brOut .check')?.textContent.startsWith('3 to rename'));
+  const renamed = await page.$$eval('#brOut .ops li .op-path code:last-child', (c) => c.map((x) => x.textContent));
+  assert.deepEqual(renamed, [`→ ${music}/01 Artist - Song.mp3`, `→ ${music}/03 Artist - V1 Song.mp3`, `→ ${music}/03 Artist - Song.mp3`]);
+  assert.deepEqual(readdirSync(music).sort(), ['01 - Artist - Song.mp3', 'blank-title.mp3', 'song.mp3'], 'a preview changes nothing');
+  assert.deepEqual(problems, []);
+  await backend.close();
+  await context.close();
+});
