@@ -70,7 +70,7 @@ try {
   await until(() => $('aiDot').classList.contains('is-on'), 'the ready dot', 5000).catch(() => {});
   results.dotAfter = $('aiDot').classList.contains('is-on');
   results.keyPlaceholderAfter = $('aiKey')?.placeholder ?? null;
-  await ask('shot', null);
+  await ask('shot', null, { file: 'ai-card.png' });
   await sleep(300);
 } catch (e) {
   results.error = String(e?.message ?? e);
