@@ -223,6 +223,17 @@ std::expected<void, AiError> validate_plan(const zelto_fsops::Plan& plan,
   return {};
 }
 
+std::optional<nlohmann::json> reply_json(std::string_view text) {
+  const auto first = text.find('{');
+  const auto last = text.rfind('}');
+  if (first == std::string_view::npos || last == std::string_view::npos || last < first) {
+    return std::nullopt;
+  }
+  auto doc = nlohmann::json::parse(text.substr(first, last - first + 1), nullptr, false);
+  if (doc.is_discarded()) return std::nullopt;
+  return doc;
+}
+
 std::optional<refusal::Reason> declined_code(const nlohmann::json& value) {
   if (!value.is_string()) return std::nullopt;
   return reason_of(value.get_ref<const std::string&>());

@@ -43,13 +43,6 @@ std::string encode_segment(std::string_view text) {
   return out;
 }
 
-std::string replace_all(std::string text, std::string_view what, std::string_view with) {
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
-}
-
 const std::string* text_of(const json& j, std::string_view key) {
   if (!j.is_object()) return nullptr;
   auto it = j.find(key);
@@ -173,7 +166,8 @@ std::expected<Request, AiError> build_request(const ProviderConfig& config,
 
   Request r;
   std::string path(s.path);
-  if (s.dialect() == Dialect::Gemini) path = replace_all(path, "{model}", encode_segment(model));
+  if (s.dialect() == Dialect::Gemini)
+    path = zelto_base::text::replace_all(path, "{model}", encode_segment(model));
   r.url = trim_base(config.base_url) + path;
   r.headers.push_back({"content-type", "application/json"});
 

@@ -6,3 +6,8 @@ add_test(NAME cli.ai
          COMMAND ${ZELTO_KEYRING_SESSION} ${CMAKE_CURRENT_SOURCE_DIR}/tests/ai_cli_test.sh
                  $<TARGET_FILE:zelto-invoke> ${PROJECT_SOURCE_DIR}/testsupport/fake_http.py)
 set_tests_properties(cli.ai PROPERTIES TIMEOUT 180)
+
+add_test(NAME cli.ai_ask
+         COMMAND ${ZELTO_KEYRING_SESSION} python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/ai_ask_cli_test.py
+                 $<TARGET_FILE:zelto-invoke> ${PROJECT_SOURCE_DIR}/testsupport/fake_http.py)
+set_tests_properties(cli.ai_ask PROPERTIES TIMEOUT 300)

@@ -1,9 +1,11 @@
 #include "zelto_base/text.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace zelto_base::text {
 
@@ -38,6 +40,75 @@ std::size_t char_count(std::string_view text) {
     U8_NEXT(s, i, length, c);
   }
   return count;
+}
+
+char32_t next_char(std::string_view text, std::size_t& at) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  auto i = static_cast<std::int32_t>(at);
+  UChar32 c = 0;
+  U8_NEXT(s, i, length, c);
+  at = static_cast<std::size_t>(i);
+  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
+std::string lower(std::string_view text) {
+  if (text.empty()) return {};
+  // UTF-8 to UTF-16 (invalid bytes as U+FFFD), lower-cased, and back. Lower-casing can
+  // lengthen a text, so each step asks for the size it needs first.
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t wide_len = 0;
+  u_strFromUTF8WithSub(nullptr, 0, &wide_len, text.data(), static_cast<std::int32_t>(text.size()),
+                       0xFFFD, nullptr, &status);
+  status = U_ZERO_ERROR;
+  std::vector<UChar> wide(static_cast<std::size_t>(wide_len) + 1);
+  u_strFromUTF8WithSub(wide.data(), static_cast<std::int32_t>(wide.size()), &wide_len, text.data(),
+                       static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) return std::string(text);
+
+  status = U_ZERO_ERROR;
+  std::int32_t low_len = u_strToLower(nullptr, 0, wide.data(), wide_len, "", &status);
+  status = U_ZERO_ERROR;
+  std::vector<UChar> low(static_cast<std::size_t>(low_len) + 1);
+  u_strToLower(low.data(), static_cast<std::int32_t>(low.size()), wide.data(), wide_len, "",
+               &status);
+  if (U_FAILURE(status)) return std::string(text);
+
+  status = U_ZERO_ERROR;
+  std::int32_t out_len = 0;
+  u_strToUTF8(nullptr, 0, &out_len, low.data(), low_len, &status);
+  status = U_ZERO_ERROR;
+  std::string out(static_cast<std::size_t>(out_len), '\0');
+  // Exactly the measured size: ICU then warns that it wrote no terminator, which is fine.
+  u_strToUTF8(out.data(), out_len, &out_len, low.data(), low_len, &status);
+  if (U_FAILURE(status)) return std::string(text);
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string replace_all(std::string text, std::string_view what, std::string_view with) {
+  if (what.empty()) return text;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+bool is_alphabetic(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
+}
+
+bool is_alphanumeric(char32_t c) {
+  if (is_alphabetic(c)) return true;
+  const auto type = u_charType(static_cast<UChar32>(c));
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
 }  // namespace zelto_base::text

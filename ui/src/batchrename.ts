@@ -3,11 +3,12 @@
 import { closeDialog, dialogButton, openDialog } from './dialog';
 import { escapeHtml, formatCount } from './format';
 import { icon } from './icons';
-import { opLine, type PlanView } from './opline';
+import { opLine } from './opline';
 import { notReady } from './pending';
 import { invoke } from './port';
 import { getPref, setPref } from './prefs';
 import { errorText, text, textWith } from './text';
+import type { PlanView } from './view';
 
 export interface NamingPreset {
   id: string;

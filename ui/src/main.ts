@@ -3,6 +3,7 @@ import './styles/fonts.css';
 import './styles/theme.css';
 import './styles/screens.css';
 import './styles/layout.css';
+import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
 import { insertSprite } from './icons';
@@ -165,6 +166,15 @@ async function runDemo(demo: string): Promise<void> {
   else if (demo === 'map-dir') viewState.mapBy = 'dir';
   else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
   renderWorkspace();
+  const prompt = DEMO_PROMPTS[demo]?.[appState.info?.locale === 'ko' ? 0 : 1];
+  if (prompt) await askPrompt(prompt);
 }
+
+// Requests of the AI demos: Korean, then every other language.
+const DEMO_PROMPTS: Record<string, [string, string]> = {
+  refusal: ['윈도우 업데이트가 남긴 파일을 지워줘', 'Delete the files that Windows updates left behind'],
+  'refusal-mine': ['오래된 영화 폴더를 지워줘', 'Delete my old movie folders'],
+  plan: ['demo', 'demo'],
+};
 
 start().catch(showError);

@@ -175,6 +175,61 @@ async function scanFolder(args: Args): Promise<ScanView> {
   return full;
 }
 
+// The drives of the sample whose whole scan this page holds.
+function cachedDrives() {
+  return DRIVES.filter((d) => state.scanCache.has(rootKey(d.path))).map((d) => {
+    const at = state.scanCache.get(rootKey(d.path))!;
+    return { root: d.path, scanned_at: at, total_bytes: sampleView(d.path, at).total_bytes };
+  });
+}
+
+const DELETE_WORDS = /delet|remov|eras|wipe|purg|지워|지우|삭제|없애|비워|削除|删除|lösch|supprim|borra/i;
+const SYSTEM_WORDS = /updat|업데이트|temp|tmp|임시|cache|캐시|キャッシュ|缓存/i;
+
+// A refusal for requests to delete; otherwise three folders of the open map moved to D:.
+async function aiAsk({ prompt, lang }: Args) {
+  await sleep(900);
+  const words = String(prompt ?? '');
+  if (DELETE_WORDS.test(words)) {
+    const made = SYSTEM_WORDS.test(words);
+    return {
+      text: '',
+      preview: null,
+      confidences: [],
+      preset: null,
+      tools_used: [],
+      refusal: { reasons: made ? ['delete', 'system'] : ['delete'], windows_made: made },
+    };
+  }
+  const view = state.lastView ?? sampleView('C:\\', now());
+  const folders = view.categories.flatMap((c) => c.top.map((f) => ({ f, mode: c.hint }))).slice(0, 3);
+  const ops = folders.map(({ f, mode }) => ({
+    op: 'relocate',
+    mode,
+    src: f.path,
+    dst: `D:\\Zelto\\${baseName(f.path)}`,
+  }));
+  const korean = localeOf(lang) === 'ko';
+  const summary = korean
+    ? `오래 쓰지 않은 폴더 ${ops.length}개를 D 드라이브로 옮깁니다.`
+    : `Moves ${ops.length} folders you have not used for a while to drive D.`;
+  const judge = state.ai.kind === 'qiv';
+  return {
+    text: summary,
+    preview: {
+      plan: { plan_id: `pln_${Date.now().toString(16)}`, summary, ops },
+      ops: ops.map((o, index) => ({ index, kind: 'relocate', mode: o.mode, src: o.src, dst: o.dst, bytes: folders[index].f.total_bytes })),
+      issues: [],
+      total_bytes: folders.reduce((sum, { f }) => sum + f.total_bytes, 0),
+    },
+    confidences: judge ? [0.92, 0.81, 0.67].slice(0, ops.length) : [],
+    preset: judge ? 'idle-games' : null,
+    // The planner looked around before it answered.
+    tools_used: judge ? [] : ['find_dirs', 'list_children', 'find_dirs'],
+    refusal: null,
+  };
+}
+
 function now(): number {
   return Math.floor(Date.now() / 1000);
 }
@@ -343,7 +398,7 @@ const COMMANDS: Record<string, Handler> = {
   window_theme: () => null,
   pick_folder: () => 'D:\\Projects\\Sample',
   list_drives: () => DRIVES.map((d) => ({ ...d })),
-  cached_drives: () => [],
+  cached_drives: cachedDrives,
   cancel_scan: () => {
     state.scanTurn += 1;
     return null;
@@ -408,6 +463,7 @@ const COMMANDS: Record<string, Handler> = {
     }
     return aiView(state.ai);
   },
+  ai_ask: aiAsk,
   ai_test: async ({ config }) => {
     await sleep(400);
     const c = (config ?? {}) as { model?: unknown };

@@ -1,6 +1,7 @@
 // The workspace: side bar, stage (ring chart, treemap or list), panel with
 // the selected category's folders and the file inspector.
 import { aiReady } from './aicard';
+import { wireAsk } from './ask';
 import { openBatchRename } from './batchrename';
 import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath } from './format';
@@ -86,7 +87,7 @@ function skeleton(): string {
     '<form id="aiForm" class="ai-form" autocomplete="off">' +
     `${icon('ai')}<input id="aiInput" type="text" data-t-ph="ai-placeholder" data-t-aria="ask-ai">` +
     '<span id="aiStatus" class="ai-status"></span>' +
-    `<label id="aiScope" class="check"><input type="checkbox" id="aiAll"> <span data-t="ai-all"></span></label>` +
+    `<label id="aiScope" class="check" hidden><input type="checkbox" id="aiAll"> <span data-t="ai-all"></span></label>` +
     `<button type="submit" class="primary" data-t="ai-make-plan"></button></form>`
   );
 }
@@ -1204,20 +1205,7 @@ export function wireWorkspace(given: WorkActions): void {
     const file = (e.target as Element).closest<HTMLElement>('.ins-row[data-file]');
     if (file) openEntry(file.dataset.file!);
   });
-  $('aiForm')?.addEventListener('submit', (e) => {
-    e.preventDefault();
-    const input = $('aiInput') as HTMLInputElement | null;
-    const view = map();
-    if (!view || !input?.value.trim()) {
-      input?.focus();
-      return;
-    }
-    if (view.unknown) {
-      showToast(text('scan-needed'));
-      return;
-    }
-    notReady();
-  });
+  wireAsk({ openSettings: (tab) => actions.openSettings(tab), openDuplicates: notReady });
 
   window.addEventListener('resize', () => {
     const el = $('crumbs');

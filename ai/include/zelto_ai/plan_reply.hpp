@@ -29,6 +29,10 @@ std::expected<zelto_fsops::Plan, AiError> extract_plan(std::string_view text);
 std::expected<void, AiError> validate_plan(const zelto_fsops::Plan& plan,
                                            const std::vector<std::filesystem::path>& roots);
 
+// The JSON value of a reply's text from its first "{" to its last "}"; none without such a
+// slice or when it is not one JSON value.
+std::optional<nlohmann::json> reply_json(std::string_view text);
+
 // One entry of a reply's "declined" list: a text naming a code, with case, " " and "-"
 // forgiven ("Not Found" is not_found). Anything else is none.
 std::optional<refusal::Reason> declined_code(const nlohmann::json& value);

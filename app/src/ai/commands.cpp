@@ -1,5 +1,6 @@
 #include "zelto_desktop_lib/ai/commands.hpp"
 
+#include "zelto_desktop_lib/ai/ask.hpp"
 #include "zelto_desktop_lib/ai/config.hpp"
 #include "zelto_desktop_lib/ai/conntest.hpp"
 #include "zelto_desktop_lib/app_state.hpp"
@@ -88,6 +89,7 @@ void add_ai_commands(CommandTable& table) {
   table.add(task_command("ai_config", config_body));
   table.add(task_command("ai_save", save_body));
   table.add(blocking_command("ai_test", test_body));
+  add_ask_command(table);
 }
 
 }  // namespace zelto_desktop_lib::ai

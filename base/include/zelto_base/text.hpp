@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zelto_base::text {
@@ -16,5 +17,25 @@ inline bool blank(std::string_view text) {
 
 // Unicode scalar values in UTF-8 text (each invalid byte counts as one).
 std::size_t char_count(std::string_view text);
+
+// The code point at `at`, which moves past it; an invalid byte reads as U+FFFD and counts
+// as one. `at` must lie inside the text.
+char32_t next_char(std::string_view text, std::size_t& at);
+
+// Full Unicode lower-casing without language rules ("İ" becomes "i̇", "ẞ" becomes "ß");
+// invalid bytes become U+FFFD.
+std::string lower(std::string_view text);
+
+// ASCII letters lower-cased, every other byte kept.
+std::string ascii_lower(std::string_view text);
+
+// Every occurrence of `what` replaced by `with`, left to right; an empty `what` changes
+// nothing.
+std::string replace_all(std::string text, std::string_view what, std::string_view with);
+
+// The Unicode Alphabetic property (letters of every script, Hangul, kana, CJK).
+bool is_alphabetic(char32_t c);
+// Alphabetic, or a number of any kind (decimal digits, letter and other numbers).
+bool is_alphanumeric(char32_t c);
 
 }  // namespace zelto_base::text
