@@ -3,8 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <zelto_testsupport/command.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -12,28 +12,8 @@
 
 namespace rename_test {
 
-inline std::string run_command(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-inline std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
+using zelto_testsupport::run_command;
+using zelto_testsupport::shell_quoted;
 
 // The fixture folder, made on first use.
 inline const std::filesystem::path& fixtures() {
@@ -43,7 +23,8 @@ inline const std::filesystem::path& fixtures() {
     const std::filesystem::path script =
         std::filesystem::path(ZELTO_RENAME_TESTS_DIR) / "make_fixtures.sh";
     dir = std::filesystem::current_path() / "meta-fixtures";
-    const int rc = std::system((quoted(script) + " " + quoted(dir.string())).c_str());
+    const int rc =
+        std::system((shell_quoted(script.string()) + " " + shell_quoted(dir.string())).c_str());
     if (rc != 0) ADD_FAILURE() << "making the fixtures failed: " << script;
   });
   return dir;
@@ -56,7 +37,7 @@ inline std::string fixture(const std::string& name) {
 // exiftool's value of one tag ("-Model", "-GPSLatitude#" for the number), without the
 // line end; empty when it has none.
 inline std::string exiftool(const std::string& tag, const std::string& file) {
-  auto out = run_command("exiftool -s3 " + tag + " " + quoted(file));
+  auto out = run_command("exiftool -s3 " + tag + " " + shell_quoted(file));
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }

@@ -8,16 +8,13 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { buildDir, invokeBinary, realBackend, started } from './backend.mjs';
-import { launch, openPage, serve } from './harness.mjs';
+import { openPage, useBrowser } from './harness.mjs';
 
 const built = invokeBinary() !== null;
-let server;
-let browser;
+const shared = useBrowser();
 let work;
 before(async () => {
   if (!built) return;
-  server = await serve();
-  browser = await launch();
   const fixtures = join(buildDir, 'rename', 'meta-fixtures');
   execFileSync(fileURLToPath(new URL('../../rename/tests/make_fixtures.sh', import.meta.url)), [fixtures]);
   work = mkdtempSync(join(tmpdir(), 'zelto-rename-ui-'));
@@ -26,17 +23,15 @@ before(async () => {
     copyFileSync(join(fixtures, f), join(work, 'disk', 'Music', f));
   }
 });
-after(async () => {
-  await browser?.close();
-  await server?.close();
+after(() => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
 test('a music folder is previewed from its tags by the real back end', { skip: !built && 'zelto-invoke is not built' }, async () => {
-  const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1400, height: 900 } });
   const backend = await realBackend(page, join(work, 'data'));
   const music = join(work, 'disk', 'Music');
-  await page.goto(server.url);
+  await page.goto(shared.server.url);
   // The folder field gets the downloads folder at start-up; type over it after that.
   await started(page);
   await page.fill('#root', join(work, 'disk'));

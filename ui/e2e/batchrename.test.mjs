@@ -1,26 +1,17 @@
 // The batch rename dialog of a work folder on the simulated back end.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, openPage, serve } from './harness.mjs';
+import { test } from 'node:test';
+import { openPage, useBrowser } from './harness.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = useBrowser();
 
-async function workFolder(page) {
-  await page.goto(server.url);
+async function folderOf(page, category) {
+  await page.goto(shared.server.url);
   await page.waitForSelector('#drives .drive');
   await page.click('#drives .drive >> nth=1');
   await page.click('#scanForm button[type="submit"]');
   await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
-  await page.click('.side-cat[data-cat="work"]');
+  await page.click(`.side-cat[data-cat="${category}"]`);
   await page.waitForSelector('#folderBar [data-act="batch-rename"]');
 }
 
@@ -30,8 +21,8 @@ async function openRename(page) {
 }
 
 test('a work folder previews by preset, shows the summary, five operations and the problem, and keeps the preset', async () => {
-  const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
-  await workFolder(page);
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1400, height: 900 } });
+  await folderOf(page, 'work');
   await openRename(page);
   assert.equal(await page.textContent('#dlg header h3'), 'Rename files');
   const options = await page.$$eval('#brPreset option', (o) => o.map((x) => [x.value, x.textContent]));
@@ -64,7 +55,7 @@ test('a work folder previews by preset, shows the summary, five operations and t
   await page.waitForSelector('#brOut .check.ok');
   await page.click('#dlg footer [data-close]');
   await page.reload();
-  await workFolder(page);
+  await folderOf(page, 'work');
   await openRename(page);
   assert.equal(await page.inputValue('#brPreset'), 'johnny-decimal');
   assert.equal(await page.inputValue('#brTpl'), '{jd_ac}.{jd_id|seq:2} {subject?} {ver_tag?} {status?}.{ext}');
@@ -73,13 +64,8 @@ test('a work folder previews by preset, shows the summary, five operations and t
 });
 
 test('a non-work folder has no preset choice', async () => {
-  const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
-  await page.goto(server.url);
-  await page.waitForSelector('#drives .drive');
-  await page.click('#drives .drive >> nth=1');
-  await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
-  await page.click('.side-cat[data-cat="music"]');
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1400, height: 900 } });
+  await folderOf(page, 'music');
   await openRename(page);
   assert.equal(await page.$('#brPreset'), null);
   assert.equal(await page.inputValue('#brTpl'), '{artist}/{album}/{track:2} {song}.{ext}');

@@ -30,7 +30,8 @@ curl -s --noproxy '*' -X POST "$base/__fake/script" \
   -d '[{"method":"POST","path":"/v1/chat/completions","body":{"choices":[],"model":"kimi-k3.1-pro"}}]' >/dev/null
 check "the fake provider runs at $base" $?
 
-export ZELTO_DRIVER_JS="$(dirname "$0")/ai_driver.js" ZELTO_TEST_SERVICE="$base"
+cat "$(dirname "$0")/driver_lib.js" "$(dirname "$0")/ai_driver.js" >"$work/driver.js"
+export ZELTO_DRIVER_JS="$work/driver.js" ZELTO_TEST_SERVICE="$base"
 export ZELTO_TEST_STEPS="$work/steps" ZELTO_TEST_REPORT="$work/report.json"
 : >"$ZELTO_TEST_STEPS"
 start_app "$work/data" "$work/home" "$log"

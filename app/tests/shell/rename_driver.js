@@ -1,29 +1,6 @@
-// Loaded into the real front end by zelto_desktop_uidriver: maps the fixture folder, opens
-// its music folder's batch rename dialog with real clicks and keys (test_step lines with
-// the element's middle), and reports what the preview showed (test_report).
-const z = window.__ZELTO__;
-const $ = (id) => document.getElementById(id);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(cond, what, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = cond();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-function middle(el) {
-  const r = el.getBoundingClientRect();
-  return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
-}
-
-async function ask(name, el, extra = {}) {
-  await z.invoke('test_step', { step: { name, ...(el ? middle(el) : {}), ...extra } });
-}
-
+// Loaded into the real front end by zelto_desktop_uidriver after driver_lib.js: maps the
+// fixture folder and opens its music folder's batch rename dialog with real clicks and
+// keys, then reports what the preview showed (test_report).
 const names = async (path) =>
   (await z.invoke('list_folder', { path })).entries.map((e) => e.name).sort();
 
