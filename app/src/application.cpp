@@ -6,6 +6,8 @@
 #include "zelto_desktop_lib/commands.hpp"
 #include "zelto_desktop_lib/data_dir.hpp"
 #include "zelto_desktop_lib/inspect/inspect.hpp"
+#include "zelto_desktop_lib/mcp/server.hpp"
+#include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/rename/inspect_fields.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
@@ -26,7 +28,11 @@ std::expected<Application, std::string> make_application() {
       zelto_platform::keychain::secret_service(std::string(shell::kIdentifier)));
   auto readers = std::make_shared<inspect::Readers>();
   readers->fields = renaming::inspect_fields;
+  readers->probe = [](std::string_view path) -> std::optional<zelto_base::record::Json> {
+    return play::probe_record(path);
+  };
   app->registry.manage(std::move(readers));
+  app->registry.manage(std::make_shared<mcp::Server>());
   // Events of emitters that have no handle of their own reach this application.
   progress::app_slot().set(app);
   return Application{build_command_table(), std::move(app)};

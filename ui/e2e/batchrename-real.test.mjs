@@ -7,33 +7,50 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { buildDir, invokeBinary, realBackend, started } from './backend.mjs';
+import { bridgeContext, builtBackEnd, startSession } from './backend.mjs';
 import { openPage, useBrowser } from './harness.mjs';
 
-const built = invokeBinary() !== null;
+const built = builtBackEnd();
+const skip = built ? false : 'the back end is not built (run ./scripts/build)';
+const buildDir = join(fileURLToPath(new URL('.', import.meta.url)), '..', '..', 'build');
 const shared = useBrowser();
 let work;
+let session;
 before(async () => {
-  if (!built) return;
-  const fixtures = join(buildDir, 'rename', 'meta-fixtures');
+  if (skip) return;
+  const fixtures = join(process.env.ZELTO_BUILD_DIR ?? buildDir, 'rename', 'meta-fixtures');
   execFileSync(fileURLToPath(new URL('../../rename/tests/make_fixtures.sh', import.meta.url)), [fixtures]);
   work = mkdtempSync(join(tmpdir(), 'zelto-rename-ui-'));
   mkdirSync(join(work, 'disk', 'Music'), { recursive: true });
   for (const f of ['song.mp3', 'blank-title.mp3', '01 - Artist - Song.mp3']) {
     copyFileSync(join(fixtures, f), join(work, 'disk', 'Music', f));
   }
+  session = startSession(built.invoke, { ZELTO_DATA_DIR: join(work, 'data') });
 });
-after(() => {
+after(async () => {
+  await session?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-test('a music folder is previewed from its tags by the real back end', { skip: !built && 'zelto-invoke is not built' }, async () => {
+// The page has started once its last start-up command (ai_config) is answered; the folder
+// field gets its default before that, so typing goes after it.
+async function started(context, page) {
+  await context.addInitScript(() => {
+    const bridge = window.__ZELTO__;
+    const call = bridge.invoke.bind(bridge);
+    window.__answered = new Set();
+    bridge.invoke = (cmd, args) => call(cmd, args).finally(() => window.__answered.add(cmd));
+  });
+  return () => page.waitForFunction(() => window.__answered?.has('ai_config'), null, { timeout: 30000 });
+}
+
+test('a music folder is previewed from its tags by the real back end', { skip }, async () => {
   const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1400, height: 900 } });
-  const backend = await realBackend(page, join(work, 'data'));
+  await bridgeContext(context, session, work);
+  const ready = await started(context, page);
   const music = join(work, 'disk', 'Music');
   await page.goto(shared.server.url);
-  // The folder field gets the downloads folder at start-up; type over it after that.
-  await started(page);
+  await ready();
   await page.fill('#root', join(work, 'disk'));
   await page.click('#scanForm button[type="submit"]');
   await page.click('.side-cat[data-cat="music"]:not([disabled])', { timeout: 30000 });
@@ -56,6 +73,5 @@ test('a music folder is previewed from its tags by the real back end', { skip: !
   assert.deepEqual(renamed, [`→ ${music}/01 Artist - Song.mp3`, `→ ${music}/03 Artist - V1 Song.mp3`, `→ ${music}/03 Artist - Song.mp3`]);
   assert.deepEqual(readdirSync(music).sort(), ['01 - Artist - Song.mp3', 'blank-title.mp3', 'song.mp3'], 'a preview changes nothing');
   assert.deepEqual(problems, []);
-  await backend.close();
   await context.close();
 });
