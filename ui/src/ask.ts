@@ -10,7 +10,7 @@ import { notReady } from './pending';
 import { appState } from './state';
 import { issueText, modeLabel, text, textWith } from './text';
 import { showError, showToast } from './toast';
-import type { PlanView } from './view';
+import type { PlanView } from './opline';
 
 export interface Refusal {
   reasons: string[];

@@ -8,7 +8,7 @@ import { notReady } from './pending';
 import { invoke } from './port';
 import { getPref, setPref } from './prefs';
 import { errorText, text, textWith } from './text';
-import type { PlanView } from './view';
+import type { PlanView } from './opline';
 
 export interface NamingPreset {
   id: string;

@@ -1,8 +1,30 @@
-// The line that shows one operation of a previewed plan.
+// Plan views as previews answer them, and the line that shows one operation.
 import { escapeHtml } from './format';
 import { icon } from './icons';
 import { modeIcon, modeLabel, text } from './text';
-import type { OpView } from './view';
+
+export interface OpView {
+  index: number;
+  kind: 'relocate' | 'rename' | 'replace_with_link';
+  mode: string | null;
+  src: string;
+  dst: string;
+  bytes: number;
+}
+
+export interface CheckIssue {
+  op_index: number;
+  kind: string;
+  path: string;
+  apps?: string[];
+}
+
+export interface PlanView {
+  plan: { plan_id: string; summary: string; ops: unknown[] };
+  ops: OpView[];
+  issues: CheckIssue[];
+  total_bytes: number;
+}
 
 function what(op: OpView): [string, string] {
   if (op.kind === 'rename') return ['rename', text('act-rename')];

@@ -101,28 +101,3 @@ export function allTopFolders(view: ScanView): FolderView[] {
 export function categoryOf(view: ScanView, path: string): CategoryView | undefined {
   return view.categories.find((c) => c.top.some((f) => f.path === path));
 }
-
-/** One operation of a previewed plan, as the preview shows it. */
-export interface OpView {
-  index: number;
-  kind: string;
-  mode: string | null;
-  src: string;
-  dst: string;
-  bytes: number;
-}
-
-export interface CheckIssue {
-  op_index: number;
-  kind: string;
-  path: string;
-  apps?: string[];
-}
-
-/** A previewed plan: the plan as run_plan takes it, its operations and its check. */
-export interface PlanView {
-  plan: { plan_id: string; summary: string; ops: unknown[] };
-  ops: OpView[];
-  issues: CheckIssue[];
-  total_bytes: number;
-}

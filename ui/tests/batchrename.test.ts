@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { localOffsetMinutes, openBatchRename, WORK_PRESET_KEY, type RenamePreview } from '../src/batchrename';
 import { wireDialog } from '../src/dialog';
-import type { OpView } from '../src/view';
+import type { OpView } from '../src/opline';
 import { bindPort, type Port } from '../src/port';
 import { appState } from '../src/state';
 
