@@ -70,6 +70,13 @@ test('a non-work folder has no preset choice', async () => {
   assert.equal(await page.$('#brPreset'), null);
   assert.equal(await page.inputValue('#brTpl'), '{artist}/{album}/{track:2} {song}.{ext}');
   assert.equal(await page.textContent('#brOut .check.ok'), '3 to rename · 1 unchanged');
+  const paths = (sel) => page.$$eval(sel, (l) => l.map((x) => x.textContent));
+  const shown = await paths('#brOut .ops li .op-path');
+  await page.click('#brPlan');
+  await page.waitForSelector('#dlg[open] .plan-review');
+  assert.equal(await page.textContent('#dlg header h3'), 'Review the plan');
+  assert.deepEqual(await paths('#dlg .plan-review > li .op-path'), shown);
+  assert.equal(await page.isEnabled('#planRun'), true);
   assert.deepEqual(problems, []);
   await context.close();
 });

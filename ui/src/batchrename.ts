@@ -1,10 +1,10 @@
 // The batch rename dialog: the files of one folder renamed by a naming rule (or, for work
 // folders, a preset), previewed by the back end and handed to the plan review.
-import { closeDialog, dialogButton, openDialog } from './dialog';
+import { dialogButton, openDialog } from './dialog';
 import { escapeHtml, formatCount } from './format';
 import { icon } from './icons';
 import { opLine } from './opline';
-import { notReady } from './pending';
+import { planReview } from './planreview';
 import { invoke } from './port';
 import { getPref, setPref } from './prefs';
 import { errorText, text, textWith } from './text';
@@ -180,9 +180,7 @@ export function openBatchRename(folder: { path: string }, category: string): voi
     el('brAiNote')!.textContent = text('feature-not-ready');
   });
   plan.addEventListener('click', () => {
-    if (!last?.preview) return;
-    closeDialog();
-    notReady();
+    if (last?.preview) planReview('', last.preview);
   });
 
   void preview();

@@ -36,6 +36,7 @@ const texts: Record<string, string> = {
   'scan-failed': 'This folder cannot be opened.',
   'scan-running': 'Reading…',
   'act-rename': 'Rename',
+  'plan-title': 'Review the plan',
 };
 
 const PRESETS = [
@@ -117,6 +118,19 @@ describe('batch rename dialog', () => {
     expect($('brOut').querySelector('.check')?.className).toBe('check');
     expect($('brOut').querySelector('.ops')).toBeNull();
     expect($<HTMLButtonElement>('brPlan').disabled).toBe(true);
+  });
+
+  it('the plan button hands the whole preview to the plan review', async () => {
+    reply = async () => answer({}, 12);
+    openBatchRename({ path: '/w' }, 'music');
+    await settle();
+    $('brPlan').click();
+    expect($('dlg').querySelector('header h3')?.textContent).toBe('Review the plan');
+    expect($('dlg').querySelector('.ai-text')).toBeNull();
+    const items = [...$('dlg').querySelectorAll('.plan-review > li')];
+    expect(items).toHaveLength(12);
+    expect(items[11].textContent).toContain('→ /w/g11.txt');
+    expect($<HTMLButtonElement>('planRun').disabled).toBe(false);
   });
 
   it('a failed preview shows the error inside the dialog', async () => {

@@ -23,3 +23,14 @@ open_root() {
   js "const r = document.getElementById('root'); r.value = $(quoted "$1"); document.getElementById('scanForm').requestSubmit(); return 1" >/dev/null
 }
 on_map() { is "return document.body.dataset.view + (document.querySelector('#crumbs strong.crumb') && !document.body.classList.contains('is-scanning') ? '+' : '')" '"work+"'; }
+# hover_el SELECTOR: moves the pointer onto the element and waits until the page has it
+# under the pointer (not a tooltip window that an earlier hover left over it).
+hover_el() {
+  local at
+  at=$(js "const r = document.querySelector('$1').getBoundingClientRect(); return Math.round(r.x + r.width / 2) + ' ' + Math.round(r.y + r.height / 2);") || return 1
+  read -r x y <<<"${at//\"/}"
+  xdotool mousemove --window "$win" "$x" "$y" 2>/dev/null
+  poll 10 is "return !!document.querySelector('$1:hover')" true
+}
+# press_el SELECTOR: a real click on the element once the page has it under the pointer.
+press_el() { hover_el "$1" && xdotool click 1 2>/dev/null; }
