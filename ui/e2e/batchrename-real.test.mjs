@@ -3,13 +3,12 @@
 // its plan run from the plan review and undone from the toast.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { bridgeContext, builtBackEnd, startSession } from './backend.mjs';
+import { bridgeContext, builtBackEnd, contents, startSession } from './backend.mjs';
 import { openPage, useBrowser } from './harness.mjs';
 
 const built = builtBackEnd();
@@ -33,21 +32,6 @@ after(async () => {
   await session?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
-
-/** Every file below `dir` with its bytes' digest, by path below `dir`. */
-function contents(dir) {
-  const out = {};
-  const walk = (d, rel) => {
-    for (const name of readdirSync(d).sort()) {
-      const p = join(d, name);
-      const r = rel ? `${rel}/${name}` : name;
-      if (statSync(p).isDirectory()) walk(p, r);
-      else out[r] = createHash('sha256').update(readFileSync(p)).digest('hex');
-    }
-  };
-  walk(dir, '');
-  return out;
-}
 
 // The page has started once its last start-up command (ai_config) is answered; the folder
 // field gets its default before that, so typing goes after it. Answers are counted by
