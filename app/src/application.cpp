@@ -6,9 +6,10 @@
 #include "zelto_desktop_lib/commands.hpp"
 #include "zelto_desktop_lib/data_dir.hpp"
 #include "zelto_desktop_lib/inspect/inspect.hpp"
-#include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/mcp/server.hpp"
+#include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/rename/inspect_fields.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
 
 #include <zelto_platform/keychain.hpp>
@@ -26,6 +27,7 @@ std::expected<Application, std::string> make_application() {
   app->registry.manage<zelto_platform::keychain::Keychain>(
       zelto_platform::keychain::secret_service(std::string(shell::kIdentifier)));
   auto readers = std::make_shared<inspect::Readers>();
+  readers->fields = renaming::inspect_fields;
   readers->probe = [](std::string_view path) -> std::optional<zelto_base::record::Json> {
     return play::probe_record(path);
   };

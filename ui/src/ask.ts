@@ -10,22 +10,7 @@ import { notReady } from './pending';
 import { appState } from './state';
 import { issueText, modeLabel, text, textWith } from './text';
 import { showError, showToast } from './toast';
-
-export interface OpView {
-  index: number;
-  kind: string;
-  mode: string | null;
-  src: string;
-  dst: string;
-  bytes: number;
-}
-
-export interface PlanView {
-  plan: { plan_id: string; summary: string; ops: unknown[] };
-  ops: OpView[];
-  issues: { op_index: number; kind: string; path: string; apps?: string[] }[];
-  total_bytes: number;
-}
+import type { PlanView } from './opline';
 
 export interface Refusal {
   reasons: string[];

@@ -293,6 +293,67 @@ function aiView(c: typeof state.ai) {
   };
 }
 
+// The work folders' naming presets, as the back end lists them.
+const WORK_PRESETS = [
+  ['iso-date', '{date:yyyyMMdd}_{project?}_{subject?}_v{ver:2}_{status?}.{ext}', '20160104_ProjectA_MeetingNotes_v02.docx',
+    'Harvard Medical School Data Management; Carnegie Mellon University Libraries; The Turing Way; U.S. National Archives Records Express (2017): YYYY-MM-DD or YYYYMMDD; University of Cambridge'],
+  ['version-status', '{subject?} v{ver}.{ver_minor} {status?}.{ext}', 'Team Meeting Minutes v2.0 FINAL.docx',
+    'University of Sussex; University of Edinburgh records management (file naming rule 12)'],
+  ['client-first', '{client?} - {project?} - {subject?} {ver_tag?} {status?}.{ext}', 'Acme - catalog redesign - spec.docx',
+    'ZURB: think top-down from client to project to phase'],
+  ['doctype-first', '{doctype}_{topic?}_v{ver:2}_{status?}_{date:yyyy-MM-dd}.{ext}', 'Memo_BudgetReview_v01_2024-03-15.docx',
+    'Toronto Metropolitan University records management tips'],
+  ['iso19650', '{iso_project}-{iso_originator}-{iso_volume}-{iso_level}-{type_code}-{iso_role}-{number|seq:4}.{ext}',
+    '2021-SYM-Z2-03-DR-S-0001.pdf',
+    'ISO 19650 / BS 1192 (construction, BIM): Project-Originator-Volume-Level-Type-Role-Number; status and revision are kept out of the name'],
+  ['johnny-decimal', '{jd_ac}.{jd_id|seq:2} {subject?} {ver_tag?} {status?}.{ext}', '15.22 Travel insurance.pdf',
+    'Johnny.Decimal (johnnydecimal.com): areas and categories numbered AC.ID Name'],
+  ['initials', '{subject?}_v{ver:2}_{status?}_{date:yyyyMMdd}_{initials?}.{ext}', 'data_v01_20230816_SJ.docx',
+    'University of Cambridge research data guide; Harvard Medical School (initials)'],
+].map(([id, template, example, source]) => ({ id, template, example, source }));
+
+const DEFAULT_RULES: Record<string, string> = {
+  photo: '{taken:yyyy-MM-dd}_{place?}_{seq:4}.{ext}',
+  movie: '{title} ({year})/{title} ({year}) [{res?}].{ext}',
+  music: '{artist}/{album}/{track:2} {song}.{ext}',
+  work: '{date:yyyyMMdd}_{project?}_{subject?}_v{ver:2}_{status?}.{ext}',
+};
+
+// Sample files and their new names, per category: three renames each.
+const RENAMES: Record<string, [string, string][]> = {
+  photo: [['IMG_0412.jpg', '2024-08-14_0001.jpg'], ['IMG_0413.jpg', '2024-08-14_0002.jpg'], ['IMG_0420.jpg', '2024-08-15_0003.jpg']],
+  movie: [['Heat.1995.1080p.BluRay.mkv', 'Heat (1995) [1080p].mkv'], ['Alien.1979.mkv', 'Alien (1979).mkv'], ['Up.2009.720p.mkv', 'Up (2009) [720p].mkv']],
+  music: [['01 - Intro.flac', '01 Intro.flac'], ['02 - Theme.flac', '02 Theme.flac'], ['03 - Outro.flac', '03 Outro.flac']],
+  work: [['budget final.xlsx', '20250103_Budget_v01_FINAL.xlsx'], ['minutes v2.docx', '20250110_Minutes_v02.docx'], ['plan draft.docx', '20250117_Plan_v01_DRAFT.docx']],
+};
+
+let planTurn = 0;
+
+async function renamePreview(args: Args) {
+  await sleep(300);
+  const folder = String(args.folder ?? '');
+  if (!folder) fail('scan-failed', '');
+  const category = String(args.category ?? '');
+  const work = category === 'work';
+  const typed = typeof args.template === 'string' && args.template.trim() ? args.template : null;
+  const preset = work && typeof args.preset === 'string' ? WORK_PRESETS.find((p) => p.id === args.preset) : undefined;
+  const template = typed ?? preset?.template ?? DEFAULT_RULES[category];
+  if (!template) fail('rename-no-template', category);
+  const under = (name: string) => (folder.endsWith('\\') ? folder + name : `${folder}\\${name}`);
+  const pairs = RENAMES[category] ?? RENAMES.work;
+  const planOps = pairs.map(([from, to]) => ({ op: 'rename', src: under(from), new_name: to }));
+  const ops = pairs.map(([from, to], index) => ({ index, kind: 'rename', mode: null, src: under(from), dst: under(to), bytes: 0 }));
+  planTurn += 1;
+  return {
+    template,
+    preview: { plan: { plan_id: `pln_preview${planTurn}`, summary: '', ops: planOps }, ops, issues: [], total_bytes: 0 },
+    unchanged: 1,
+    problems: [{ name: 'scan.pdf', code: 'rename-missing-field', field: work ? 'ver' : 'date', value: null }],
+    presets: work ? WORK_PRESETS.map((p) => ({ ...p })) : [],
+    preset: work ? (WORK_PRESETS.find((p) => p.template === template.trim())?.id ?? null) : null,
+  };
+}
+
 type Handler = (args: Args) => unknown | Promise<unknown>;
 
 // A placeholder of the real token's form: "zlt_" and 64 hexadecimal digits.
@@ -457,6 +518,11 @@ const COMMANDS: Record<string, Handler> = {
     const c = (config ?? {}) as { model?: unknown };
     const model = typeof c.model === 'string' && c.model.trim() ? c.model.trim() : null;
     return { ok: true, ms: 412, model, code: null, detail: null };
+  },
+  rename_preview: renamePreview,
+  rename_ai: async () => {
+    await sleep(700);
+    return {};
   },
   update_get: () => ({
     current: '1.1.0',

@@ -2,6 +2,7 @@
 // the selected category's folders and the file inspector.
 import { aiReady } from './aicard';
 import { wireAsk } from './ask';
+import { openBatchRename } from './batchrename';
 import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath, siblingPath } from './format';
 import { driveMarkup, driveOf } from './home';
@@ -976,6 +977,9 @@ function runFolderAction(act: string): void {
     case 'loose-list':
       viewState.view = 'list';
       renderWorkspace();
+      return;
+    case 'batch-rename':
+      if (f && viewState.cat) openBatchRename(f, viewState.cat);
       return;
     case 'relocate':
       if (f && f.path !== view.root) openRelocate(f, categoryOf(view, f.path)?.hint ?? '');
