@@ -6,12 +6,13 @@
 #include "zelto_desktop_lib/commands.hpp"
 #include "zelto_desktop_lib/data_dir.hpp"
 #include "zelto_desktop_lib/inspect/inspect.hpp"
-#include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/mcp/server.hpp"
+#include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
 
 #include <zelto_platform/keychain.hpp>
+#include <zelto_platform/trash.hpp>
 
 namespace zelto_desktop_lib {
 
@@ -25,6 +26,7 @@ std::expected<Application, std::string> make_application() {
   // Every secret of the program lives under the application's identifier.
   app->registry.manage<zelto_platform::keychain::Keychain>(
       zelto_platform::keychain::secret_service(std::string(shell::kIdentifier)));
+  app->registry.manage<zelto_platform::trash::Trash>(zelto_platform::trash::gio());
   auto readers = std::make_shared<inspect::Readers>();
   readers->probe = [](std::string_view path) -> std::optional<zelto_base::record::Json> {
     return play::probe_record(path);

@@ -4,6 +4,7 @@ import { aiReady } from './aicard';
 import { wireAsk } from './ask';
 import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath } from './format';
+import { openHolding } from './holding';
 import { driveMarkup, driveOf } from './home';
 import { codecNames } from './codecs';
 import { icon } from './icons';
@@ -1165,6 +1166,7 @@ export function wireWorkspace(given: WorkActions): void {
     if (!b) return;
     if (b.id === 'settingsBtn') actions.openSettings('general');
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
+    else if (b.id === 'holdBtn') void openHolding();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
