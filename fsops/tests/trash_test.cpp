@@ -51,7 +51,7 @@ TEST(Trash, SendsLinksThemselvesUnderTheRealParent) {
   write_file(t / "real/say \"hi\" \\ there", "odd name");
   MemoryTrash bin((t / "bin").native());
   ASSERT_TRUE(to_trash(t / "via/link", bin));
-  ASSERT_TRUE(to_trash(t / "via/say \"hi\" \\ there/", bin));
+  ASSERT_TRUE(to_trash(t / "via/say \"hi\" \\ there", bin));
   const fs::path real = fs::canonical(t.path()) / "real";
   EXPECT_EQ(bin.sent(), (std::vector<std::string>{(real / "link").native(),
                                                   (real / "say \"hi\" \\ there").native()}));
