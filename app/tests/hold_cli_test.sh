@@ -53,13 +53,13 @@ check "copy run" '{"plan_id":"pln_c1","done":1}' "$(run run_plan "$(plan pln_c1 
 ops='[{"op":"relocate","mode":"move","src":"'"$work/src/dead"'","dst":"'"$work/Lib/_dead-links/S1/dead"'"}]'
 check "dead-link run" '{"plan_id":"pln_d1","done":1}' "$(run run_plan "$(plan pln_d1 "$ops")")"
 
-# ---- a copy killed mid-way and rolled back leaves its half-made copy aside ---------------
+# ---- a copy killed before it finished and rolled back leaves its copy aside --------------
 partial=""
 if command -v strace >/dev/null; then
   head -c 300000 /dev/urandom >"$work/src/big.bin"
   ops='[{"op":"relocate","mode":"copy_verify","src":"'"$work/src/big.bin"'","dst":"'"$work/half/big.bin"'"}]'
-  strace -f -qq -o /dev/null -e trace=copy_file_range,sendfile,read,write \
-    -e inject=copy_file_range,sendfile:signal=KILL:when=1 \
+  # Killed once the contents are written, before the copy is closed and checked.
+  strace -f -qq -o /dev/null -e trace=sync_file_range -e inject=sync_file_range:signal=KILL:when=1 \
     "$invoke" --data-dir "$data" run_plan "$(plan pln_k1 "$ops")" >/dev/null 2>&1
   check "recovery rolls the step back" '{"kept":0,"rolled_back":1,"failed":[]}' \
     "$(run recover_apply '{"keep":false}')"
@@ -91,9 +91,10 @@ check "an unknown path" '{"code":"hold-unknown","detail":"'"$work/src"'"}' \
   "$(run hold_trash '{"paths":["'"$hold_en/duplicates/b-new"'","'"$work/src"'"]}')"
 check "nothing moved" "yes" "$([[ -d "$hold_en/duplicates/b-new" ]] && echo yes)"
 
-ops='[{"op":"relocate","mode":"copy_verify","src":"'"$work/dst/photo.jpg"'","dst":"'"$work/dst2/photo.jpg"'"}]'
+# The undo above put the photo back in src/.
+ops='[{"op":"relocate","mode":"copy_verify","src":"'"$work/src/photo.jpg"'","dst":"'"$work/dst2/photo.jpg"'"}]'
 check "another copy" '{"plan_id":"pln_c2","done":1}' "$(run run_plan "$(plan pln_c2 "$ops")")"
-kept="$work/dst/.zelto-hold/pln_c2-0"
+kept="$work/src/.zelto-hold/pln_c2-0"
 chattr +i "$hold_en/duplicates/b-old"
 out="$(run hold_trash '{"paths":["'"$kept"'","'"$hold_en/duplicates/b-old"'","'"$work/Lib/_dead-links/S1"'"]}')"
 python3 - "$out" "$hold_en/duplicates/b-old: " <<'PY' || { echo "FAIL hold_trash reply: $out"; fail=$((fail + 1)); }
@@ -107,7 +108,7 @@ chattr -i "$hold_en/duplicates/b-old"
 trash="$HOME/.local/share/Trash"
 check "in the Trash with their trashinfo" "S1 pln_c2-0 | S1.trashinfo pln_c2-0.trashinfo" \
   "$(ls "$trash/files" | tr '\n' ' ')| $(ls "$trash/info" | tr '\n' ' ' | sed 's/ $//')"
-check "trashinfo names the place" "Path=$work/dst/.zelto-hold/pln_c2-0" \
+check "trashinfo names the place" "Path=$work/src/.zelto-hold/pln_c2-0" \
   "$(grep '^Path=' "$trash/info/pln_c2-0.trashinfo")"
 check "the immovable item stays" "1234" "$(cat "$hold_en/duplicates/b-old/home_x/a.bin")"
 check "emptied.json gains their plans" '["pln_c2","pln_d1"]' "$(cat "$data/emptied.json")"

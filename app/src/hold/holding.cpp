@@ -45,6 +45,8 @@ std::optional<std::string> home_on(const std::vector<Volume>& volumes, const Vol
 std::optional<std::string> holding_for(const std::vector<Volume>& volumes,
                                        const std::optional<std::string>& home,
                                        std::string_view path, std::string_view name) {
+  // Mount paths are absolute, so a relative path lies on none of them.
+  if (!path.starts_with('/')) return std::nullopt;
   const auto volume = zelto_scan::volumes::covering(volumes, path);
   if (!volume) return std::nullopt;
   return dup::join_on_volume(volume->mount, name, home_on(volumes, *volume, home));
