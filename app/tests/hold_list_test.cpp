@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+#include <zelto_testsupport/scoped_env.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@ using zelto_fsops::Mode;
 using zelto_fsops::Relocate;
 using zelto_fsops::journal::JournalLine;
 using zelto_fsops::journal::Phase;
+using zelto_testsupport::ScopedEnv;
 
 class TempDir {
  public:
@@ -30,26 +32,6 @@ class TempDir {
 
  private:
   fs::path path_;
-};
-
-// $HOME for one test, put back afterwards.
-class HomeAt {
- public:
-  explicit HomeAt(const std::string& home) {
-    if (const char* h = std::getenv("HOME")) old_ = h;
-    ::setenv("HOME", home.c_str(), 1);
-  }
-  ~HomeAt() {
-    if (old_)
-      ::setenv("HOME", old_->c_str(), 1);
-    else
-      ::unsetenv("HOME");
-  }
-  HomeAt(const HomeAt&) = delete;
-  HomeAt& operator=(const HomeAt&) = delete;
-
- private:
-  std::optional<std::string> old_;
 };
 
 void write_file(const fs::path& p, const std::string& text) {
@@ -174,7 +156,7 @@ TEST(HoldList, AFolderNameThatIsNotUtf8IsLeftOut) {
 
 TEST(HoldList, EntriesOfAnEmptyDataFolderCreateTheJournalFolder) {
   TempDir t;
-  const HomeAt home(t / "nohome");
+  const ScopedEnv home("HOME", t / "nohome");
   AppState state(t / "data");
   auto entries = hold_entries(state);
   ASSERT_TRUE(entries) << entries.error().detail;

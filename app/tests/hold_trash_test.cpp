@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zelto_testsupport/scoped_env.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -20,25 +21,7 @@ using zelto_fsops::Relocate;
 using zelto_fsops::journal::JournalLine;
 using zelto_fsops::journal::Phase;
 using zelto_platform::trash::MemoryTrash;
-
-class HomeAt {
- public:
-  explicit HomeAt(const std::string& home) {
-    if (const char* h = std::getenv("HOME")) old_ = h;
-    ::setenv("HOME", home.c_str(), 1);
-  }
-  ~HomeAt() {
-    if (old_)
-      ::setenv("HOME", old_->c_str(), 1);
-    else
-      ::unsetenv("HOME");
-  }
-  HomeAt(const HomeAt&) = delete;
-  HomeAt& operator=(const HomeAt&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
+using zelto_testsupport::ScopedEnv;
 
 void write_file(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -52,7 +35,7 @@ struct Fixture {
     char tmpl[] = "/tmp/zelto-hold-trash-XXXXXX";
     return fs::canonical(::mkdtemp(tmpl));
   }();
-  HomeAt home{(root / "home").native()};
+  ScopedEnv home{"HOME", (root / "home").native()};
   AppState state{root / "data"};
   MemoryTrash bin{(root / "bin").native()};
   std::string batch = (root / "home/Zelto Holding/duplicates/b1").native();
