@@ -51,3 +51,13 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    ${CMAKE_BINARY_DIR}/rename/meta-fixtures ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_rename PROPERTIES TIMEOUT 240)
 endif()
+
+# The holding area dialog in the real window: a real tick, Trash and confirmation, into the
+# freedesktop.org Trash of a private home.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_hold
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/hold_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_uidriver> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_hold PROPERTIES TIMEOUT 180)
+endif()

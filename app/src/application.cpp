@@ -13,6 +13,7 @@
 #include "zelto_desktop_lib/shell/config.hpp"
 
 #include <zelto_platform/keychain.hpp>
+#include <zelto_platform/trash.hpp>
 
 namespace zelto_desktop_lib {
 
@@ -26,6 +27,7 @@ std::expected<Application, std::string> make_application() {
   // Every secret of the program lives under the application's identifier.
   app->registry.manage<zelto_platform::keychain::Keychain>(
       zelto_platform::keychain::secret_service(std::string(shell::kIdentifier)));
+  app->registry.manage<zelto_platform::trash::Trash>(zelto_platform::trash::gio());
   auto readers = std::make_shared<inspect::Readers>();
   readers->fields = renaming::inspect_fields;
   readers->probe = [](std::string_view path) -> std::optional<zelto_base::record::Json> {

@@ -5,6 +5,7 @@
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/dup/find.hpp"
+#include "zelto_desktop_lib/hold/trash.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/mcp/commands.hpp"
 #include "zelto_desktop_lib/plans/history.hpp"
@@ -43,6 +44,7 @@ CommandTable build_command_table() {
   ai::add_ai_commands(table);
   subtitle::add_subtitle_commands(table);
   add_dup_commands(table);
+  hold::add_hold_commands(table);
   mcp::add_mcp_commands(table);
   return table;
 }

@@ -84,6 +84,12 @@ const state = {
   scanCache: new Map<string, number>(),
   lastView: null as ScanView | null,
   scanTurn: 0,
+  holding: [
+    { path: 'C:\\Users\\me\\Zelto Holding\\duplicates\\pln_preview1', area: 'duplicates', bytes: 3.4 * GB, at: 1_767_000_000, plans: ['pln_preview1'] },
+    { path: 'D:\\Zelto Holding\\rebuildable\\pln_preview2', area: 'rebuildable', bytes: 1.2 * GB, at: 1_766_500_000, plans: ['pln_preview2'] },
+    { path: 'D:\\Photos\\.zelto-hold\\pln_preview3-0', area: 'originals', bytes: 820 * 1024 ** 2, at: 1_766_000_000, plans: ['pln_preview3'] },
+    { path: 'D:\\Zelto Library\\_dead-links\\20261201-0300', area: 'dead_links', bytes: 0, at: 1_765_000_000, plans: [] as string[] },
+  ],
 };
 
 // Settings and the scan cache outlive a reload of the page, as the real stores do.
@@ -465,6 +471,13 @@ const COMMANDS: Record<string, Handler> = {
   // Opening, revealing, playing and launching do nothing outside the application.
   open_file: () => null,
   open_folder: () => null,
+  hold_list: () => structuredClone(state.holding),
+  hold_trash: ({ paths }) => {
+    const asked = new Set(paths as string[]);
+    const sent = state.holding.filter((e) => asked.has(e.path));
+    state.holding = state.holding.filter((e) => !asked.has(e.path));
+    return { done: sent.length, bytes: sent.reduce((sum, e) => sum + e.bytes, 0), stopped: false, failed: [] };
+  },
   reveal_file: () => null,
   open_in_vscode: () => null,
   launch_game: () => null,

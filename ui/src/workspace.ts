@@ -5,6 +5,7 @@ import { wireAsk } from './ask';
 import { openBatchRename } from './batchrename';
 import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath, siblingPath } from './format';
+import { openHolding } from './holding';
 import { driveMarkup, driveOf } from './home';
 import { codecNames } from './codecs';
 import { icon } from './icons';
@@ -1192,6 +1193,7 @@ export function wireWorkspace(given: WorkActions): void {
     if (b.id === 'settingsBtn') actions.openSettings('general');
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
     else if (b.id === 'historyBtn') void openHistory();
+    else if (b.id === 'holdBtn') void openHolding();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
