@@ -2,6 +2,8 @@
 
 #include "zelto_affinity/text.hpp"
 
+#include <zelto_base/text.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -72,17 +74,7 @@ float curve_at(const map::SizeCurve& curve, float a) {
   return pts.back().second;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+using zelto_base::text::ascii_iequal;
 
 struct Part {
   std::uint64_t files = 0;

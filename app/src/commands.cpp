@@ -4,6 +4,7 @@
 #include "zelto_desktop_lib/browse/commands.hpp"
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
+#include "zelto_desktop_lib/dup/find.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/rename/preview.hpp"
@@ -32,6 +33,7 @@ CommandTable build_command_table() {
   shell::add_shell_commands(table);
   ai::add_ai_commands(table);
   subtitle::add_subtitle_commands(table);
+  add_dup_commands(table);
   return table;
 }
 

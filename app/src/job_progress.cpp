@@ -64,10 +64,27 @@ bool VerifyProgress::verify_progress(std::uint64_t chunk_bytes) {
 bool CompareProgress::compare_progress(std::uint64_t file_bytes) {
   ++files_;
   bytes_ += file_bytes;
-  if (throttle_.take()) {
+  if (throttle_->take()) {
     app_->emit(
         events::kDupProgress,
         events::DupProgress{"compare", files_, bytes_, std::max(files_, expected_)}.to_json());
+  }
+  return cancel_.cancelled();
+}
+
+SearchProgress::SearchProgress(const AppHandle& app, CancelWatch cancel,
+                               const progress::Clock& clock)
+    : app_(&app),
+      cancel_(cancel),
+      throttle_(progress::kScanInterval, clock),
+      compare_(app, cancel, throttle_) {
+  // The first notice comes one interval after the start, not at once.
+  throttle_.mark();
+}
+
+bool SearchProgress::walked(std::uint64_t files, std::uint64_t bytes) {
+  if (throttle_.take()) {
+    app_->emit(events::kDupProgress, events::DupProgress{"walk", files, bytes, 0}.to_json());
   }
   return cancel_.cancelled();
 }

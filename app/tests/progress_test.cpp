@@ -212,7 +212,9 @@ TEST(DupProgress, VerifyNeverReportsMoreThanItsTotalAndSeesACancel) {
 TEST(DupProgress, CompareTotalIsNeverBelowTheCount) {
   Fixture f;
   std::atomic<std::uint64_t> turn{0};
-  dup::CompareProgress c(*f.app, CancelWatch{&turn, 0}, 1, f.clock);
+  progress::Throttle throttle(progress::kScanInterval, f.clock);
+  dup::CompareProgress c(*f.app, CancelWatch{&turn, 0}, throttle);
+  c.expect(1);
   EXPECT_FALSE(c.compare_progress(5));
   f.clock.advance(50ms);
   EXPECT_FALSE(c.compare_progress(5));  // within 120 ms: counted, not sent
@@ -221,6 +223,35 @@ TEST(DupProgress, CompareTotalIsNeverBelowTheCount) {
   ASSERT_EQ(f.recorder->sent.size(), 2u);
   EXPECT_EQ(zelto_base::record::compact(f.recorder->sent[1].payload),
             R"({"stage":"compare","files":3,"bytes":15,"total":3})");
+}
+
+// One clock for the walk and the compare step, started with the search: nothing in the
+// first 120 ms, and a compare notice right after a walk notice waits its turn.
+TEST(DupProgress, TheSearchStagesShareOneClock) {
+  Fixture f;
+  std::atomic<std::uint64_t> turn{4};
+  dup::SearchProgress p(*f.app, CancelWatch{&turn, 4}, f.clock);
+  EXPECT_FALSE(p.walked(10, 100));
+  f.clock.advance(119ms);
+  EXPECT_FALSE(p.walked(20, 200));
+  EXPECT_TRUE(f.recorder->sent.empty());
+  f.clock.advance(1ms);
+  EXPECT_FALSE(p.walked(30, 300));
+  p.expect(7);
+  f.clock.advance(60ms);
+  EXPECT_FALSE(p.sampled(1000));
+  f.clock.advance(60ms);
+  EXPECT_FALSE(p.sampled(2000));
+  ASSERT_EQ(f.recorder->sent.size(), 2u);
+  EXPECT_EQ(f.recorder->sent[0].event, "dup-progress");
+  EXPECT_EQ(zelto_base::record::compact(f.recorder->sent[0].payload),
+            R"({"stage":"walk","files":30,"bytes":300,"total":0})");
+  EXPECT_EQ(zelto_base::record::compact(f.recorder->sent[1].payload),
+            R"({"stage":"compare","files":2,"bytes":3000,"total":7})");
+  EXPECT_EQ(f.recorder->sent[1].at - f.recorder->sent[0].at, 120ms);
+  turn.fetch_add(1);
+  EXPECT_TRUE(p.walked(1, 1));
+  EXPECT_TRUE(p.sampled(1));
 }
 
 TEST(EventPayloads, McpRanListsItsMembersByName) {

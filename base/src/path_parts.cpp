@@ -42,6 +42,29 @@ bool starts_with(std::string_view path, std::string_view base) {
 
 namespace {
 
+int rank(std::string_view part) {
+  if (part == "/") return 0;
+  if (part == ".") return 1;
+  if (part == "..") return 2;
+  return 3;
+}
+
+}  // namespace
+
+std::strong_ordering compare(std::string_view a, std::string_view b) {
+  const auto pa = components(a);
+  const auto pb = components(b);
+  const std::size_t n = std::min(pa.size(), pb.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (auto r = rank(pa[i]) <=> rank(pb[i]); r != 0) return r;
+    // string_view compares through char_traits<char>, which orders as unsigned bytes.
+    if (auto r = pa[i].compare(pb[i]) <=> 0; r != 0) return r;
+  }
+  return pa.size() <=> pb.size();
+}
+
+namespace {
+
 bool ordinary(std::string_view part) {
   return part != "/" && part != "." && part != "..";
 }

@@ -4,6 +4,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +33,18 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 std::size_t char_count(std::string_view text) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int32_t>(text.size());
@@ -53,7 +67,10 @@ char32_t next_char(std::string_view text, std::size_t& at) {
 }
 
 std::string lower(std::string_view text) {
-  if (text.empty()) return {};
+  // Names are mostly ASCII; those need no trip through UTF-16.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+    return ascii_lower(text);
+  }
   // UTF-8 to UTF-16 (invalid bytes as U+FFFD), lower-cased, and back. Lower-casing can
   // lengthen a text, so each step asks for the size it needs first.
   UErrorCode status = U_ZERO_ERROR;

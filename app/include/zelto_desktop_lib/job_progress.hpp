@@ -1,9 +1,11 @@
 // Progress callbacks of the long jobs that report through their own throttles and stop
 // on their cancel counters: the exchange's folder collection, the exporter's send and the
-// duplicate finder's compare and verify steps. Each object belongs to one running job.
+// duplicate finder's search and verify steps. Each object belongs to one running job.
 #pragma once
 
 #include "zelto_desktop_lib/progress.hpp"
+
+#include <zelto_dup/find.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -96,26 +98,44 @@ class VerifyProgress {
   progress::Throttle throttle_;
 };
 
-// The compare step; called once per file compared.
+// The compare step; called once per file compared. Its notices share the search's clock.
 class CompareProgress {
  public:
-  CompareProgress(const AppHandle& app, CancelWatch cancel, std::uint64_t files_expected,
-                  const progress::Clock& clock = progress::monotonic())
-      : app_(&app),
-        cancel_(cancel),
-        expected_(files_expected),
-        throttle_(progress::kScanInterval, clock) {}
+  CompareProgress(const AppHandle& app, CancelWatch cancel, progress::Throttle& throttle)
+      : app_(&app), cancel_(cancel), throttle_(&throttle) {}
 
+  // The number of files the step expects to hash.
+  void expect(std::uint64_t files) { expected_ = files; }
   // Answers true once the duplicate search has been cancelled.
   bool compare_progress(std::uint64_t file_bytes);
 
  private:
   const AppHandle* app_;
   CancelWatch cancel_;
-  std::uint64_t expected_;
+  progress::Throttle* throttle_;
+  std::uint64_t expected_ = 0;
   std::uint64_t files_ = 0;
   std::uint64_t bytes_ = 0;
+};
+
+// The progress of one duplicate search: "walk" and then "compare" notices on one 120 ms
+// clock that starts with the search, and the cancel check of both stages.
+class SearchProgress final : public zelto_dup::SearchProgress {
+ public:
+  SearchProgress(const AppHandle& app, CancelWatch cancel,
+                 const progress::Clock& clock = progress::monotonic());
+  SearchProgress(const SearchProgress&) = delete;
+  SearchProgress& operator=(const SearchProgress&) = delete;
+
+  bool walked(std::uint64_t files, std::uint64_t bytes) override;
+  void expect(std::uint64_t files) override { compare_.expect(files); }
+  bool sampled(std::uint64_t bytes) override { return compare_.compare_progress(bytes); }
+
+ private:
+  const AppHandle* app_;
+  CancelWatch cancel_;
   progress::Throttle throttle_;
+  CompareProgress compare_;
 };
 
 }  // namespace dup

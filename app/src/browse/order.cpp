@@ -1,9 +1,7 @@
 #include "zelto_desktop_lib/browse/order.hpp"
 
 #include <zelto_base/path_text.hpp>
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <zelto_base/text.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -11,14 +9,7 @@
 namespace zelto_desktop_lib::browse {
 
 std::string lower_name(std::string_view name) {
-  const std::string text = zelto_base::path_text::lossy(name);
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  // The root locale: no Turkish or Lithuanian rules, final sigma by context.
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
+  return zelto_base::text::lower(zelto_base::path_text::lossy(name));
 }
 
 bool lowercase_key(const Entry& a, const Entry& b) {

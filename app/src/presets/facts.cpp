@@ -2,7 +2,7 @@
 
 #include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/dup/hold_paths.hpp"
-#include "zelto_desktop_lib/hold_names.hpp"
+#include "zelto_desktop_lib/hold/holding.hpp"
 
 #include <zelto_base/path_parts.hpp>
 #include <zelto_base/path_text.hpp>

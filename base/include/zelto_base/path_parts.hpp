@@ -2,6 +2,7 @@
 // trailing "/" and inner "." components do not count, so a/b, a//b and a/./b/ are equal.
 #pragma once
 
+#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ std::string same_key(std::string_view path);
 
 // True when `path` begins with every component of `base` (so also when they are equal).
 bool starts_with(std::string_view path, std::string_view base);
+
+// Orders paths by their components: the root "/" before ".", "." before "..", ".." before
+// any name, names as unsigned bytes, and a proper prefix first; so /a/b comes before /a-b.
+std::strong_ordering compare(std::string_view a, std::string_view b);
 
 // The last component when it is an ordinary name: none for "/", "", "." and a path
 // ending in "..".

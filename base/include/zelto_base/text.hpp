@@ -15,6 +15,9 @@ inline bool blank(std::string_view text) {
   return trim_white_space(text).empty();
 }
 
+// Equal but for the letter case of ASCII letters; other bytes compare exactly.
+bool ascii_iequal(std::string_view a, std::string_view b);
+
 // Unicode scalar values in UTF-8 text (each invalid byte counts as one).
 std::size_t char_count(std::string_view text);
 

@@ -1,0 +1,34 @@
+// The duplicate search command: a search of one root on the calling (blocking) thread at
+// idle disk priority, cancelled by dup_cancel or by a newer search.
+#pragma once
+
+#include "zelto_desktop_lib/api_error.hpp"
+#include "zelto_desktop_lib/command.hpp"
+
+#include <zelto_dup/find.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace zelto_desktop_lib {
+
+class AppState;
+class CommandTable;
+
+struct DupFindRequest {
+  std::string root;
+  std::optional<std::uint32_t> min_mb;
+};
+
+// A stop answers {"scan-cancelled", ""}; any other failure "scan-failed" with its text.
+ApiError dup_error(const zelto_dup::Error& error);
+
+std::expected<zelto_dup::Found, ApiError> dup_find(AppState& state, const AppHandle& app,
+                                                   const DupFindRequest& request);
+
+// dup_find and dup_cancel.
+void add_dup_commands(CommandTable& table);
+
+}  // namespace zelto_desktop_lib

@@ -1,0 +1,26 @@
+// The holding folders: the visible folders, named in the user's language, where tidying
+// sets things aside instead of deleting them; one place per volume, inside the home folder
+// on the volume that holds it, else at the volume's mount point.
+#pragma once
+
+#include <zelto_scan/volumes.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelto_desktop_lib {
+
+// The "hold-folder" text of each interface language, in the catalogue's language order
+// (ko, en, ja, zh, es, pt, fr, de). Japanese and Chinese share one name.
+std::vector<std::string> hold_names();
+
+// Every place where a holding folder may stand, whether it exists or not: per volume, in
+// its order, each name joined to the home folder when home lies on that volume, else to
+// the mount path; no path twice (compared by components).
+std::vector<std::string> holding_dirs(const std::vector<zelto_scan::volumes::Volume>& volumes,
+                                      const std::optional<std::string>& home);
+// The same for the mounted volumes and $HOME (an empty one counts as unset).
+std::vector<std::string> holding_dirs();
+
+}  // namespace zelto_desktop_lib
