@@ -8,6 +8,7 @@ fake_http.py, loaded in the same process:
 
 import importlib.util
 import json
+import os
 import subprocess
 import threading
 
@@ -85,3 +86,10 @@ def requests(fake):
 
 def compact(value):
     return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
+
+
+def write(path, size):
+    """A file of `size` bytes, its folders made."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"z" * size)

@@ -30,12 +30,7 @@ import invoke_session as t  # noqa: E402
 
 fake = t.load_fake(fake_py)
 check = t.Checks()
-
-
-def write(path, size):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"z" * size)
+write = t.write
 
 
 work = tempfile.mkdtemp()

@@ -18,6 +18,7 @@ import invoke_session as t  # noqa: E402
 
 fake = t.load_fake(fake_py)
 check = t.Checks()
+write = t.write
 Session = t.Session
 
 work = tempfile.mkdtemp()
@@ -26,11 +27,6 @@ try:
     home = os.path.join(work, "home")
     root = os.path.join(home, "zbuser")
     masked_root = os.path.join(home, "{USER}")
-
-    def write(path, size):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(b"z" * size)
 
     for i in range(6):
         write(os.path.join(root, "Games", "OldGame", f"data{i}.pak"), 4096)

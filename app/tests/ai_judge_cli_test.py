@@ -19,6 +19,7 @@ import invoke_session as t  # noqa: E402
 
 fake = t.load_fake(fake_py)
 check = t.Checks()
+write = t.write
 
 PRESETS = {
     "tidy-loose": "Tidy the files lying loose in the scanned folder (for example hundreds of "
@@ -40,12 +41,6 @@ PRESETS = {
     "none": "None of these fits what the user asked for.",
 }
 QIV_NONE_EN = "No preset matches that request. Pick one from the presets below."
-
-
-def write(path, size):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"z" * size)
 
 
 work = tempfile.mkdtemp()
