@@ -5,6 +5,9 @@ pkg_check_modules(ZELTO_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1
 pkg_check_modules(ZELTO_BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
 find_package(OpenSSL REQUIRED)
 target_link_libraries(zelto_desktop_lib PUBLIC PkgConfig::ZELTO_GTK PkgConfig::ZELTO_BROTLI)
+# The media server behind the web view's proxy (cpp-httplib).
+pkg_check_modules(ZELTO_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(zelto_desktop_lib PUBLIC PkgConfig::ZELTO_HTTPLIB)
 
 add_executable(zelto_embed_assets ${CMAKE_CURRENT_SOURCE_DIR}/build_tools/embed_assets.cpp)
 target_link_libraries(zelto_embed_assets PRIVATE PkgConfig::ZELTO_BROTLI OpenSSL::Crypto)

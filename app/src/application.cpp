@@ -5,6 +5,9 @@
 #include "zelto_desktop_lib/browse/opener.hpp"
 #include "zelto_desktop_lib/commands.hpp"
 #include "zelto_desktop_lib/data_dir.hpp"
+#include "zelto_desktop_lib/inspect/inspect.hpp"
+#include "zelto_desktop_lib/play/commands.hpp"
+#include "zelto_desktop_lib/mcp/server.hpp"
 #include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
 
@@ -22,6 +25,12 @@ std::expected<Application, std::string> make_application() {
   // Every secret of the program lives under the application's identifier.
   app->registry.manage<zelto_platform::keychain::Keychain>(
       zelto_platform::keychain::secret_service(std::string(shell::kIdentifier)));
+  auto readers = std::make_shared<inspect::Readers>();
+  readers->probe = [](std::string_view path) -> std::optional<zelto_base::record::Json> {
+    return play::probe_record(path);
+  };
+  app->registry.manage(std::move(readers));
+  app->registry.manage(std::make_shared<mcp::Server>());
   // Events of emitters that have no handle of their own reach this application.
   progress::app_slot().set(app);
   return Application{build_command_table(), std::move(app)};

@@ -6,7 +6,9 @@
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/dup/find.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/mcp/commands.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
+#include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/rename/preview.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
@@ -30,10 +32,12 @@ CommandTable build_command_table() {
   browse::add_browse_commands(table);
   plans::add_preview_commands(table);
   renaming::add_rename_commands(table);
+  play::add_play_commands(table);
   shell::add_shell_commands(table);
   ai::add_ai_commands(table);
   subtitle::add_subtitle_commands(table);
   add_dup_commands(table);
+  mcp::add_mcp_commands(table);
   return table;
 }
 

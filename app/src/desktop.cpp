@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/asset_grants.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
+#include "zelto_desktop_lib/mcp/server.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
@@ -50,9 +51,10 @@ bool on_window_event(AppHandle& app) {
   return true;
 }
 
-std::expected<void, std::string> setup(AppHandle& /*app*/) {
+std::expected<void, std::string> setup(AppHandle& app) {
   // The event handle, the disk watch, the settings, the scheduler and the MCP server start
   // here, in that order, as each of them is built.
+  mcp::apply(app);
   return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include "zelto_desktop_lib/desktop.hpp"
 
+#include <zelto_play/helper.hpp>
+
 #include <cstdio>
 #include <string_view>
 
@@ -21,7 +23,7 @@ std::optional<int> helper(const std::vector<std::string>& args) {
   if (args.empty()) return std::nullopt;
   const std::string& mode = args.front();
   // Exact, case-sensitive match of the whole argument.
-  if (mode == "--play") return not_in_build("the media player helper");
+  if (mode == "--play") return zelto_play::helper::helper_main(args);
   if (mode == "--mft-scan") return 2;
   if (mode == "--mcp-stdio") return not_in_build("the stdio bridge for MCP clients");
   if (mode == "--sysreport-helper") return not_in_build("the system report helper");

@@ -1,12 +1,12 @@
 #include "zelto_desktop_lib/info_commands.hpp"
 
 #include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/play/play_video.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
 #include <zelto_i18n/app_info.hpp>
 #include <zelto_i18n/i18n.hpp>
 
-#include <dlfcn.h>
 #include <glib.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -16,35 +16,6 @@
 #include <system_error>
 
 namespace zelto_desktop_lib {
-
-namespace {
-
-constexpr const char* kMpvLibrary = "libmpv.so.2";
-
-bool present(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::exists(p, ec);
-}
-
-}  // namespace
-
-bool player_library_found() {
-  if (const char* env = std::getenv("ZELTO_LIBMPV"); env != nullptr && *env != '\0') {
-    const std::filesystem::path p(env);
-    std::error_code ec;
-    if (std::filesystem::is_directory(p, ec)) return present(p / kMpvLibrary);
-    return present(p);
-  }
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && present(exe.parent_path() / kMpvLibrary)) return true;
-  // Only asks the loader whether it can find the library; nothing of it is used here.
-  if (void* handle = ::dlopen(kMpvLibrary, RTLD_LAZY | RTLD_LOCAL)) {
-    ::dlclose(handle);
-    return true;
-  }
-  return false;
-}
 
 namespace {
 
@@ -101,7 +72,7 @@ void add_info_commands(CommandTable& table) {
     facts.device_name = device_name();
     facts.downloads = downloads_folder();
     facts.data_dir = (*state)->data_dir().string();
-    facts.mpv = player_library_found();
+    facts.mpv = player_available();
     const std::optional<std::string_view> code =
         *lang ? std::optional<std::string_view>(**lang) : std::nullopt;
     // The tray menu follows the interface's language; the tooltip keeps its start-up text.

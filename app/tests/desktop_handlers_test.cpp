@@ -21,7 +21,7 @@ struct FakeWindow : shell::Window {
   explicit FakeWindow(Log& l) : log(l) {}
   Log& log;
   std::expected<void, std::string> set_theme(std::optional<shell::Theme>) override { return {}; }
-  std::expected<void, std::string> set_maximized(bool) override { return {}; }
+  std::expected<bool, std::string> set_maximized(bool) override { return false; }
   void bring_forward() override { log.calls.push_back("forward"); }
   void hide() override { log.calls.push_back("hide"); }
 };

@@ -24,6 +24,8 @@ TEST(Bridge, InvocationKeyIsFreshRandomHex) {
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_NE(a, b);
   EXPECT_NE(bridge_script(a).find("\"" + a + "\""), std::string::npos);
+  EXPECT_NE(bridge_script(a, "http://asset.localhost/t").find("\"http://asset.localhost/t\""),
+            std::string::npos);
   // Frames inside the page never see it.
   EXPECT_EQ(frame_script().find(a), std::string::npos);
 }

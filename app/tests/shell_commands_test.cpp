@@ -21,11 +21,14 @@ struct FakeWindow : Window {
     calls.push_back(!t ? "system" : *t == Theme::dark ? "dark" : "light");
     return {};
   }
-  std::expected<void, std::string> set_maximized(bool on) override {
+  std::expected<bool, std::string> set_maximized(bool on) override {
     if (broken) return std::unexpected(std::string("window gone"));
     calls.push_back(on ? "maximize" : "restore");
-    return {};
+    const bool was = maximized;
+    maximized = on;
+    return was;
   }
+  bool maximized = false;
   void bring_forward() override {}
   void hide() override {}
 };
@@ -101,9 +104,13 @@ TEST(ShellCommands, WindowTheme) {
 
 TEST(ShellCommands, WindowMaximize) {
   Fixture f;
-  EXPECT_EQ(shown(f.call("window_maximize", R"({"on":true})")), "null");
-  EXPECT_EQ(shown(f.call("window_maximize", R"({"on":false})")), "null");
-  EXPECT_EQ(f.window->calls, (std::vector<std::string>{"maximize", "restore"}));
+  // Each answer says whether the window was maximised before the call.
+  EXPECT_EQ(shown(f.call("window_maximize", R"({"on":true})")), "false");
+  EXPECT_EQ(shown(f.call("window_maximize", R"({"on":true})")), "true");
+  EXPECT_EQ(shown(f.call("window_maximize", R"({"on":false})")), "true");
+  EXPECT_EQ(shown(f.call("window_maximize", R"({"on":false})")), "false");
+  EXPECT_EQ(f.window->calls,
+            (std::vector<std::string>{"maximize", "maximize", "restore", "restore"}));
   EXPECT_EQ(shown(f.call("window_maximize", "{}")),
             "\"invalid args `on` for command `window_maximize`: command window_maximize missing "
             "required key on\"");

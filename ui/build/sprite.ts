@@ -42,6 +42,11 @@ export const ICONS: Record<string, string> = {
   display: 'monitor',
   sun: 'sun',
   moon: 'moon',
+  x: 'x',
+  plus: 'plus',
+  minus: 'minus',
+  maximize: 'maximize',
+  minimize: 'minimize',
 };
 
 // A disc split into parts, as the disk map draws it.

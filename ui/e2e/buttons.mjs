@@ -21,11 +21,12 @@ function watchToasts() {
 }
 
 // Where the page is: the view, the folder, the stage, the panel's selection (when the
-// panel is what is clicked), settings, a dialog.
+// panel is what is clicked), settings, a dialog, a viewer over the page.
 function where(withPanel) {
   const dlg = document.getElementById('dlg');
   return JSON.stringify([
     document.body.dataset.view,
+    !!document.getElementById('viewer'),
     document.documentElement.lang,
     document.getElementById('crumbs')?.textContent ?? '',
     document.getElementById('stageBody')?.dataset.stage ?? '',
@@ -104,6 +105,8 @@ export const SCREENS = {
 for (const tab of ['general', 'ai', 'mcp', 'about']) {
   SCREENS[`settings: ${tab}`] = {
     scope: '#settingsView',
+    // A new MCP token is asked for with the browser's confirmation (dismissed here).
+    confirms: tab === 'mcp' ? ['confirm: Make a new token? Clients using the old one must be set up again.'] : [],
     setup: async (page) => {
       await scanFirstDrive(page);
       await page.click('#settingsBtn');
@@ -139,7 +142,7 @@ export async function clickEveryButton(browser, url, name, screen) {
   toasts.push(...(await page.evaluate(() => window.__toasts ?? [])));
   const wrong = toasts.filter((t) => t.includes('preview: ') || t.startsWith(FAILED));
   assert.deepEqual(wrong, [], 'a button reached a command the preview does not know, or failed');
-  assert.deepEqual(problems, []);
+  assert.deepEqual(problems.filter((p) => !(screen.confirms ?? []).includes(p)), []);
   await context.close();
   if (screen.unbuilt) assert.ok(toasts.includes(NOT_READY), `${name}: ${toasts}`);
 }

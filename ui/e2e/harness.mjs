@@ -44,10 +44,11 @@ export async function serve(mode = 'production') {
   return { url, close: () => server.close() };
 }
 
-export async function launch() {
+export async function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: findChromium(),
     args: [
+      ...extraArgs,
       '--headless',
       '--disable-gpu',
       '--disable-quic',

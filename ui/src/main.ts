@@ -3,6 +3,7 @@ import './styles/fonts.css';
 import './styles/theme.css';
 import './styles/screens.css';
 import './styles/layout.css';
+import './styles/viewer.css';
 import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
@@ -19,6 +20,7 @@ import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
 import { wireMotion } from './motion';
 import { notReady } from './pending';
 import { openSettings } from './settings';
+import { photoViewer } from './photo';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
 import { viewState } from './viewstate';
 
@@ -166,6 +168,10 @@ async function runDemo(demo: string): Promise<void> {
   else if (demo === 'map-dir') viewState.mapBy = 'dir';
   else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
   renderWorkspace();
+  if (demo === 'photos') {
+    const { sampleMedia } = await import('./sample');
+    photoViewer(sampleMedia(first, 'image', Math.floor(Date.now() / 1000), 3000), 0);
+  }
   const prompt = DEMO_PROMPTS[demo]?.[appState.info?.locale === 'ko' ? 0 : 1];
   if (prompt) await askPrompt(prompt);
 }

@@ -4,7 +4,7 @@ import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
 import { baseName } from './format';
-import { SAMPLE_GAME, sampleFacts, sampleListing, sampleMedia, sampleView, unknownView } from './sample';
+import { SAMPLE_GAME, sampleFacts, sampleListing, sampleMedia, sampleSubtitles, sampleText, sampleView, unknownView } from './sample';
 import type { ScanView } from './view';
 
 export const LOCALES: [string, string][] = [
@@ -79,6 +79,7 @@ const state = {
   },
   // Keys "stored" per provider kind; the preview keeps only whether there is one.
   aiKeys: new Set<string>(['open_ai_compatible']),
+  mcp: { enabled: false, port: 39300 },
   scanCache: new Map<string, number>(),
   lastView: null as ScanView | null,
   scanTurn: 0,
@@ -293,9 +294,45 @@ function aiView(c: typeof state.ai) {
 
 type Handler = (args: Args) => unknown | Promise<unknown>;
 
+// A placeholder of the real token's form: "zlt_" and 64 hexadecimal digits.
+const MCP_TOKEN = `zlt_${'0123456789abcdef'.repeat(4)}`;
+
+function mcpStatus() {
+  const { enabled, port } = state.mcp;
+  const at = now();
+  const log = enabled
+    ? [
+        { at: at - 40, client: 'Claude Code', tool: 'run_plan', ok: true, detail: '3 · Move old game installers to D:\\Archive' },
+        { at: at - 95, client: 'Claude Code', tool: 'preview_plan', ok: true, detail: 'D:\\Games' },
+        { at: at - 180, client: 'Cursor', tool: 'list_folder', ok: false, detail: 'not a folder: D:\\Gmes' },
+        { at: at - 240, client: 'Cursor', tool: 'zelto_status', ok: true, detail: '' },
+      ]
+    : [];
+  return {
+    enabled,
+    port,
+    running: enabled,
+    error: null,
+    url: `http://127.0.0.1:${port}/mcp`,
+    token_tail: MCP_TOKEN.slice(-4),
+    exe: 'C:\\Program Files\\Zelto\\zelto.exe',
+    log,
+  };
+}
+
 const UPDATE_BYTES = 18_400_000;
 
 const COMMANDS: Record<string, Handler> = {
+  mcp_status: () => mcpStatus(),
+  mcp_save: ({ enabled, port }) => {
+    const p = Number(port);
+    if (!Number.isInteger(p) || p > 65535 || p < 0) fail('err-generic', `invalid value: ${String(port)}, expected u16`);
+    if (p < 1024) fail('mcp-port-invalid', String(p));
+    state.mcp = { enabled: Boolean(enabled), port: p };
+    return mcpStatus();
+  },
+  mcp_token: () => MCP_TOKEN,
+  mcp_token_new: () => mcpStatus(),
   app_info: ({ lang }) => {
     const locale = localeOf(lang);
     return {
@@ -375,6 +412,17 @@ const COMMANDS: Record<string, Handler> = {
     if (!facts) fail('issue-source-missing', String(path ?? ''));
     return facts;
   },
+  read_text: ({ path }) => sampleText(String(path ?? '')),
+  video_subtitles: ({ path }) => sampleSubtitles(String(path ?? '')),
+  subtitle_map: () => null,
+  subtitle_pick: () => null,
+  video_probe: ({ path }) => ({
+    container: 'mp4',
+    video: [/x265|hevc|h\.?265/i.test(String(path ?? '')) ? 'hevc' : 'h264'],
+    audio: ['aac'],
+    width: 1920,
+    height: 1080,
+  }),
   rules_get: () => structuredClone(state.rules),
   rules_save: ({ rules }) => {
     if (rules && typeof rules === 'object') state.rules = structuredClone(rules) as typeof state.rules;

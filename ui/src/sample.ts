@@ -163,7 +163,7 @@ export function sampleFacts(path: string, now: number): FileFacts | null {
   return {
     name, path, kind, bytes: known?.[1] ?? 1_048_576, created: now - 90 * DAY, modified: now - 6 * DAY,
     readonly: false, hidden: name.startsWith('.'), meta,
-    video: kind === 'video' ? { width: 1920, height: 1080, streams: [{ kind: 'video', codec: 'h264' }, { kind: 'audio', codec: 'aac' }] } : null,
+    video: kind === 'video' ? { container: 'mp4', video: ['h264'], audio: ['aac'], width: 1920, height: 1080 } : null,
   };
 }
 
@@ -173,10 +173,37 @@ const MEDIA: Record<string, [string, number][]> = {
   video: Array.from({ length: 6 }, (_, i) => [`clip-${String(i + 1).padStart(2, '0')}.mp4`, 180_000_000 + i * 21_000_000]),
 };
 
-/** The media files of one kind under a folder, as list_media answers them; none of another kind. */
-export function sampleMedia(path: string, kind: string, now: number): Entry[] {
-  return (MEDIA[kind] ?? []).map(([name, bytes], i) => ({ name, path: childPath(path, name), is_dir: false, bytes, modified: now - (i + 1) * DAY, kind }));
+/**
+ * The media files of one kind under a folder, as list_media answers them; none of another
+ * kind. `photos` asks for that many generated pictures instead (the photo demo).
+ */
+export function sampleMedia(path: string, kind: string, now: number, photos = 0): Entry[] {
+  const files: [string, number][] =
+    kind === 'image' && photos > 0
+      ? Array.from({ length: photos }, (_, i) => [`IMG_${String(1001 + i)}.jpg`, 2_400_000 + ((i * 7919) % 900_000)])
+      : (MEDIA[kind] ?? []);
+  return files.map(([name, bytes], i) => ({ name, path: childPath(path, name), is_dir: false, bytes, modified: now - (i + 1) * DAY, kind }));
 }
 
 /** The one sample game with a launcher. */
 export const SAMPLE_GAME = 'Cyberpunk 2077';
+
+const SAMPLE_SRT = '1\n00:00:01,000 --> 00:00:04,000\nHello, and welcome.\n\n2\n00:00:05,000 --> 00:00:08,000\nThis is a sample subtitle.\n';
+const SAMPLE_SMI =
+  '<SAMI><BODY><SYNC Start=1000><P Class=KRCC>안녕하세요.<P Class=ENCC>Hello.<SYNC Start=4000><P Class=KRCC>&nbsp;<P Class=ENCC>&nbsp;</BODY></SAMI>';
+
+export function sampleText(path: string): { text: string; truncated: boolean; encoding: string } {
+  if (/\.srt$/i.test(path)) return { text: SAMPLE_SRT, truncated: false, encoding: 'UTF-8' };
+  if (/\.smi$/i.test(path)) return { text: SAMPLE_SMI, truncated: false, encoding: 'EUC-KR' };
+  return { text: 'Shopping list\n- bread\n- milk\n', truncated: false, encoding: 'UTF-8' };
+}
+
+/** Subtitles beside a sample video, named after it. */
+export function sampleSubtitles(video: string): { path: string; name: string; lang: string | null; mapped: boolean }[] {
+  const stem = video.replace(/\.[^.\\/]*$/, '');
+  const name = (p: string) => baseName(p);
+  return [
+    { path: `${stem}.ko.smi`, name: name(`${stem}.ko.smi`), lang: 'ko', mapped: false },
+    { path: `${stem}.en.srt`, name: name(`${stem}.en.srt`), lang: 'en', mapped: false },
+  ];
+}

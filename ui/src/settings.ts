@@ -2,13 +2,14 @@
 import { escapeHtml, formatTime } from './format';
 import { helpLink } from './dialog';
 import { icon } from './icons';
+import { fillMcp } from './mcp';
 import { invoke } from './port';
 import { screens } from './screens';
 import { appState } from './state';
 import { errorText, text, textWith } from './text';
 import { showError, showToast } from './toast';
 import type { SettingsView } from './view';
-import { NOT_READY_ID, notReady } from './pending';
+import { notReady } from './pending';
 import { fillAiTab } from './aicard';
 import { renderSide } from './workspace';
 
@@ -241,8 +242,7 @@ async function fill(tab: Tab, el: HTMLElement): Promise<void> {
   if (tab === 'general') return fillGeneral(el);
   if (tab === 'about') return fillAbout(el);
   if (tab === 'ai') return fillAiTab(el, renderSide);
-  // The MCP server pane comes with its own work.
-  el.insertAdjacentHTML('beforeend', `<section class="set-card" id="mcpCard"><p class="note">${escapeHtml(text(NOT_READY_ID))}</p></section>`);
+  return fillMcp(el, { shown: () => current === 'mcp', onLeave: (c) => cleanups.push(c) });
 }
 
 function selectTab(tab: Tab): void {

@@ -1,4 +1,5 @@
 // Shapes of the records the scan and browse commands answer with.
+import type { Probe } from './codecs';
 
 export interface LooseView {
   files: number;
@@ -79,7 +80,8 @@ export interface FileFacts {
   readonly: boolean;
   hidden: boolean;
   meta: [string, string][];
-  video: { width?: number; height?: number; streams?: { kind?: string; codec?: string }[] } | null;
+  /** The media probe's record of a video. */
+  video: Probe | null;
 }
 
 export interface SettingsView {

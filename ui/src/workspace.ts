@@ -5,7 +5,9 @@ import { wireAsk } from './ask';
 import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath } from './format';
 import { driveMarkup, driveOf } from './home';
+import { codecNames } from './codecs';
 import { icon } from './icons';
+import { openMediaEntry, openMediaFolder, playInPlayer } from './media';
 import { crumbsOf } from './nav';
 import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
@@ -16,6 +18,7 @@ import { categoryIds, categoryName, clueLabel, errorText, text, textWith } from 
 import { showError, showToast } from './toast';
 import { treemapView, type TreemapItem } from './treemap';
 import { allTopFolders, categoryOf, type CategoryView, type Entry, type FileFacts, type FolderListing, type FolderView, type ScanView } from './view';
+import { viewerOpen } from './viewer';
 import { navHistory, viewState, type StageView } from './viewstate';
 
 export interface WorkActions {
@@ -806,16 +809,6 @@ function inspectorListing(view: ScanView, folder: string): FolderListing | null 
   return 'loading';
 }
 
-const CODECS: Record<string, string> = {
-  h264: 'H.264', hevc: 'HEVC', vvc: 'VVC', av1: 'AV1', vp8: 'VP8', vp9: 'VP9', mpeg4: 'MPEG-4', mpeg2video: 'MPEG-2',
-  vc1: 'VC-1', prores: 'ProRes', vfw: 'DivX/XviD', aac: 'AAC', mp3: 'MP3', ac3: 'AC3', eac3: 'E-AC3', dts: 'DTS',
-  truehd: 'TrueHD', opus: 'Opus', vorbis: 'Vorbis', flac: 'FLAC', pcm: 'PCM',
-};
-
-export function codecNames(ids: string[]): string {
-  return [...new Set(ids)].map((c) => CODECS[c] ?? c.toUpperCase()).join(' · ');
-}
-
 function localStamp(v: string): string {
   if (!/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}/.test(v)) return v;
   const d = new Date(v);
@@ -830,10 +823,9 @@ function detailMarkup(f: FileFacts, entry: Entry | undefined): string {
   const when = (s: number | null) => (s ? new Date(s * 1000).toLocaleString(appState.info?.locale) : '–');
   const attrs = [f.readonly ? text('ins-readonly') : '', f.hidden ? text('ins-hidden') : ''].filter(Boolean).join(' · ');
   const meta = new Map(f.meta);
-  const streams = f.video?.streams ?? [];
   let facts = fact('ins-where', f.path.replace(/[\\/][^\\/]*$/, ''), true) + fact('ins-modified', when(f.modified)) + fact('ins-created', when(f.created));
   if (attrs) facts += fact('ins-attrs', attrs);
-  const codecs = streams.map((s) => s.codec ?? '').filter(Boolean);
+  const codecs = f.video ? [...f.video.video, ...f.video.audio] : [];
   if (codecs.length) facts += fact('ins-codec', codecNames(codecs));
   if (f.video?.width && f.video.height) facts += fact('ins-resolution', `${f.video.width} × ${f.video.height}`);
   if (meta.has('lat') && meta.has('lon')) facts += fact('meta-gps', `${meta.get('lat')}, ${meta.get('lon')}`);
@@ -911,18 +903,20 @@ export async function showFileDetail(path: string): Promise<void> {
   }
 }
 
-function findEntry(path: string): Entry | undefined {
-  return [viewState.listing, viewState.insList].flatMap((l) => l?.entries ?? []).find((e) => e.path === path);
-}
-
 export function openEntry(path: string): void {
-  const e = findEntry(path);
+  const listing = [viewState.listing, viewState.insList].find((l) => l?.entries.some((e) => e.path === path));
+  const e = listing?.entries.find((x) => x.path === path);
   if (e?.is_dir) {
     navigateTo(path);
     return;
   }
-  // The media viewers and the music player come with their own work.
-  notReady();
+  if (!e || !listing) {
+    invoke('open_file', { path }).catch(showError);
+    return;
+  }
+  // The music player comes with its own work.
+  if (e.kind === 'audio') notReady();
+  else openMediaEntry(e, listing.entries);
 }
 
 // ---------------------------------------------------------------- render
@@ -960,6 +954,12 @@ function runFolderAction(act: string): void {
     case 'copy':
       if (f) copyPath(f.path);
       return;
+    case 'movie':
+      if (f) void openMediaFolder('video', f.path);
+      return;
+    case 'photos':
+      if (f) void openMediaFolder('image', f.path);
+      return;
     case 'loose-list':
       viewState.view = 'list';
       renderWorkspace();
@@ -986,6 +986,9 @@ function runFileAction(act: string): void {
     case 'copy':
       copyPath(path);
       return;
+    case 'mpv':
+      void playInPlayer(path);
+      return;
     default:
       notReady();
   }
@@ -997,7 +1000,7 @@ function inField(e: Event): boolean {
 }
 
 function historyStep(delta: number): void {
-  if (document.body.dataset.view !== 'work' || viewState.scanning) return;
+  if (document.body.dataset.view !== 'work' || viewState.scanning || viewerOpen()) return;
   if ((document.getElementById('dlg') as HTMLDialogElement | null)?.open || $('settingsView')) return;
   const to = navHistory.pos + delta;
   const root = navHistory.list[to];

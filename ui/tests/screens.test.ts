@@ -3,7 +3,8 @@ import { driveName, driveOf, fastCapable, lastMapParts, sampleParts, SAMPLE } fr
 import { readPercent, usedBytesFor } from '../src/scan';
 import { cacheChoice } from '../src/settings';
 import type { Drive } from '../src/state';
-import { codecNames, treemapItems } from '../src/workspace';
+import { codecNames } from '../src/codecs';
+import { treemapItems } from '../src/workspace';
 import type { CategoryView, FolderView, ScanView } from '../src/view';
 
 const drive = (path: string, fast: boolean, total = 100, free = 40): Drive => ({ path, label: '', fs: 'NTFS', kind: 'fixed', total, free, fast_scan: fast });

@@ -11,10 +11,6 @@ namespace zelto_desktop_lib {
 
 void add_info_commands(CommandTable& table);
 
-// Whether the video player's library can be found: ZELTO_LIBMPV (a file or a folder), the
-// folder of the running executable, or the system's library path.
-bool player_library_found();
-
 // The folder the home screen offers for the first map: the XDG download folder, else
 // ~/Downloads, and the home folder itself when that folder does not exist; none without a
 // home folder.

@@ -44,6 +44,10 @@ constexpr std::string_view kScript = R"JS((() => {
   const handler = handlers && handlers.zelto;
   if (!handler) return;
   const KEY = "@KEY@";
+  const MEDIA_FILES = "@MEDIA@";
+  // Audio and video elements read through the media server when there is one; everything
+  // else, fetches included, keeps the asset protocol.
+  const MEDIA = /\.(mp4|m4v|mov|mkv|webm|avi|wmv|flv|mpe?g|m2ts|ts|3gp|ogv|mp3|m4a|aac|flac|wav|ogg|oga|opus|wma|aiff?)$/i;
   const post = handler.postMessage.bind(handler);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
@@ -81,7 +85,9 @@ constexpr std::string_view kScript = R"JS((() => {
       };
     },
     fileUrl(path) {
-      return "asset://localhost" + String(path).split("/").map(encodeURIComponent).join("/");
+      const p = String(path);
+      const base = MEDIA_FILES && MEDIA.test(p) ? MEDIA_FILES : "asset://localhost";
+      return base + p.split("/").map(encodeURIComponent).join("/");
     },
   };
   Object.defineProperty(bridge, "__event", {
@@ -123,10 +129,11 @@ const std::string* text_of(const zelto_base::json::Node& obj, std::string_view k
 
 }  // namespace
 
-std::string bridge_script(std::string_view key) {
+std::string bridge_script(std::string_view key, std::string_view media_prefix) {
   std::string s(kScript);
   replace_all(s, "@KEY@", key);
   replace_all(s, "@ORIGIN@", kPageOrigin);
+  replace_all(s, "@MEDIA@", media_prefix);
   return s;
 }
 
@@ -154,12 +161,16 @@ std::expected<Envelope, std::string> parse_envelope(std::string_view text) {
   return e;
 }
 
-Verdict judge(const Envelope& call, std::string_view key, std::string_view main_frame_uri) {
-  if (key.empty() || call.key.size() != key.size()) return Verdict::drop;
+bool same_key(std::string_view given, std::string_view key) {
+  if (key.empty() || given.size() != key.size()) return false;
   unsigned char diff = 0;
   for (std::size_t i = 0; i < key.size(); ++i)
-    diff |= static_cast<unsigned char>(call.key[i] ^ key[i]);
-  if (diff != 0) return Verdict::drop;
+    diff |= static_cast<unsigned char>(given[i] ^ key[i]);
+  return diff == 0;
+}
+
+Verdict judge(const Envelope& call, std::string_view key, std::string_view main_frame_uri) {
+  if (!same_key(call.key, key)) return Verdict::drop;
   if (!is_own_page(main_frame_uri)) return Verdict::refuse;
   return Verdict::dispatch;
 }

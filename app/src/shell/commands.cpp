@@ -66,8 +66,9 @@ void add_shell_commands(CommandTable& table) {
     if (!on) return std::unexpected(on.error());
     auto window = shell_object<Window>(args);
     if (!window) return fail(ApiError::generic("no window sent this command"));
-    if (auto r = window->set_maximized(*on); !r) return fail(ApiError::generic(r.error()));
-    return reply(nullptr);
+    auto was = window->set_maximized(*on);
+    if (!was) return fail(ApiError::generic(was.error()));
+    return reply(*was);
   }));
 
   table.add(task_command("pick_folder", [](Args& args) -> Outcome {

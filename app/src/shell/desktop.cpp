@@ -3,6 +3,7 @@
 #include "gtk_shell.hpp"
 #include "zelto_desktop_lib/data_dir.hpp"
 #include "zelto_desktop_lib/shell/bridge.hpp"
+#include "zelto_desktop_lib/shell/media_server.hpp"
 #include "zelto_desktop_lib/shell/single_instance.hpp"
 
 #include <zelto_base/atomic_file.hpp>
@@ -26,7 +27,6 @@ struct AppContext {
   WindowConfig window;
   const AssetTable* assets = nullptr;
   std::string invocation_key;
-  std::string bridge_script;
 };
 
 struct ContextJob {
@@ -41,7 +41,6 @@ void* build_context(void* arg) {
     AppContext c;
     c.assets = job->assets;
     c.invocation_key = make_invocation_key();
-    c.bridge_script = bridge_script(c.invocation_key);
     job->context = std::move(c);
   } catch (const std::exception&) {
     job->failed = true;
@@ -144,12 +143,19 @@ int run_desktop(const DesktopOptions& options) {
   setup.config = context->window;
   setup.assets = context->assets;
   setup.invocation_key = context->invocation_key;
-  setup.bridge_script = context->bridge_script;
   if (options.asset_allows) {
     setup.allows = [app, f = options.asset_allows](const std::filesystem::path& p) {
       return f(*app, p);
     };
   }
+  // Media elements cannot read the asset protocol; without the server they only lose video.
+  auto media = MediaServer::start(setup.allows);
+  if (media) {
+    setup.media_proxy = (*media)->proxy_uri();
+  } else {
+    std::fprintf(stderr, "zelto: videos will not play in the window: %s\n", media.error().c_str());
+  }
+  setup.bridge_script = bridge_script(setup.invocation_key, media ? (*media)->url_prefix() : "");
   if (options.grant_dropped) {
     setup.grant_dropped = [app, f = options.grant_dropped](const std::filesystem::path& p,
                                                            bool folder) { f(*app, p, folder); };

@@ -68,7 +68,8 @@ struct WindowSetup {
   std::shared_ptr<MainThread> main;
   std::function<void(const std::string& uri)> open_link;  // the system's default handler
   std::filesystem::path web_data_dir;                     // the web view's storage
-  std::vector<std::uint8_t> icon_png;      // 32 x 32; none leaves the window without an icon
+  std::string media_proxy;             // the media server's address, the web view's proxy for http
+  std::vector<std::uint8_t> icon_png;  // 32 x 32; none leaves the window without an icon
   std::function<bool()> on_close_request;  // true: the close is cancelled
 };
 
@@ -80,7 +81,7 @@ class MainWindow final : public Window {
   MainWindow& operator=(const MainWindow&) = delete;
 
   std::expected<void, std::string> set_theme(std::optional<Theme> theme) override;
-  std::expected<void, std::string> set_maximized(bool on) override;
+  std::expected<bool, std::string> set_maximized(bool on) override;
   void bring_forward() override;
   void hide() override;
 

@@ -41,6 +41,15 @@ MainWindow::MainWindow(WindowSetup setup) : setup_(std::move(setup)) {
           : webkit_website_data_manager_new(
                 "base-data-directory", (setup_.web_data_dir / "data").c_str(),
                 "base-cache-directory", (setup_.web_data_dir / "cache").c_str(), nullptr);
+  if (!setup_.media_proxy.empty()) {
+    // The page loads no http address but the media server's (its content security policy
+    // allows no other), so every http request may go to that server.
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(nullptr, nullptr);
+    webkit_network_proxy_settings_add_proxy_for_scheme(proxy, "http", setup_.media_proxy.c_str());
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                           proxy);
+    webkit_network_proxy_settings_free(proxy);
+  }
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
@@ -128,13 +137,14 @@ std::expected<void, std::string> MainWindow::set_theme(std::optional<Theme> them
   return {};
 }
 
-std::expected<void, std::string> MainWindow::set_maximized(bool on) {
+std::expected<bool, std::string> MainWindow::set_maximized(bool on) {
+  const bool was = gtk_window_is_maximized(window_) != FALSE;
   if (on) {
     gtk_window_maximize(window_);
   } else {
     gtk_window_unmaximize(window_);
   }
-  return {};
+  return was;
 }
 
 void MainWindow::bring_forward() {

@@ -14,9 +14,14 @@ namespace zelto_desktop_lib::shell {
 // 128 random bits as hex, made once per launch.
 std::string make_invocation_key();
 
+// Compares a given key with the launch's in constant time; an empty key matches nothing.
+bool same_key(std::string_view given, std::string_view key);
+
 // The user script injected at document start into the main frame only, and only while it
 // shows the app's own origin: the key never reaches a frame inside the page.
-std::string bridge_script(std::string_view key);
+// Audio and video files are addressed under `media_prefix` ("http://asset.localhost/<token>"
+// of the media server) when one is given, every other file under the asset protocol.
+std::string bridge_script(std::string_view key, std::string_view media_prefix = "");
 
 // The user script of every other frame: a bridge without a key whose calls are refused.
 std::string frame_script();

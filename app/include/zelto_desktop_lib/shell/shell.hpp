@@ -19,7 +19,9 @@ class Window {
   virtual ~Window() = default;
   // None follows the system's appearance.
   virtual std::expected<void, std::string> set_theme(std::optional<Theme> theme) = 0;
-  virtual std::expected<void, std::string> set_maximized(bool on) = 0;
+  // Maximises or restores; answers whether the window was maximised before, so that a
+  // view that maximised it for a while knows whether to restore it afterwards.
+  virtual std::expected<bool, std::string> set_maximized(bool on) = 0;
   // Un-minimise, show, focus; failures are ignored.
   virtual void bring_forward() = 0;
   virtual void hide() = 0;
