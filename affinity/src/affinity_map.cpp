@@ -1,5 +1,7 @@
 #include "zelto_affinity/map.hpp"
 
+#include <zelto_base/text.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,33 +12,11 @@ namespace zelto_affinity::map {
 
 namespace {
 
-std::string quoted(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += c;
-    }
-  }
-  out += '"';
-  return out;
-}
+using zelto_base::text::debug_quoted;
 
 std::string toml_debug(const TomlError& e) {
   return fmt::format("TomlError {{ message: {}, key: {}, line: {}, column: {} }}",
-                     quoted(e.message), quoted(e.key), e.line, e.column);
+                     debug_quoted(e.message), debug_quoted(e.key), e.line, e.column);
 }
 
 }  // namespace
@@ -45,23 +25,25 @@ std::string MapError::debug() const {
   struct Visit {
     std::string operator()(const Io& e) const {
       return fmt::format("Io(Os {{ code: {}, message: {} }})", e.error.value(),
-                         quoted(e.error.message()));
+                         debug_quoted(e.error.message()));
     }
     std::string operator()(const Parse& e) const {
-      return fmt::format("Parse {{ file: {}, source: {} }}", quoted(e.file), toml_debug(e.source));
+      return fmt::format("Parse {{ file: {}, source: {} }}", debug_quoted(e.file),
+                         toml_debug(e.source));
     }
     std::string operator()(const Duplicate& e) const {
       return fmt::format("Duplicate({})", category::debug_name(e.category));
     }
     std::string operator()(const UnknownKind& e) const {
-      return fmt::format("UnknownKind {{ file: {}, kind: {} }}", quoted(e.file), quoted(e.kind));
+      return fmt::format("UnknownKind {{ file: {}, kind: {} }}", debug_quoted(e.file),
+                         debug_quoted(e.kind));
     }
     std::string operator()(const BadSize& e) const {
-      return fmt::format("BadSize {{ file: {} }}", quoted(e.file));
+      return fmt::format("BadSize {{ file: {} }}", debug_quoted(e.file));
     }
     std::string operator()(const UnknownCompanion& e) const {
-      return fmt::format("UnknownCompanion {{ file: {}, category: {} }}", quoted(e.file),
-                         quoted(e.category));
+      return fmt::format("UnknownCompanion {{ file: {}, category: {} }}", debug_quoted(e.file),
+                         debug_quoted(e.category));
     }
   };
   return std::visit(Visit{}, v);

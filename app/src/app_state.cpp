@@ -167,6 +167,15 @@ void AppState::refresh_paths(const std::vector<std::string>& paths, bool refresh
   sync_watch();
 }
 
+std::expected<zelto_fsops::Executor, ApiError> AppState::executor() const {
+  auto journal = zelto_fsops::journal::Journal::in_folder(data_dir_ / "journal");
+  if (!journal) {
+    return std::unexpected(ApiError::generic(
+        zelto_fsops::FsError{zelto_fsops::FsError::Journal{journal.error()}}.text()));
+  }
+  return zelto_fsops::Executor(std::move(*journal), {{data_dir_}});
+}
+
 void AppState::clear_cache() {
   {
     auto c = cache.lock();

@@ -7,8 +7,11 @@
 #include "zelto_desktop_lib/dup/find.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/mcp/commands.hpp"
+#include "zelto_desktop_lib/plans/history.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/play/commands.hpp"
+#include "zelto_desktop_lib/plans/recover.hpp"
+#include "zelto_desktop_lib/plans/run.hpp"
 #include "zelto_desktop_lib/rename/preview.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
@@ -31,6 +34,9 @@ CommandTable build_command_table() {
   add_scan_commands(table);
   browse::add_browse_commands(table);
   plans::add_preview_commands(table);
+  plans::add_history_commands(table);
+  plans::add_run_commands(table);
+  plans::add_recover_commands(table);
   renaming::add_rename_commands(table);
   play::add_play_commands(table);
   shell::add_shell_commands(table);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <map>
 
 namespace zelto_fsops::journal {
@@ -116,14 +117,7 @@ std::expected<std::string, std::string> encode(const JournalLine& line) {
 namespace {
 
 void take_line(std::string_view line, std::vector<JournalLine>& out) {
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  // A line that is not UTF-8 is skipped alone; the lines after it still count.
-  if (!zelto_base::path_text::is_utf8(line)) return;
-  auto doc = zelto_base::json::parse(line);
-  if (!doc) return;
-  JournalLine value;
-  if (!record::read_value(*doc, value)) return;
-  out.push_back(std::move(value));
+  if (auto value = decode_line(line)) out.push_back(std::move(*value));
 }
 
 Error last_error() {
@@ -175,6 +169,17 @@ std::expected<UniqueFd, Error> open_for_append(const Path& file) {
 
 }  // namespace
 
+std::optional<JournalLine> decode_line(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  // A line that is not UTF-8 is skipped alone; the lines after it still count.
+  if (!zelto_base::path_text::is_utf8(line)) return std::nullopt;
+  auto doc = zelto_base::json::parse(line);
+  if (!doc) return std::nullopt;
+  JournalLine value;
+  if (!record::read_value(*doc, value)) return std::nullopt;
+  return value;
+}
+
 std::vector<JournalLine> parse_lines(std::string_view text) {
   std::vector<JournalLine> out;
   while (!text.empty()) {
@@ -218,30 +223,48 @@ std::expected<void, Error> Journal::append(const JournalLine& line) const {
   return {};
 }
 
-std::expected<std::vector<JournalLine>, Error> Journal::lines() const {
-  if (file_.native().find('\0') != std::string::npos) {
+namespace {
+
+// The journal file open for reading; none when it does not exist.
+std::expected<std::optional<UniqueFd>, Error> open_for_read(const Path& file) {
+  if (file.native().find('\0') != std::string::npos) {
     return std::unexpected(Error::other(kNulInPath));
   }
-  UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd) {
-    if (errno == ENOENT) return std::vector<JournalLine>{};
+    if (errno == ENOENT) return std::nullopt;
     return std::unexpected(last_error());
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
   if (!S_ISREG(st.st_mode)) return std::unexpected(Error::system(EINVAL));
-  // Streamed: only the unfinished line is kept between reads.
-  std::vector<JournalLine> out;
-  std::string pending;
+  return fd;
+}
+
+}  // namespace
+
+std::expected<void, Error> Journal::chunks(
+    const std::function<void(std::string_view)>& piece) const {
+  auto fd = open_for_read(file_);
+  if (!fd) return std::unexpected(fd.error());
+  if (!*fd) return {};
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    const ssize_t n = ::read((*fd)->get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      break;  // what was read so far stands, as with a torn end
+      return {};  // what was read so far stands, as with a torn end
     }
-    if (n == 0) break;
-    std::string_view chunk(buf, static_cast<std::size_t>(n));
+    if (n == 0) return {};
+    piece(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
+}
+
+std::expected<std::vector<JournalLine>, Error> Journal::lines() const {
+  std::vector<JournalLine> out;
+  // Streamed: only the unfinished line is kept between reads.
+  std::string pending;
+  auto read = chunks([&](std::string_view chunk) {
     for (std::size_t nl; (nl = chunk.find('\n')) != std::string_view::npos;) {
       pending.append(chunk.substr(0, nl));
       take_line(pending, out);
@@ -249,7 +272,8 @@ std::expected<std::vector<JournalLine>, Error> Journal::lines() const {
       chunk.remove_prefix(nl + 1);
     }
     pending.append(chunk);
-  }
+  });
+  if (!read) return std::unexpected(read.error());
   if (!pending.empty()) take_line(pending, out);
   return out;
 }

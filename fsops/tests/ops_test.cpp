@@ -1,6 +1,7 @@
 #include "zelto_fsops/ops.hpp"
 
 #include "temp_dir.hpp"
+#include "trees.hpp"
 #include "zelto_fsops/op.hpp"
 
 #include <gtest/gtest.h>
@@ -15,43 +16,13 @@ namespace {
 
 using namespace zelto_fsops;
 using namespace zelto_fsops::ops;
+using zelto_fsops::testing::make_tree;
+using zelto_fsops::testing::manifest;
+using zelto_fsops::testing::present;
 using zelto_fsops::testing::read_file;
 using zelto_fsops::testing::TempDir;
 using zelto_fsops::testing::write_file;
 namespace fs = std::filesystem;
-
-bool present(const Path& p) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0;
-}
-
-// Type, size (files), mode and link text of everything below `root`, by relative path.
-std::set<std::string> manifest(const Path& root) {
-  std::set<std::string> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
-    const auto& e = *it;
-    struct stat st {};
-    ::lstat(e.path().c_str(), &st);
-    std::string row =
-        e.path().native().substr(root.native().size()) + " " + std::to_string(st.st_mode);
-    if (S_ISREG(st.st_mode)) row += " " + read_file(e.path());
-    if (S_ISLNK(st.st_mode)) row += " -> " + fs::read_symlink(e.path()).native();
-    out.insert(row);
-  }
-  return out;
-}
-
-void make_tree(const Path& root) {
-  write_file(root / "a.txt", "alpha");
-  write_file(root / "sub/b.bin", std::string(200000, 'b'));
-  write_file(root / "sub/zero", "");
-  fs::create_directories(root / "sub/empty");
-  fs::create_symlink("../a.txt", root / "sub/to-a");
-  fs::create_symlink("/nowhere/at/all", root / "dangling");
-  write_file(root / "odd \n name \xff", "odd");
-  ::chmod((root / "a.txt").c_str(), 0640);
-  ::chmod((root / "sub").c_str(), 0700);  // a private folder must not arrive open
-}
 
 TEST(Paths, HoldAndRenamedAndTemporaryNames) {
   EXPECT_EQ(hold_path("/Users/u/Downloads/film.mkv", "pln_x", 3).value(),
@@ -110,6 +81,9 @@ TEST(Removals, RefuseWhatTheyShouldNotTouch) {
   EXPECT_EQ(remove_link(t / "missing").error().code, ENOENT);
   EXPECT_FALSE(remove_link(t / "d"));
   EXPECT_TRUE(present(t / "d/inner"));
+  // Only a link goes: a file the user put where one stood stays.
+  EXPECT_EQ(remove_link(t / "f").error().message, "링크가 아닙니다: " + (t / "f").native());
+  EXPECT_EQ(read_file(t / "f"), "x");
 
   // A link inside a tree is removed, never followed.
   write_file(t / "outside/keep", "keep");
@@ -253,7 +227,11 @@ TEST(Restore, CompletesWithoutTouchingWhatIsThere) {
   EXPECT_EQ(read_file(t / "part/a.txt"), "changed");
   EXPECT_EQ(read_file(t / "part/sub/b.bin"), std::string(200000, 'b'));
   EXPECT_TRUE(present(t / "part/sub/empty"));
-  EXPECT_FALSE(present(t / "part/sub/to-a"));  // links are not brought back
+  EXPECT_EQ(fs::read_symlink(t / "part/sub/to-a"), Path("../a.txt"));
+  EXPECT_EQ(fs::read_symlink(t / "part/dangling"), Path("/nowhere/at/all"));
+  struct stat st {};
+  ASSERT_EQ(::lstat((t / "part/sub").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);  // a private folder comes back private
   EXPECT_FALSE(present(t / "part/sub/.zero.zelto-restore"));
 
   make_tree(t / "full2");

@@ -46,8 +46,12 @@ function installBridge() {
   window.__ZELTO__ = {
     invoke: (cmd, args) => {
       window.__calls.push([cmd, args]);
-      if (cmd === 'scan_after_change') return Promise.resolve({ ...structuredClone(view), updated_at: 1.8e9, cached: true });
+      // A refresh scans the open root afresh.
+      if (cmd === 'scan_folder' && window.__calls.filter(([c]) => c === 'scan_folder').length > 1) {
+        return Promise.resolve({ ...structuredClone(view), scanned_at: 1.8e9 });
+      }
       if (cmd === 'open_file') return Promise.resolve(null);
+      if (cmd === 'undo_plan') return Promise.resolve(3);
       return cmd in replies ? Promise.resolve(structuredClone(replies[cmd])) : cmd === 'window_theme' || cmd === 'ai_config' ? Promise.resolve(null) : Promise.reject({ code: 'err-generic', detail: cmd });
     },
     listen: (event, h) => {
@@ -91,9 +95,16 @@ test('a map of 10,000 folders draws bounded views; outside runs refresh it', asy
   // An outside client's run refreshes the map and says so; the player's failure offers the default app.
   const evil = '<img src=x onerror=alert(1)>';
   await page.evaluate((client) => window.__emit('mcp-ran', { client, done: 3, plan_id: 'p1', summary: 'games' }), evil);
-  await page.waitForFunction(() => window.__calls.some(([c]) => c === 'scan_after_change'));
+  await page.waitForFunction(() => window.__calls.filter(([c]) => c === 'scan_folder').length === 2);
+  assert.deepEqual(await page.evaluate(() => window.__calls.filter(([c]) => c === 'scan_folder')[1][1]), {
+    root: '/big', fresh: true, fast: false, network: true, peek: false,
+  });
   assert.equal(await page.textContent('#toast .toast-msg'), `${evil} tidied 3: games`);
-  await page.waitForSelector('.side-time span[title]');
+  // Its undo button undoes that plan.
+  await page.click('#toast .toast-act');
+  await page.waitForFunction(() => window.__calls.some(([c]) => c === 'undo_plan'));
+  assert.deepEqual(await page.evaluate(() => window.__calls.find(([c]) => c === 'undo_plan')[1]), { planId: 'p1' });
+  await page.waitForFunction(() => document.querySelector('.side-time')?.title.includes('2027'));
   await page.evaluate(() => window.__emit('play-ended', { code: 1, path: '/big/f1.txt' }));
   assert.equal(await page.textContent('#toast .toast-msg'), 'player failed');
   await page.click('#toast .toast-act');

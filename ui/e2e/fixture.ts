@@ -3,6 +3,7 @@
 import '../src/styles/theme.css';
 import '../src/styles/screens.css';
 import '../src/styles/layout.css';
+import '../src/styles/plans.css';
 import { withBusy } from '../src/busy';
 import { discChart } from '../src/disc';
 import { treemapView } from '../src/treemap';
@@ -11,6 +12,11 @@ import { insertSprite } from '../src/icons';
 import { setLanguage } from '../src/lang';
 import { bindPort } from '../src/port';
 import { emit, port } from '../src/preview';
+import { planReview } from '../src/planreview';
+import { openHistory } from '../src/history';
+import { openRelocate } from '../src/relocate';
+import { openRename } from '../src/renamedialog';
+import { startRecovery } from '../src/recover';
 import { wireBusy } from '../src/busy';
 import { text } from '../src/text';
 import { showError, showToast } from '../src/toast';
@@ -21,9 +27,28 @@ declare global {
   }
 }
 
-bindPort(port);
+// Every command the page sends and every reply it got, for the tests to read back;
+// `delays` holds, per command, how long each next reply is held back (a test makes an
+// older reply arrive last); `answers` replaces the simulated reply of a command.
+const calls: [string, unknown][] = [];
+const answered: string[] = [];
+const delays: Record<string, number[]> = {};
+const answers: Record<string, unknown> = {};
+bindPort({
+  ...port,
+  invoke: async (cmd, args) => {
+    calls.push([cmd, structuredClone(args)]);
+    const ms = delays[cmd]?.shift() ?? 0;
+    if (ms) await new Promise((r) => setTimeout(r, ms));
+    try {
+      return cmd in answers ? structuredClone(answers[cmd]) : await port.invoke(cmd, args);
+    } finally {
+      answered.push(cmd);
+    }
+  },
+});
 insertSprite();
 wireDialog();
 await wireBusy();
 await setLanguage('en');
-window.zt = { showToast, showError, openDialog, closeButton, withBusy, emit, text, discChart, treemapView, ready: true };
+window.zt = { showToast, showError, openDialog, closeButton, withBusy, emit, text, discChart, treemapView, planReview, openRelocate, openRename, openHistory, startRecovery, calls, answered, delays, answers, ready: true };

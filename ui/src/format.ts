@@ -86,3 +86,10 @@ export function parentPath(path: string): string {
   if (/^[A-Za-z]:$/.test(before)) return `${before}\\`;
   return before || trimmed.slice(0, at + 1);
 }
+
+/** The path of the item named `name` beside `path`, with the path's own separator. */
+export function siblingPath(path: string, name: string): string {
+  const parent = parentPath(path);
+  const sep = path.includes('\\') && !path.includes('/') ? '\\' : '/';
+  return parent.endsWith(sep) ? parent + name : parent + sep + name;
+}

@@ -3,6 +3,7 @@ import './styles/fonts.css';
 import './styles/theme.css';
 import './styles/screens.css';
 import './styles/layout.css';
+import './styles/plans.css';
 import './styles/viewer.css';
 import { askPrompt } from './ask';
 import { wireBusy } from './busy';
@@ -19,6 +20,10 @@ import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
 import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
 import { wireMotion } from './motion';
 import { notReady } from './pending';
+import { openHistory } from './history';
+import { undoPlan } from './planreview';
+import { startRecovery } from './recover';
+import { openRelocate } from './relocate';
 import { openSettings } from './settings';
 import { photoViewer } from './photo';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
@@ -81,14 +86,17 @@ function wireUpdateNotice(): Promise<unknown> {
 function wireOutsideEvents(): Promise<unknown> {
   return Promise.all([
     listen('mcp-ran', (payload) => {
-      const p = (payload ?? {}) as { client?: unknown; done?: unknown; summary?: unknown; undone?: unknown };
+      const p = (payload ?? {}) as { client?: unknown; done?: unknown; plan_id?: unknown; summary?: unknown; undone?: unknown };
       void refreshAfterChange();
       if (p.undone !== undefined) {
         showToast(textWith('mcp-undone', { client: p.client, count: p.undone }));
         return;
       }
-      // Undoing a plan comes with the plan screens.
-      showToast(textWith('mcp-ran', { client: p.client, count: p.done, summary: p.summary }), { label: text('undo'), run: notReady });
+      const planId = typeof p.plan_id === 'string' ? p.plan_id : '';
+      showToast(textWith('mcp-ran', { client: p.client, count: p.done, summary: p.summary }), {
+        label: text('undo'),
+        run: () => void undoPlan(planId),
+      });
     }),
     listen('play-ended', (payload) => {
       const p = (payload ?? {}) as { code?: unknown; path?: unknown };
@@ -120,6 +128,9 @@ async function start(): Promise<void> {
 
   wireDialog();
   await wireBusy();
+  // Unfinished work is asked about once; its dialog waits for the texts.
+  let textsLoaded: () => void = () => {};
+  void startRecovery(new Promise<void>((r) => (textsLoaded = r)));
   wireHome({ scanRoot, openFolder, hasMap: () => !!appState.scan, showView });
   wireWorkspace({ openFolder, scanRoot, openSettings });
   screens.onLanguage.push(() => {
@@ -143,6 +154,7 @@ async function start(): Promise<void> {
   }
 
   await setLanguage(params?.get('lang') ?? null);
+  textsLoaded();
   if (drivesError) showError(drivesError);
 
   if (appState.info?.downloads && root) root.value = appState.info.downloads;
@@ -168,6 +180,12 @@ async function runDemo(demo: string): Promise<void> {
   else if (demo === 'map-dir') viewState.mapBy = 'dir';
   else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
   renderWorkspace();
+  if (demo === 'history') await openHistory();
+  if (demo === 'relocate') {
+    const cat = appState.scan?.categories[0];
+    const folder = cat?.top[0];
+    if (cat && folder) openRelocate(folder, cat.hint);
+  }
   if (demo === 'photos') {
     const { sampleMedia } = await import('./sample');
     photoViewer(sampleMedia(first, 'image', Math.floor(Date.now() / 1000), 3000), 0);

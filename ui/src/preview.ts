@@ -4,6 +4,7 @@ import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
 import { baseName } from './format';
+import { planCommands } from './previewplans';
 import { SAMPLE_GAME, sampleFacts, sampleListing, sampleMedia, sampleSubtitles, sampleText, sampleView, unknownView } from './sample';
 import type { ScanView } from './view';
 
@@ -476,6 +477,7 @@ const COMMANDS: Record<string, Handler> = {
   update_apply: () => null,
   open_site: () => null,
   system_open: () => null,
+  ...planCommands({ emit, lastView: () => state.lastView, now }),
 };
 
 export async function invoke(cmd: string, args: Args = {}): Promise<unknown> {

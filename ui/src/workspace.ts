@@ -3,14 +3,17 @@
 import { aiReady } from './aicard';
 import { wireAsk } from './ask';
 import { discChart, sizeCentre, type DiscItem } from './disc';
-import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath } from './format';
+import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath, siblingPath } from './format';
 import { driveMarkup, driveOf } from './home';
 import { codecNames } from './codecs';
 import { icon } from './icons';
 import { openMediaEntry, openMediaFolder, playInPlayer } from './media';
 import { crumbsOf } from './nav';
+import { openHistory } from './history';
 import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
+import { openRelocate } from './relocate';
+import { openRename } from './renamedialog';
 import { categorySegments, folderSegments } from './segments';
 import { appState } from './state';
 import { nextSort, tableRows, type TableFilter } from './tables';
@@ -903,9 +906,19 @@ export async function showFileDetail(path: string): Promise<void> {
   }
 }
 
+/** The listing on screen that holds `path`, and its entry there. */
+function listedEntry(path: string): { listing: FolderListing; entry: Entry } | null {
+  for (const listing of [viewState.listing, viewState.insList]) {
+    const entry = listing?.entries.find((x) => x.path === path);
+    if (listing && entry) return { listing, entry };
+  }
+  return null;
+}
+
 export function openEntry(path: string): void {
-  const listing = [viewState.listing, viewState.insList].find((l) => l?.entries.some((e) => e.path === path));
-  const e = listing?.entries.find((x) => x.path === path);
+  const found = listedEntry(path);
+  const listing = found?.listing;
+  const e = found?.entry;
   if (e?.is_dir) {
     navigateTo(path);
     return;
@@ -964,8 +977,14 @@ function runFolderAction(act: string): void {
       viewState.view = 'list';
       renderWorkspace();
       return;
+    case 'relocate':
+      if (f && f.path !== view.root) openRelocate(f, categoryOf(view, f.path)?.hint ?? '');
+      return;
+    case 'rename':
+      if (f && f.path !== view.root) openRename(f.path, f.name);
+      return;
     default:
-      // Relocate, rename, reclassify, share, media, presets, clue fixes, import and the system report.
+      // Reclassify, share, media, presets, clue fixes, import and the system report.
       notReady();
   }
 }
@@ -985,6 +1004,9 @@ function runFileAction(act: string): void {
       return;
     case 'copy':
       copyPath(path);
+      return;
+    case 'rename':
+      openRename(path, listedEntry(path)?.entry.name ?? baseName(path), (name) => void showFileDetail(siblingPath(path, name)));
       return;
     case 'mpv':
       void playInPlayer(path);
@@ -1165,6 +1187,7 @@ export function wireWorkspace(given: WorkActions): void {
     if (!b) return;
     if (b.id === 'settingsBtn') actions.openSettings('general');
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
+    else if (b.id === 'historyBtn') void openHistory();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {

@@ -2,18 +2,22 @@
 // mutable part sits behind its own lock; no operation here holds two of them at once.
 #pragma once
 
+#include "zelto_desktop_lib/api_error.hpp"
 #include "zelto_desktop_lib/cache/scan_cache.hpp"
 #include "zelto_desktop_lib/guarded.hpp"
 #include "zelto_desktop_lib/plans/ids.hpp"
+#include "zelto_desktop_lib/plans/running.hpp"
 #include "zelto_desktop_lib/rules/records.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
 #include "zelto_desktop_lib/watch_channel.hpp"
 
+#include <zelto_fsops/executor.hpp>
 #include <zelto_scan/tree.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -79,6 +83,8 @@ class AppState {
   std::uint64_t start_dup_search() { return dup_turn.fetch_add(1) + 1; }
   bool dup_cancelled(std::uint64_t token) const { return dup_turn.load() != token; }
   void cancel_dup() { dup_turn.fetch_add(1); }
+  // Plan runs and whole-plan undos in progress; no update is installed while it is not 0.
+  std::atomic<std::uint64_t> busy{0};
 
   // ---- locks without data --------------------------------------------------------------
   std::mutex scan_lock;          // one walk at a time
@@ -86,6 +92,11 @@ class AppState {
   std::mutex schedule_lock;      // around every read-modify-write of schedules.json
   std::mutex rules_save_lock;    // keeps rules.json and the held rule set in step
   std::mutex subtitle_map_lock;  // around every read-modify-write of subtitle-map.json
+  std::mutex plan_notes_lock;    // around every read-modify-write of plan-notes.json
+  std::mutex emptied_lock;       // around every read-modify-write of emptied.json
+
+  // Plans being run, undone or recovered right now.
+  plans::RunningPlans running_plans;
 
   // ---- guarded parts -------------------------------------------------------------------
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if
@@ -123,6 +134,11 @@ class AppState {
   // The bytes of a path: the open view's figure when it has a row for it, else measured on
   // disk (a broken view lock counts as no view).
   std::uint64_t size_of(const std::filesystem::path& path);
+
+  // A new executor over journal/journal.jsonl in the data folder (the folder created 0700
+  // when missing); its pre-flight check protects the data folder. Fails as "err-generic"
+  // with the engine's journal text when the folder cannot be made.
+  std::expected<zelto_fsops::Executor, ApiError> executor() const;
 
   // A plan identifier no other plan of this process has.
   std::string new_plan_id() { return plan_ids_.next(); }

@@ -21,6 +21,10 @@ bool ascii_iequal(std::string_view a, std::string_view b);
 // Unicode scalar values in UTF-8 text (each invalid byte counts as one).
 std::size_t char_count(std::string_view text);
 
+// The text in double quotation marks with backslash escapes, as error texts that name a
+// value show it: \" \\ \n \r \t \0; other characters that do not print, and marks that
+// extend the one before, as \u{hex}; each byte of a sequence that is not UTF-8 as \xHH.
+std::string debug_quoted(std::string_view bytes);
 // The code point at `at`, which moves past it; an invalid byte reads as U+FFFD and counts
 // as one. `at` must lie inside the text.
 char32_t next_char(std::string_view text, std::size_t& at);

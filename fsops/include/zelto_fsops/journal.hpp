@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,10 @@ std::expected<std::string, std::string> encode(const JournalLine& line);
 // UTF-8 are skipped one by one, and a torn last line is skipped.
 std::vector<JournalLine> parse_lines(std::string_view text);
 
+// One line of journal text (without its "\n") read in full; none for a line that
+// parse_lines skips.
+std::optional<JournalLine> decode_line(std::string_view line);
+
 inline constexpr std::string_view kFileName = "journal.jsonl";
 
 class Journal {
@@ -84,6 +89,10 @@ class Journal {
   // Every valid line, in file order; a missing file has none. A file that cannot be
   // opened, or is not a regular file, is an error.
   std::expected<std::vector<JournalLine>, Error> lines() const;
+
+  // Hands the file's bytes to `piece` in order, in pieces of any size; a missing file
+  // hands none. Errors as lines().
+  std::expected<void, Error> chunks(const std::function<void(std::string_view)>& piece) const;
 
   // The steps of a plan that are finished and not undone, each by its last ("done")
   // line, by step number.

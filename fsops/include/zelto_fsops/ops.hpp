@@ -27,6 +27,10 @@ using Digest = zelto_base::blake3::Digest;
 // A plan id that could not be a single folder name (not ^[A-Za-z0-9_-]{1,128}$) is refused.
 std::expected<Path, Error> hold_path(const Path& src, std::string_view plan_id, std::uint64_t seq);
 
+// The path joined to the process's current folder when relative, without resolving links;
+// the empty path fails with "cannot make an empty path absolute".
+std::expected<Path, Error> absolute(const Path& p);
+
 // p with its last name replaced by ".{name}.zelto-case" / ".{name}.zelto-restore".
 Path case_temp(const Path& p);
 Path restore_temp(const Path& p);
@@ -52,6 +56,8 @@ void missing_parents(const Path& folder, std::vector<Path>& made);
 void remove_made(const std::vector<Path>& made);
 
 Result remove_empty_dir(const Path& p);
+// Unlinks a symbolic link; anything else there (a file or folder the user put in its place)
+// fails with "링크가 아닙니다: {}" and stays.
 Result remove_link(const Path& p);
 // A folder with everything in it (links removed, never followed); anything else unlinked.
 Result remove_tree(const Path& p);
@@ -118,9 +124,15 @@ VerifyOutcome move_path(const Path& src, const Path& dst);
 // The error of an outcome that is not equal: "검증 실패: {}" for a differing copy.
 Error verify_error(const VerifyOutcome& outcome);
 
+// True when the trees at a and b hold the same entries: the same names and types, links
+// with the same text, files with the same size and BLAKE3 digest (links never followed).
+// Anything that cannot be read counts as a difference.
+bool same_tree(const Path& a, const Path& b);
+
 // Completes the partial tree at `to` from the complete one at `from`, file by file,
 // leaving what is at `to` untouched: each missing file is copied to restore_temp, compared
-// by digest and only then renamed into place.
+// by digest and only then renamed into place; missing links are made again with the same
+// text, and missing folders get their originals' modes and times.
 Result restore_verified(const Path& from, const Path& to);
 
 }  // namespace zelto_fsops::ops

@@ -226,17 +226,28 @@ Result restore_verified(const Path& from, const Path& to) {
     Path to;
   };
   std::vector<Item> stack{{from, to}};
+  // Folders this restore made, with their originals' metadata: given their modes and
+  // times once filled, as a copy does, so a private folder does not come back open.
+  std::vector<std::pair<Path, files::Meta>> made;
   zelto_platform::DirReader reader;
   while (!stack.empty()) {
     const Item item = std::move(stack.back());
     stack.pop_back();
     const auto m = files::lstat(item.from);
     if (!m) return std::unexpected(sys(m.error()));
-    if (m->type == files::Type::link) continue;  // links are not brought back
     const auto there = files::lstat(item.to);
+    if (m->type == files::Type::link) {
+      // A move removes the links it copied before their folders: one stopped in between
+      // must not come back without them.
+      if (!there) {
+        if (auto r = copy_link(item.from, item.to); !r) return r;
+      }
+      continue;
+    }
     if (m->type == files::Type::folder) {
       if (!there) {
         if (auto r = files::make_dir(item.to, 0777); !r) return std::unexpected(sys(r.error()));
+        made.emplace_back(item.to, *m);
       } else if (there->type != files::Type::folder) {
         return std::unexpected(Error::other("폴더 자리에 다른 것이 있습니다: " + display(item.to)));
       }
@@ -270,6 +281,11 @@ Result restore_verified(const Path& from, const Path& to) {
       return std::unexpected(sys(r.error()));
     }
     if (auto r = sync_one(parent_of(item.to).value_or(Path("."))); !r) return r;
+  }
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    if (auto r = files::set_mode_and_times(it->first, it->second); !r) {
+      return std::unexpected(sys(r.error()));
+    }
   }
   return {};
 }

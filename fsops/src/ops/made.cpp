@@ -51,7 +51,11 @@ Result remove_empty_dir(const Path& p) {
 
 Result remove_link(const Path& p) {
   if (auto e = nul_in({&p})) return std::unexpected(*e);
-  if (const auto m = files::lstat(p); !m) return std::unexpected(sys(m.error()));
+  const auto m = files::lstat(p);
+  if (!m) return std::unexpected(sys(m.error()));
+  if (m->type != files::Type::link) {
+    return std::unexpected(Error::other("링크가 아닙니다: " + display(p)));
+  }
   if (auto r = files::unlink(p); !r) return std::unexpected(sys(r.error()));
   return {};
 }

@@ -86,6 +86,15 @@ std::expected<Path, Error> hold_path(const Path& src, std::string_view plan_id, 
   return Path(parts::join(out, name ? *name : std::string_view()));
 }
 
+std::expected<Path, Error> absolute(const Path& p) {
+  if (p.empty()) return std::unexpected(Error::other("cannot make an empty path absolute"));
+  if (p.is_absolute()) return p;
+  std::error_code ec;
+  Path here = std::filesystem::current_path(ec);
+  if (ec) return std::unexpected(sys(ec.value()));
+  return Path(parts::join(here.native(), p.native()));
+}
+
 Path case_temp(const Path& p) {
   return sibling_named(p, ".", ".zelto-case");
 }

@@ -1,0 +1,17 @@
+# The kill harness: plans run by zelto-invoke in a child killed with SIGKILL mid-way, then
+# recovered and undone (also serves bench/fsops/crash).
+add_executable(zelto-kill-harness tests/crash/kill_harness.cpp tests/crash/child.cpp
+                                  tests/crash/fixture.cpp)
+target_link_libraries(zelto-kill-harness PRIVATE zelto_desktop_lib)
+zelto_warnings(zelto-kill-harness)
+# Two tests, so that they run side by side: kills at random moments, and at every call of
+# each mutating system call of a few steps.
+add_test(NAME fsops.kill_random
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/kill_test.sh $<TARGET_FILE:zelto-kill-harness>
+                 $<TARGET_FILE:zelto-invoke> --kills 100)
+add_test(NAME fsops.kill_syscalls
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/kill_test.sh $<TARGET_FILE:zelto-kill-harness>
+                 $<TARGET_FILE:zelto-invoke> --kills 0 --strace some)
+
+add_test(NAME cli.plans COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/plans_cli_test.sh
+                                $<TARGET_FILE:zelto-invoke>)

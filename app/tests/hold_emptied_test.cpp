@@ -1,0 +1,110 @@
+#include "zelto_desktop_lib/hold/emptied.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zelto_desktop_lib;
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/zelto-emptied-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Emptied, ReadsOnlyAnArrayOfStrings) {
+  struct Case {
+    const char* text;
+    std::set<std::string> ids;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"(["pln_b","pln_a","pln_b"])", {"pln_a", "pln_b"}},
+           {" \t\r\n[\"pln_a\"]\r\n", {"pln_a"}},
+           {"[]", {}},
+           {R"({"pln_a":1})", {}},
+           {R"(["pln_a",1])", {}},
+           {R"(["pln_a"] x)", {}},
+           {R"(["pln_a")", {}},
+           {"", {}},
+       }) {
+    TempDir t;
+    std::ofstream(t.path() / "emptied.json") << c.text;
+    EXPECT_EQ(hold::load_emptied(t.path()), c.ids) << c.text;
+  }
+  TempDir t;
+  EXPECT_TRUE(hold::load_emptied(t.path()).empty());
+  ASSERT_EQ(::mkfifo((t.path() / "emptied.json").c_str(), 0600), 0);
+  EXPECT_TRUE(hold::load_emptied(t.path()).empty());  // never waits on a FIFO
+}
+
+TEST(Emptied, MarkingAddsSortedAndOnlyGrows) {
+  TempDir t;
+  AppState state(t.path() / "data");
+  const fs::path store = t.path() / "data/emptied.json";
+  ASSERT_TRUE(hold::mark_emptied(state, {}));
+  EXPECT_FALSE(fs::exists(t.path() / "data"));  // nothing to record, nothing touched
+  ASSERT_TRUE(hold::mark_emptied(state, {"pln_b", "pln_a"}));
+  EXPECT_EQ(read(store), R"(["pln_a","pln_b"])");
+  struct stat st {};
+  ASSERT_EQ(::stat(store.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(hold::mark_emptied(state, {"pln_a"}));
+  EXPECT_EQ(read(store), R"(["pln_a","pln_b"])");
+  ASSERT_TRUE(hold::mark_emptied(state, {"Pln_c", "pln_\"q"}));
+  EXPECT_EQ(read(store), R"(["Pln_c","pln_\"q","pln_a","pln_b"])");
+}
+
+// A store that cannot be read is kept for the user, and the new one starts afresh.
+TEST(Emptied, AnUnreadableStoreIsKeptAside) {
+  TempDir t;
+  AppState state(t.path());
+  std::ofstream(t.path() / "emptied.json") << R"({"pln_old":true})";
+  ASSERT_TRUE(hold::mark_emptied(state, {"pln_new"}));
+  EXPECT_EQ(read(t.path() / "emptied.json"), R"(["pln_new"])");
+  EXPECT_EQ(read(t.path() / "emptied.json.bad"), R"({"pln_old":true})");
+}
+
+// Emptying commands running at once each add their plans; none is lost to another's write.
+TEST(Emptied, ConcurrentMarksAllLand) {
+  TempDir t;
+  AppState state(t.path());
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; ++i) {
+    threads.emplace_back([&state, i] {
+      for (int k = 0; k < 5; ++k) {
+        ASSERT_TRUE(
+            hold::mark_emptied(state, {"pln_" + std::to_string(i) + "_" + std::to_string(k)}));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(hold::load_emptied(t.path()).size(), 80u);
+  for (const auto& e : fs::directory_iterator(t.path())) {
+    EXPECT_TRUE(e.path().filename() == "emptied.json" || e.path().filename() == "scan-cache")
+        << e.path();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Kills plan runs with SIGKILL at random moments and at system calls, then recovers and undoes
+# them (zelto-kill-harness). The work lives on two tmpfs mounted in a private mount namespace,
+# so a move between them crosses file systems and nothing outlives the test:
+#   kill_test.sh HARNESS INVOKE [HARNESS OPTIONS...]
+# Without any way to mount (neither root nor user namespaces), everything stays on one volume.
+set -uo pipefail
+harness="$(realpath "$1")"
+invoke="$(realpath "$2")"
+shift 2
+options=("$@")
+work="$(mktemp -d /tmp/zelto-kill-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/near" "$work/far"
+
+inner='mount -t tmpfs -o size=1g zelto-near "$1/near" && mount -t tmpfs -o size=1g zelto-far "$1/far" &&
+  shift && exec "$@"'
+run_on_two() {  # run_on_two UNSHARE_OPTIONS...
+  unshare "$@" --mount --propagation private bash -c "$inner" inner "$work" \
+    "$harness" --invoke "$invoke" --near "$work/near" --far "$work/far" "${options[@]}"
+}
+if unshare --mount --propagation private true 2>/dev/null; then
+  run_on_two
+elif unshare --map-root-user --mount --propagation private true 2>/dev/null; then
+  run_on_two --map-root-user
+else
+  echo "note: no second file system can be mounted here; every move stays on one volume"
+  "$harness" --invoke "$invoke" --near "$work/near" "${options[@]}"
+fi

@@ -1,0 +1,196 @@
+// The simulated back end's plans: previews through a small stand-in for the pre-flight
+// check, runs with their progress events, and the work history they leave.
+import type { ApiError } from './bridge';
+import { baseName } from './format';
+import type { HistoryItem } from './history';
+import type { CheckIssue, OpView, PlanView } from './opline';
+import type { ScanView } from './view';
+
+type Args = Record<string, unknown>;
+type Handler = (args: Args) => unknown | Promise<unknown>;
+
+interface PlanOp {
+  op: string;
+  mode?: string;
+  src: string;
+  dst?: string;
+  new_name?: string;
+  hold?: string;
+  target?: string;
+}
+
+interface Plan {
+  plan_id: string;
+  summary: string;
+  ops: PlanOp[];
+}
+
+export interface PlanContext {
+  emit(event: string, payload: unknown): void;
+  lastView(): ScanView | null;
+  now(): number;
+}
+
+const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
+
+function fail(code: string, detail = ''): never {
+  throw { code, detail } satisfies ApiError;
+}
+
+// The sample removable drive, whose file system takes no links.
+const NO_LINKS = /^e:/i;
+const BAD_NAME = /[\\/:*?"<>|]/;
+
+function sepOf(path: string): string {
+  return path.includes('\\') ? '\\' : '/';
+}
+
+function joinPath(dir: string, name: string): string {
+  const sep = sepOf(dir);
+  return dir.endsWith(sep) ? dir + name : dir + sep + name;
+}
+
+function siblingOf(src: string, name: string): string {
+  const sep = sepOf(src);
+  const trimmed = src.replace(/[\\/]+$/, '');
+  const at = trimmed.lastIndexOf(sep);
+  return at < 0 ? name : trimmed.slice(0, at + 1) + name;
+}
+
+function opView(index: number, op: PlanOp, bytes: number): OpView {
+  if (op.op === 'rename') {
+    return { index, kind: 'rename', mode: null, src: op.src, dst: siblingOf(op.src, op.new_name ?? ''), bytes };
+  }
+  if (op.op === 'replace_with_link') {
+    return { index, kind: 'replace_with_link', mode: null, src: op.src, dst: op.target ?? '', bytes };
+  }
+  return { index, kind: 'relocate', mode: op.mode ?? 'move', src: op.src, dst: op.dst ?? '', bytes };
+}
+
+/** Where the operation would make a link, if it makes one. */
+function linkAt(op: PlanOp): string | null {
+  if (op.op !== 'relocate') return null;
+  if (op.mode === 'link_only') return op.dst ?? null;
+  if (op.mode === 'move_and_link' || op.mode === 'copy_verify_and_link') return op.src;
+  return null;
+}
+
+function check(ops: PlanOp[]): CheckIssue[] {
+  const issues: CheckIssue[] = [];
+  ops.forEach((op, i) => {
+    if (op.op === 'rename' && BAD_NAME.test(op.new_name ?? '')) {
+      issues.push({ op_index: i, kind: 'invalid_name', path: siblingOf(op.src, op.new_name ?? '') });
+    }
+    const link = linkAt(op);
+    if (link && NO_LINKS.test(link)) issues.push({ op_index: i, kind: 'links_unsupported', path: link });
+  });
+  return issues;
+}
+
+function sizeIn(view: ScanView | null, path: string): number {
+  if (!view) return 0;
+  const row = [...view.categories.flatMap((c) => c.top), ...view.mixed].find((f) => f.path === path);
+  return row?.total_bytes ?? 0;
+}
+
+function sampleHistory(now: number): HistoryItem[] {
+  const op = (src: string, dst: string, mode: string): OpView => ({ index: 0, kind: 'relocate', mode, src, dst, bytes: 0 });
+  return [
+    {
+      plan_id: 'pln_18c4f1a9e20',
+      at: now - 3 * 3600,
+      ops: 4,
+      first: op('C:\\Games\\Epic\\Fortnite', 'D:\\Games\\Fortnite', 'move_and_link'),
+      can_undo: true,
+      emptied: false,
+      source: 'mcp',
+      client: 'Claude Code',
+      summary: 'Move idle games to D:',
+    },
+    {
+      plan_id: 'pln_18c2b07d410',
+      at: now - 2 * 86400,
+      ops: 1,
+      first: op('C:\\Downloads\\Installers', 'D:\\Archive\\Installers', 'move'),
+      can_undo: true,
+      emptied: false,
+      source: null,
+      client: null,
+      summary: null,
+    },
+    {
+      plan_id: 'pln_18bd6e2c980',
+      at: now - 9 * 86400,
+      ops: 12,
+      first: op('C:\\Pictures\\DCIM 2019-2024', 'D:\\Photos\\DCIM 2019-2024', 'copy_verify'),
+      can_undo: false,
+      emptied: true,
+      source: null,
+      client: null,
+      summary: null,
+    },
+  ];
+}
+
+/** The plan commands of the simulated back end over one history kept for the page's life. */
+export function planCommands(ctx: PlanContext): Record<string, Handler> {
+  const history = sampleHistory(ctx.now());
+  let ids = 0;
+  const newId = () => `pln_${Date.now().toString(16)}${++ids > 1 ? `-${ids}` : ''}`;
+
+  const preview = (op: PlanOp, bytes: number): PlanView => {
+    const plan = { plan_id: newId(), summary: '', ops: [op] };
+    return { plan, ops: [opView(0, op, bytes)], issues: check(plan.ops), total_bytes: bytes };
+  };
+
+  return {
+    preview_relocate: ({ src, dstDir, mode }) => {
+      const from = String(src ?? '');
+      const name = baseName(from);
+      if (!from || !name) fail('issue-source-missing', from);
+      const op: PlanOp = { op: 'relocate', mode: String(mode ?? 'move'), src: from, dst: joinPath(String(dstDir ?? ''), name) };
+      return preview(op, sizeIn(ctx.lastView(), from));
+    },
+    preview_rename: ({ src, newName }) => preview({ op: 'rename', src: String(src ?? ''), new_name: String(newName ?? '').trim() }, 0),
+    run_plan: async ({ plan }) => {
+      const p = plan as Plan | undefined;
+      if (!p || typeof p.plan_id !== 'string' || !Array.isArray(p.ops)) fail('err-generic', 'plan');
+      const total = p.ops.length;
+      if (total > 10) {
+        ctx.emit('work-progress', { stage: 'check', done: 0, total, name: '' });
+        await sleep(600);
+        const steps = Math.min(60, total);
+        for (let s = 0; s < steps; s += 1) {
+          const i = Math.min(total - 1, Math.floor((s * total) / steps));
+          ctx.emit('work-progress', { stage: 'run', done: i, total, name: baseName(p.ops[i].src ?? '') });
+          await sleep(90);
+        }
+        ctx.emit('work-progress', { stage: 'end', done: 0, total: 0, name: '' });
+      }
+      await sleep(300);
+      if (total > 0) {
+        history.unshift({
+          plan_id: p.plan_id,
+          at: ctx.now(),
+          ops: total,
+          first: opView(0, p.ops[0], 0),
+          can_undo: true,
+          emptied: false,
+          source: null,
+          client: null,
+          summary: null,
+        });
+      }
+      return { plan_id: p.plan_id, done: total };
+    },
+    undo_plan: ({ planId }) => {
+      const item = history.find((h) => h.plan_id === planId && h.can_undo);
+      if (!item) fail('err-generic', `되돌릴 작업이 없습니다: ${String(planId ?? '')}`);
+      item.can_undo = false;
+      return item.ops;
+    },
+    history: () => history.slice(0, 50),
+    history_ops: () => [],
+    recover_list: () => [],
+  };
+}
