@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace zelto_ai::tidy {
 
@@ -49,6 +50,85 @@ bool hash_like(std::string_view stem) {
     return hex_digit(c) || c == ' ' || c == '(' || c == ')' || c == '-' || c == '_';
   });
 }
+
+constexpr std::array<std::string_view, 22> kImageWords{
+    "이미지", "사진", "그림",   "스크린샷", "캡처",    "jpg",        "jpeg", "png",
+    "gif",    "webp", "image",  "photo",    "picture", "screenshot", "画像", "写真",
+    "图片",   "照片", "imagen", "imagem",   "foto",    "bild"};
+constexpr std::array<std::string_view, 30> kOtherWords{
+    "동영상",     "영상",   "비디오",   "문서",    "압축",     "설치",      "음악",  "모든 파일",
+    "파일 전부",  "video",  "document", "pdf",     "zip",      "installer", "music", "all files",
+    "every file", "動画",   "文書",     "音楽",    "视频",     "文档",      "音乐",  "vídeo",
+    "documento",  "música", "vidéo",    "musique", "dokument", "musik"};
+
+template <std::size_t N>
+bool names_any(std::string_view text, const std::array<std::string_view, N>& words) {
+  return std::any_of(words.begin(), words.end(),
+                     [&](std::string_view w) { return text.find(w) != std::string_view::npos; });
+}
+
+// The stem of a file name as name keys read it: without the part after its last "." when
+// that dot is not the first character.
+std::pair<std::string_view, std::string_view> stem_and_ext(std::string_view name) {
+  if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
+    return {name.substr(0, dot), name.substr(dot)};
+  }
+  return {name, {}};
+}
+
+std::string numbered(std::string_view stem, std::string_view ext, unsigned n) {
+  std::string out(stem);
+  out += " (" + std::to_string(n) + ")";
+  out += ext;
+  return out;
+}
+
+// One file on its way to a shelf.
+struct Loose {
+  const presets::FileFact* fact;
+  std::string name;      // the file name, UTF-8
+  std::string name_low;  // its lower case, the order of files by name
+  std::string key_low;   // the lower-cased name start; empty without one
+  std::string key;       // as this file spells it
+};
+
+class Planner {
+ public:
+  explicit Planner(const Disk& disk) : disk_(disk) {}
+
+  // The folder `name` inside `parent`, numbered when the disk holds a non-folder there.
+  zelto_fsops::Path folder(const zelto_fsops::Path& parent, std::string_view name) {
+    for (unsigned n = 1;; ++n) {
+      const std::string tried = n == 1 ? std::string(name) : numbered(name, {}, n);
+      zelto_fsops::Path p = parent / tried;
+      if (files_.count(zelto_base::path_parts::same_key(p.native())) != 0) continue;
+      if (exists(p) && !is_folder(p)) continue;
+      folders_.insert(zelto_base::path_parts::same_key(p.native()));
+      return p;
+    }
+  }
+
+  // The file `name` inside `folder`, numbered when the place is taken.
+  zelto_fsops::Path file(const zelto_fsops::Path& dir, std::string_view name) {
+    const auto [stem, ext] = stem_and_ext(name);
+    for (unsigned n = 1;; ++n) {
+      const std::string tried = n == 1 ? std::string(name) : numbered(stem, ext, n);
+      zelto_fsops::Path p = dir / tried;
+      const std::string key = zelto_base::path_parts::same_key(p.native());
+      if (files_.count(key) != 0 || folders_.count(key) != 0 || exists(p)) continue;
+      files_.insert(key);
+      return p;
+    }
+  }
+
+ private:
+  bool exists(const zelto_fsops::Path& p) const { return disk_.exists && disk_.exists(p); }
+  bool is_folder(const zelto_fsops::Path& p) const { return disk_.is_folder && disk_.is_folder(p); }
+
+  const Disk& disk_;
+  std::set<std::string> files_;    // planned destinations
+  std::set<std::string> folders_;  // planned shelf and group folders
+};
 
 }  // namespace
 
@@ -106,6 +186,74 @@ std::vector<ShelfSummary> summary(const std::vector<presets::FileFact>& loose) {
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     if (entry.starts.size() > 12) entry.starts.resize(12);
     out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+bool asks_images_only(std::string_view request) {
+  const std::string low = zelto_base::text::lower(request);
+  return names_any(low, kImageWords) && !names_any(low, kOtherWords);
+}
+
+std::vector<presets::Candidate> candidates(const zelto_fsops::Path& root,
+                                           const std::vector<presets::FileFact>& loose,
+                                           bool images_only,
+                                           const std::map<std::string, std::string>& shelf_names,
+                                           const Disk& disk) {
+  std::vector<presets::Candidate> out;
+  Planner plan(disk);
+  for (const std::string_view shelf : kShelves) {
+    if (out.size() >= kMaxMoves) break;
+    if (images_only && shelf != "images") continue;
+    std::vector<Loose> files;
+    std::map<std::string, std::size_t> starts;
+    for (const auto& f : loose) {
+      if (shelf_of(f.kind) != shelf) continue;
+      const auto name = zelto_base::path_parts::file_name(f.path.native());
+      // A name that cannot be written as text cannot be moved by name.
+      if (!name || !zelto_base::path_text::is_utf8(*name)) continue;
+      Loose l{&f, std::string(*name), zelto_base::text::lower(*name), {}, {}};
+      if (auto key = name_key(*name)) {
+        l.key = std::move(*key);
+        l.key_low = zelto_base::text::lower(l.key);
+        ++starts[l.key_low];
+      }
+      files.push_back(std::move(l));
+    }
+    if (files.empty()) continue;
+    for (auto& l : files) {
+      if (!l.key_low.empty() && starts[l.key_low] < kGroupMin) l.key_low.clear();
+    }
+    std::stable_sort(files.begin(), files.end(), [](const Loose& a, const Loose& b) {
+      if (a.key_low.empty() != b.key_low.empty()) return !a.key_low.empty();
+      if (a.key_low != b.key_low) return a.key_low < b.key_low;
+      return a.name_low < b.name_low;
+    });
+
+    const auto named = shelf_names.find(std::string(shelf));
+    const zelto_fsops::Path shelf_dir =
+        plan.folder(root, named != shelf_names.end() ? std::string_view(named->second) : shelf);
+    std::string group_low;
+    zelto_fsops::Path group_dir;
+    for (const auto& l : files) {
+      if (out.size() >= kMaxMoves) break;
+      zelto_fsops::Path dir = shelf_dir;
+      if (!l.key_low.empty()) {
+        // Files of a group come together and by name, so the first one names the folder.
+        if (l.key_low != group_low) {
+          group_low = l.key_low;
+          group_dir = plan.folder(shelf_dir, l.key);
+        }
+        dir = group_dir;
+      }
+      presets::Candidate c;
+      c.folder = presets::FolderFact{l.fact->path, std::string(shelf), std::nullopt, l.fact->bytes,
+                                     zelto_fsops::Mode::Move};
+      c.src = l.fact->path;
+      c.dst = plan.file(dir, l.name);
+      c.mode = zelto_fsops::Mode::Move;
+      out.push_back(std::move(c));
+    }
   }
   return out;
 }

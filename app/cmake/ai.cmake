@@ -11,3 +11,13 @@ add_test(NAME cli.ai_ask
          COMMAND ${ZELTO_KEYRING_SESSION} python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/ai_ask_cli_test.py
                  $<TARGET_FILE:zelto-invoke> ${PROJECT_SOURCE_DIR}/testsupport/fake_http.py)
 set_tests_properties(cli.ai_ask PROPERTIES TIMEOUT 300)
+
+add_test(NAME cli.ai_judge
+         COMMAND ${ZELTO_KEYRING_SESSION} python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/ai_judge_cli_test.py
+                 $<TARGET_FILE:zelto-invoke> ${PROJECT_SOURCE_DIR}/testsupport/fake_http.py)
+set_tests_properties(cli.ai_judge PROPERTIES TIMEOUT 300)
+
+add_test(NAME cli.ai_all_drives
+         COMMAND ${ZELTO_KEYRING_SESSION} python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/ai_all_drives_cli_test.py
+                 $<TARGET_FILE:zelto-invoke> ${PROJECT_SOURCE_DIR}/testsupport/fake_http.py)
+set_tests_properties(cli.ai_all_drives PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

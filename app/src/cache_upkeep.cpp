@@ -3,6 +3,10 @@
 #include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/dispatch.hpp"
 
+#include <zelto_base/path_text.hpp>
+
+#include <algorithm>
+
 namespace zelto_desktop_lib {
 
 namespace cache {
@@ -21,21 +25,29 @@ settings::View prune_cache(AppState& state, const settings::Settings& s) {
 
 }  // namespace cache
 
-std::vector<DriveView> cached_drive_views(AppState& state) {
+bool is_drive_root(std::string_view root, const std::vector<zelto_scan::volumes::Volume>& volumes) {
+  if (cache::is_top(root)) return true;
+  const std::string key = zelto_base::path_text::key(root);
+  return std::any_of(volumes.begin(), volumes.end(),
+                     [&](const auto& v) { return zelto_base::path_text::key(v.mount) == key; });
+}
+
+std::vector<view::ScanView> cached_drive_views(AppState& state) {
   const std::uint64_t max_age = std::uint64_t{settings::load(state.data_dir()).cache_minutes} * 60;
-  std::vector<DriveView> out;
+  const auto volumes = zelto_scan::volumes::mounted();
+  std::vector<view::ScanView> out;
   auto c = state.cache.lock();
   c->load();
   const std::uint64_t now = state.now_seconds();
   std::vector<std::string> roots;
   for (const auto& e : c->entries()) {
-    if ((e.net || !cache::expired(false, e.scanned_at, max_age, now)) && cache::is_top(e.root)) {
+    if ((e.net || !cache::expired(false, e.scanned_at, max_age, now)) &&
+        is_drive_root(e.root, volumes)) {
       roots.push_back(e.root);
     }
   }
   for (const auto& root : roots) {
-    if (auto v = c->get(root, max_age, now))
-      out.push_back(DriveView{v->root, v->scanned_at, v->total_bytes});
+    if (auto v = c->get(root, max_age, now)) out.push_back(std::move(*v));
   }
   return out;
 }

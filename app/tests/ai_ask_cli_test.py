@@ -6,72 +6,27 @@ round by round. The scanned folder is .../home/zbuser and USER is zbuser.
     ai_ask_cli_test.py ZELTO_INVOKE FAKE_HTTP_PY
 """
 
-import importlib.util
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import threading
 
 invoke, fake_py = sys.argv[1], sys.argv[2]
-spec = importlib.util.spec_from_file_location("fake_http", fake_py)
-fake = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fake)
+sys.path.insert(0, os.path.dirname(os.path.abspath(fake_py)))
+import invoke_session as t  # noqa: E402
 
-passed = 0
-failed = 0
-
-
-def check(name, expected, actual):
-    global passed, failed
-    if expected == actual:
-        passed += 1
-    else:
-        failed += 1
-        print(f"FAIL {name}:\n  expected {expected!r}\n  got      {actual!r}")
-
-
-class Session:
-    """One zelto-invoke --session; each request waits for its own answer line."""
-
-    def __init__(self, data_dir, env):
-        self.proc = subprocess.Popen([invoke, "--data-dir", data_dir, "--session"],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                                     env=env)
-        self.next_id = 0
-
-    def call(self, cmd, args):
-        self.next_id += 1
-        self.proc.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args}) + "\n")
-        self.proc.stdin.flush()
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError(f"session ended while waiting for {cmd}")
-            msg = json.loads(line)
-            if msg.get("id") == self.next_id:
-                return msg
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(timeout=120)
-
+fake = t.load_fake(fake_py)
+check = t.Checks()
+write = t.write
+Session = t.Session
 
 work = tempfile.mkdtemp()
-server = fake.Server(("127.0.0.1", 0), fake.Handler)
-threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
-base = "http://127.0.0.1:%d" % server.server_address[1]
+base, server = t.serve(fake)
 try:
     home = os.path.join(work, "home")
     root = os.path.join(home, "zbuser")
     masked_root = os.path.join(home, "{USER}")
-
-    def write(path, size):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(b"z" * size)
 
     for i in range(6):
         write(os.path.join(root, "Games", "OldGame", f"data{i}.pak"), 4096)
@@ -87,7 +42,7 @@ try:
 
     env = dict(os.environ, USER="zbuser")
     data = os.path.join(work, "data")
-    s = Session(data, env)
+    s = Session(invoke, data, env)
 
     r = s.call("ai_ask", {"prompt": "tidy", "lang": "en", "all": False})
     check("no scan: scan-needed", {"code": "scan-needed", "detail": ""}, r.get("error"))
@@ -99,11 +54,10 @@ try:
     check("scanned", root, r.get("reply", {}).get("root"))
 
     def script(replies):
-        fake.SCRIPT.reset()
-        fake.SCRIPT.set([dict(x, times=1) for x in replies])
+        t.script(fake, replies)
 
     def requests():
-        return [json.loads(e["body"]) for e in fake.SCRIPT.entries()]
+        return t.requests(fake)
 
     def chat(message):
         return {"path": "/v1/chat/completions",
@@ -179,7 +133,7 @@ try:
     check("declined answer",
           '{"text":"Nothing to do.","preview":null,"confidences":[],"preset":null,'
           '"tools_used":[],"refusal":{"reasons":["delete"],"windows_made":false}}',
-          json.dumps(r.get("reply"), separators=(",", ":"), ensure_ascii=False))
+          t.compact(r.get("reply")))
 
     # Plans that leave the scanned folder.
     outside_cases = [
@@ -290,5 +244,4 @@ finally:
     server.shutdown()
     shutil.rmtree(work, ignore_errors=True)
 
-print(f"ai ask cli: {passed} passed, {failed} failed")
-sys.exit(1 if failed else 0)
+sys.exit(check.summary("ai ask cli"))

@@ -173,10 +173,28 @@ bool is_alphabetic(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
 }
 
+bool is_white_space(char32_t c) {
+  return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+}
+
 bool is_alphanumeric(char32_t c) {
   if (is_alphabetic(c)) return true;
   const auto type = u_charType(static_cast<UChar32>(c));
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+std::string_view cut_bytes(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  std::size_t cut = max_bytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+std::string shorten(std::string_view text, std::size_t max_bytes, std::size_t keep_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::string out(cut_bytes(text, keep_bytes));
+  out += "\u2026";
+  return out;
 }
 
 }  // namespace zelto_base::text

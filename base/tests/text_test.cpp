@@ -40,6 +40,17 @@ TEST(Text, AsciiLowerAndReplace) {
   EXPECT_EQ(text::replace_all("/{USER}/", "{USER}", ""), "//");
 }
 
+TEST(Text, CutAtCharacterBoundaries) {
+  // "가" is three bytes: a cut inside it leaves the whole character out.
+  EXPECT_EQ(text::cut_bytes("ab가c", 4), "ab");
+  EXPECT_EQ(text::cut_bytes("ab가c", 5), "ab가");
+  EXPECT_EQ(text::cut_bytes("ab", 5), "ab");
+  EXPECT_EQ(text::cut_bytes("가", 0), "");
+  EXPECT_EQ(text::shorten("abcdef", 6, 2), "abcdef");
+  EXPECT_EQ(text::shorten("abcdefg", 6, 2), "ab\u2026");
+  EXPECT_EQ(text::shorten("가나다", 8, 5), "가\u2026");
+}
+
 TEST(Text, CharacterClasses) {
   EXPECT_TRUE(text::is_alphabetic(U'a'));
   EXPECT_TRUE(text::is_alphabetic(U'사'));

@@ -56,7 +56,7 @@ test('the preview: one cached drive hides the scope switch, two show it; the ans
     { prompt: 'move games I have not played in a year', lang: 'en', all: false },
   ]);
   assert.equal(await page.textContent('#dlg .ai-tools'), 'The AI looked things up 3 times: find_dirs, list_children');
-  assert.equal(await page.locator('#dlg .plan-op').count(), 3);
+  assert.equal(await page.locator('#dlg .plan-review > li').count(), 3);
   assert.match(await page.textContent('#dlg .ai-text'), /Moves 3 folders/);
   assert.equal(await page.isEnabled('#aiInput'), true);
   assert.equal(await page.textContent('#aiStatus'), '');

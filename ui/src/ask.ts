@@ -1,16 +1,17 @@
-// The AI bar: a tidy-up request in plain words goes to ai_ask; the answer shows as a plan
-// to look over, or as the reasons nothing was planned with what the user can do instead.
+// The AI bar: a tidy-up request in plain words goes to ai_ask; the answer opens as a plan
+// in the plan review, or shows the reasons nothing was planned with what the user can do instead.
 import { aiReady } from './aicard';
 import { withBusy } from './busy';
 import { closeButton, closeDialog, openDialog } from './dialog';
 import { escapeHtml, formatSize } from './format';
 import { icon } from './icons';
+import type { PlanView } from './opline';
 import { invoke } from './port';
 import { notReady } from './pending';
+import { planReview } from './planreview';
 import { appState } from './state';
-import { issueText, modeLabel, text, textWith } from './text';
+import { text, textWith } from './text';
 import { showError, showToast } from './toast';
-import type { PlanView } from './opline';
 
 export interface Refusal {
   reasons: string[];
@@ -101,36 +102,15 @@ function refusalSection(r: Refusal | null): string {
   );
 }
 
-// The plan as rows. Reviewing and running a plan belong to the plan review; until it is
-// here, the answer only shows what the plan would do.
-function planRows(preview: PlanView, confidences: number[]): string {
-  const rows = preview.ops
-    .map((op) => {
-      const c = confidences[op.index];
-      const issues = preview.issues.filter((i) => i.op_index === op.index);
-      return (
-        `<li class="plan-op" data-index="${op.index}"><span class="op-mode">${escapeHtml(op.mode ? modeLabel(op.mode) : text(`act-${op.kind === 'rename' ? 'rename' : 'relocate'}`))}</span>` +
-        `<span class="op-src">${escapeHtml(op.src)}</span><span class="op-arrow">→</span><span class="op-dst">${escapeHtml(op.dst)}</span>` +
-        `<span class="op-size">${escapeHtml(formatSize(op.bytes))}</span>` +
-        (typeof c === 'number' ? `<span class="op-conf">${Math.round(c * 100)}%</span>` : '') +
-        issues.map((i) => `<span class="op-issue">${escapeHtml(issueText(i.kind, i.apps))}</span>`).join('') +
-        '</li>'
-      );
-    })
-    .join('');
-  return (
-    `<p class="plan-total">${escapeHtml(textWith('plan-count', { count: preview.ops.length, total: preview.ops.length }))} · ${escapeHtml(formatSize(preview.total_bytes))}</p>` +
-    `<ol class="plan-ops">${rows}</ol>`
-  );
-}
-
-/** Shows an answer of ai_ask or preset_run. */
+/** Shows an answer of ai_ask or preset_run: a plan opens in the plan review. */
 export function showAnswer(a: Answer): void {
-  const words = a.text ? a.text : a.preview ? '' : text('ai-no-plan');
-  const body =
-    (words ? `<p class="ai-text">${escapeHtml(words)}</p>` : '') +
-    toolsNote(a.tools_used) +
-    (a.preview ? planRows(a.preview, a.confidences) : refusalSection(a.refusal));
+  const tools = toolsNote(a.tools_used);
+  if (a.preview) {
+    planReview(a.text, a.preview, a.confidences, tools);
+    return;
+  }
+  const words = a.text || text('ai-no-plan');
+  const body = `<p class="ai-text">${escapeHtml(words)}</p>` + tools + refusalSection(a.refusal);
   const dlg = openDialog(text('ask-ai'), body, closeButton(), 'ask-dialog');
   dlg.querySelector('.refusal-help')?.addEventListener('click', (e) => {
     const b = (e.target as Element).closest<HTMLButtonElement>('[data-help]');

@@ -109,6 +109,7 @@ export function groupOps(ops: OpView[]): OpGroup[] {
 interface Review {
   key: string;
   words: string;
+  note: string;
   view: PlanView;
   confidences: number[];
   done: Set<number>;
@@ -183,6 +184,7 @@ function draw(r: Review): void {
   const items = grouped ? groupOps(r.view.ops).map((g) => groupItem(r, g)) : r.view.ops.map((op) => opItem(r, op));
   const body =
     (r.words ? `<p class="ai-text">${escapeHtml(r.words)}</p>` : '') +
+    r.note +
     (grouped ? `<p class="note">${escapeHtml(text('plan-grouped'))}</p>` : '') +
     `<ol class="ops plan-review" data-review="${r.key}">${items.join('')}</ol>`;
   const label = r.busy ? 'busy-run' : r.view.ops.length > 1 ? 'btn-run-all' : 'btn-run';
@@ -236,9 +238,10 @@ async function runOne(r: Review, index: number): Promise<void> {
 /**
  * Opens the review of a previewed plan: all of it or single operations can be run.
  * `words` is shown above the operations when not empty; `confidences` holds one value
- * between 0 and 1 per operation index, where there is one.
+ * between 0 and 1 per operation index, where there is one. `note` is markup kept right
+ * after the text (the AI's tools note) through every redraw.
  */
-export function planReview(words: string, view: PlanView, confidences: number[] = []): void {
+export function planReview(words: string, view: PlanView, confidences: number[] = [], note = ''): void {
   reviews += 1;
-  draw({ key: `review-${reviews}`, words, view, confidences, done: new Set(), open: new Set(), busy: false });
+  draw({ key: `review-${reviews}`, words, note, view, confidences, done: new Set(), open: new Set(), busy: false });
 }

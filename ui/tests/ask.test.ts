@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { helpItems, refreshScope, showAnswer, submitAsk, type Answer } from '../src/ask';
 import { bindPort, type Port } from '../src/port';
 import { appState } from '../src/state';
@@ -182,24 +182,34 @@ describe('answer display', () => {
     expect(document.querySelector('#dlg .refusal')).toBeNull();
   });
 
-  it('shows a plan as its rows and runs nothing', () => {
-    showAnswer(
-      answer({
-        text: 'Move one game.',
-        confidences: [0.5],
-        preview: {
-          plan: { plan_id: 'pln_1', summary: 'Move one game.', ops: [] },
-          ops: [{ index: 0, kind: 'relocate', mode: 'move', src: '/home/me/<b>G</b>', dst: '/d/G', bytes: 2048 }],
-          issues: [{ op_index: 0, kind: 'destination_exists', path: '/d/G' }],
-          total_bytes: 2048,
-        },
-      }),
-    );
-    expect(document.querySelector('#dlg .ai-text')?.textContent).toBe('Move one game.');
-    expect(document.querySelector('#dlg .op-src')?.textContent).toBe('/home/me/<b>G</b>');
-    expect(document.querySelector('#dlg .op-src b')).toBeNull();
+  it('opens a plan in the plan review and keeps the tools note after the text through a single run', async () => {
+    const ops = [
+      { index: 0, kind: 'relocate' as const, mode: 'move', src: '/home/me/<b>G</b>', dst: '/d/G', bytes: 2048 },
+      { index: 1, kind: 'relocate' as const, mode: 'move', src: '/home/me/H', dst: '/d/H', bytes: 1024 },
+    ];
+    const preview = {
+      plan: { plan_id: 'pln_1', summary: 'Move two games.', ops: [{ n: 0 }, { n: 1 }] },
+      ops,
+      issues: [{ op_index: 1, kind: 'destination_exists', path: '/d/H' }],
+      total_bytes: 3072,
+    };
+    replies.run_plan = async () => ({ plan_id: 'pln_1_0', done: 1 });
+    replies.scan_after_change = async () => view();
+    const kids = () => [...document.querySelectorAll('#dlg .dlg-body > *')].map((e) => e.className);
+    showAnswer(answer({ text: 'Move two games.', confidences: [0.5], tools_used: ['find_dirs', 'find_dirs'], preview }));
+    expect(kids()).toEqual(['ai-text', 'ai-tools', 'ops plan-review']);
+    expect(document.querySelector('#dlg .plan-review code')?.textContent).toBe('/home/me/<b>G</b>');
+    expect(document.querySelector('#dlg .plan-review code b')).toBeNull();
     expect(document.querySelector('#dlg .op-conf')?.textContent).toBe('50%');
-    expect(document.querySelector('#dlg .op-issue')).not.toBeNull();
+    expect(document.querySelector('#dlg .op-bad')).not.toBeNull();
     expect(calls.some(([c]) => c === 'run_plan')).toBe(false);
+
+    (document.querySelector('#dlg [data-run="0"]') as HTMLButtonElement).click();
+    await vi.waitFor(() => expect(document.querySelector('#dlg .is-done')).not.toBeNull());
+    expect(calls.find(([c]) => c === 'run_plan')?.[1]).toEqual({ plan: { plan_id: 'pln_1_0', summary: 'Move two games.', ops: [{ n: 0 }] } });
+    expect(kids()).toEqual(['ai-text', 'ai-tools', 'ops plan-review']);
+
+    showAnswer(answer({ text: '', tools_used: ['drives'], preview }));
+    expect(kids()).toEqual(['ai-tools', 'ops plan-review']);
   });
 });

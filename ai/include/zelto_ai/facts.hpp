@@ -33,6 +33,14 @@ struct FileFact {
   std::uint64_t bytes = 0;
 };
 
+// One item a preset would move or link: a folder, or for the loose-file preset a file.
+struct Candidate {
+  FolderFact folder;  // a copy of the folder's facts (a loose file's: purpose = its shelf)
+  zelto_fsops::Path src;
+  zelto_fsops::Path dst;
+  std::optional<zelto_fsops::Mode> mode;  // of the relocation
+};
+
 struct ScanFacts {
   zelto_fsops::Path root;
   std::vector<FolderFact> folders;

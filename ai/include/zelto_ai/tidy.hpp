@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,5 +39,34 @@ struct ShelfSummary {
 
 // One entry per shelf that holds files, in shelf order.
 std::vector<ShelfSummary> summary(const std::vector<presets::FileFact>& loose);
+
+// Whether the request asks about images alone: it names images (in one of the eight
+// languages, or an image extension) and no other kind of file.
+bool asks_images_only(std::string_view request);
+
+// What the disk already holds where the loose-file planner wants to put something.
+// Without a lookup nothing counts as there.
+struct Disk {
+  std::function<bool(const zelto_fsops::Path&)> exists;     // anything, links not followed
+  std::function<bool(const zelto_fsops::Path&)> is_folder;  // a real folder, not a link
+};
+
+inline constexpr std::size_t kMaxMoves = 5000;
+inline constexpr std::size_t kGroupMin = 3;  // files of one name start that get a folder
+
+// The moves of the loose-file preset. Each file goes into the folder of its shelf inside
+// `root` (named by `shelf_names`, else by the shelf word); within a shelf, the files of a
+// name start shared by at least three of them go one level further into a folder named as
+// the first of them (by name) spells the start. With `images_only` only the images shelf
+// moves. Shelves in order; in a shelf the grouped files by start, then the others, each
+// by name. A folder name the disk holds as something other than a folder, or a file name
+// already taken on the disk or by an earlier move, becomes "{} ({})" with 2, 3 ... (a
+// file's number goes before its extension). Names that are not UTF-8 are left out; at
+// most kMaxMoves moves.
+std::vector<presets::Candidate> candidates(const zelto_fsops::Path& root,
+                                           const std::vector<presets::FileFact>& loose,
+                                           bool images_only,
+                                           const std::map<std::string, std::string>& shelf_names,
+                                           const Disk& disk);
 
 }  // namespace zelto_ai::tidy

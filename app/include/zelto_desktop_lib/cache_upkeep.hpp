@@ -3,9 +3,13 @@
 #pragma once
 
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/view/records.hpp"
+
+#include <zelto_scan/volumes.hpp>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelto_desktop_lib {
@@ -23,16 +27,13 @@ settings::View prune_cache(AppState& state, const settings::Settings& s);
 
 namespace zelto_desktop_lib {
 
-// One cached scan of a whole drive.
-struct DriveView {
-  std::string root;
-  std::uint64_t scanned_at = 0;
-  std::uint64_t total_bytes = 0;
-};
+// Whether a cached root is a whole drive: the top of the file system, or the mount path of
+// one of the volumes (compared byte for byte, trailing "/" aside).
+bool is_drive_root(std::string_view root, const std::vector<zelto_scan::volumes::Volume>& volumes);
 
-// The cached scans whose root is the top of a drive, fresh or on a network volume, in
-// index order.
-std::vector<DriveView> cached_drive_views(AppState& state);
+// The views of the cached scans of whole drives, fresh or on a network volume, in index
+// order.
+std::vector<view::ScanView> cached_drive_views(AppState& state);
 
 void add_cache_commands(CommandTable& table);
 

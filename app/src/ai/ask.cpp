@@ -3,14 +3,18 @@
 #include "zelto_desktop_lib/ai/config.hpp"
 #include "zelto_desktop_lib/ai/plan_scope.hpp"
 #include "zelto_desktop_lib/ai/planner.hpp"
+#include "zelto_desktop_lib/ai/qiv_choose.hpp"
 #include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/ask_scope.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
+#include "zelto_desktop_lib/presets/answer.hpp"
 #include "zelto_desktop_lib/presets/facts.hpp"
+#include "zelto_desktop_lib/presets/vars.hpp"
 
 #include <zelto_ai/plan_reply.hpp>
-#include <zelto_base/text.hpp>
-#include <zelto_i18n/locale.hpp>
+#include <zelto_ai/presets.hpp>
+#include <zelto_ai/tidy.hpp>
+#include <zelto_i18n/i18n.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -20,21 +24,43 @@ namespace zelto_desktop_lib::ai {
 
 namespace {
 
-constexpr std::string_view kNotBuilt = "not available in this build yet";
-
-// A reply that hands the request over to the loose-file preset.
-bool hands_over_to_preset(std::string_view reply) {
-  const auto doc = zelto_ai::reply_json(reply);
-  if (!doc || !doc->is_object()) return false;
-  const auto it = doc->find("preset");
-  if (it == doc->end() || !it->is_string()) return false;
-  return zelto_base::text::lower(zelto_base::text::trim_white_space(it->get<std::string>())) ==
-         "tidy-loose";
-}
-
 std::string user_name() {
   const char* user = std::getenv("USER");
   return user != nullptr ? std::string(user) : std::string();
+}
+
+bool images_only(zelto_ai::presets::ImagesOnly only, std::string_view prompt) {
+  switch (only) {
+    case zelto_ai::presets::ImagesOnly::images:
+      return true;
+    case zelto_ai::presets::ImagesOnly::all:
+      return false;
+    case zelto_ai::presets::ImagesOnly::not_stated:
+      break;
+  }
+  return zelto_ai::tidy::asks_images_only(prompt);
+}
+
+// The judging model picks a preset for the request, or says none fits.
+std::expected<Answer, ApiError> judge_answer(AppState& state, const AskRequest& request,
+                                             const zelto_ai::ProviderConfig& config,
+                                             const std::optional<std::string>& key,
+                                             zelto_ai::presets::ScanFacts facts,
+                                             const AskScope& scope, const std::string& user) {
+  facts.root = scope.roots.front();
+  zelto_ai::Vars vars = preset_vars(state.data_dir(), facts, request.lang);
+  vars.loose_images_only = zelto_ai::tidy::asks_images_only(request.prompt);
+  const auto asked_state =
+      zelto_ai::presets::state(request.prompt, zelto_ai::presets::masked(facts, user),
+                               zelto_ai::presets::masked(vars, user));
+  auto chosen = qiv_choose(config, key, asked_state);
+  if (!chosen) return std::unexpected(chosen.error().to_api_error());
+  if (*chosen != nullptr) {
+    return preset_answer(state, **chosen, facts, vars, request.prompt, true, request.lang);
+  }
+  const zelto_i18n::I18n t(zelto_i18n::Locale::of_request(
+      request.lang ? std::optional<std::string_view>(*request.lang) : std::nullopt));
+  return refused_answer({}, request.prompt, t.t("ai-qiv-none"), {});
 }
 
 }  // namespace
@@ -68,15 +94,20 @@ std::expected<Answer, ApiError> ask_answer(AppState& state,
   auto facts = facts_of(scope->view, volumes);
   if (scope->roots.size() == 1) facts = with_loose(std::move(facts), scope->view);
 
-  // The judging model picks presets; running them is not built yet.
-  if (zelto_ai::is_judge(config.kind))
-    return std::unexpected(ApiError::generic(std::string(kNotBuilt)));
+  if (zelto_ai::is_judge(config.kind)) {
+    return judge_answer(state, request, config, key, std::move(facts), *scope, user);
+  }
 
   auto asked = ask({config, key, scope->view, volumes, facts.loose, request.prompt,
                     reply_language(request.lang), user});
   if (!asked) return std::unexpected(asked.error().to_api_error());
-  if (hands_over_to_preset(asked->text)) {
-    return std::unexpected(ApiError::generic(std::string(kNotBuilt)));
+  if (const auto handed = zelto_ai::presets::picked_preset(asked->text)) {
+    zelto_ai::Vars vars = preset_vars(state.data_dir(), facts, request.lang);
+    vars.loose_images_only = images_only(handed->only, request.prompt);
+    auto answer =
+        preset_answer(state, *handed->preset, facts, vars, request.prompt, false, request.lang);
+    if (answer) answer->tools_used = std::move(asked->tools_used);
+    return answer;
   }
 
   auto plan = zelto_ai::extract_plan(asked->text);

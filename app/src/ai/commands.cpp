@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/ai/ask.hpp"
 #include "zelto_desktop_lib/ai/config.hpp"
 #include "zelto_desktop_lib/ai/conntest.hpp"
+#include "zelto_desktop_lib/ai/rename_ai.hpp"
 #include "zelto_desktop_lib/app_state.hpp"
 
 #include <zelto_base/text.hpp>
@@ -90,6 +91,7 @@ void add_ai_commands(CommandTable& table) {
   table.add(task_command("ai_save", save_body));
   table.add(blocking_command("ai_test", test_body));
   add_ask_command(table);
+  add_rename_ai_command(table);
 }
 
 }  // namespace zelto_desktop_lib::ai

@@ -29,16 +29,6 @@ using zelto_rename::template_::TemplateError;
 constexpr std::int32_t kMostOffsetMinutes = 840;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Positions count from the rule as typed, leading white space included, though the
-// rule is read without it.
-ApiError bad_template(TemplateError e, std::string_view typed, std::string_view trimmed) {
-  if (e.kind != TemplateError::Kind::empty && e.kind != TemplateError::Kind::unknown_format) {
-    const auto lead = typed.substr(0, static_cast<std::size_t>(trimmed.data() - typed.data()));
-    e.at += zelto_affinity::text::chars(lead).size();
-  }
-  return {"rename-bad-template", e.message()};
-}
-
 // The files of the listing, in its order. A name that is not UTF-8 reached us as lossy
 // text that may name another file or none, so such a file is left out rather than acted
 // on through that text.
@@ -86,6 +76,16 @@ nlohmann::ordered_json matching_preset(std::string_view trimmed) {
 }
 
 }  // namespace
+
+// Positions count from the rule as typed, leading white space included, though the
+// rule is read without it.
+ApiError bad_template(TemplateError e, std::string_view typed, std::string_view trimmed) {
+  if (e.kind != TemplateError::Kind::empty && e.kind != TemplateError::Kind::unknown_format) {
+    const auto lead = typed.substr(0, static_cast<std::size_t>(trimmed.data() - typed.data()));
+    e.at += zelto_affinity::text::chars(lead).size();
+  }
+  return {"rename-bad-template", e.message()};
+}
 
 std::optional<std::string> choose_rule(const PreviewArgs& args) {
   if (args.rule && !path_parts::trim_white_space(*args.rule).empty()) return *args.rule;

@@ -40,6 +40,17 @@ std::string ascii_lower(std::string_view text);
 // nothing.
 std::string replace_all(std::string text, std::string_view what, std::string_view with);
 
+// The longest start of the text of at most `max_bytes` bytes that does not end inside a
+// UTF-8 sequence.
+std::string_view cut_bytes(std::string_view text, std::size_t max_bytes);
+
+// The text when it has at most `max_bytes` bytes; else its start of at most `keep_bytes`
+// bytes (cut as cut_bytes does) followed by "…".
+std::string shorten(std::string_view text, std::size_t max_bytes, std::size_t keep_bytes);
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t c);
+
 // The Unicode Alphabetic property (letters of every script, Hangul, kana, CJK).
 bool is_alphabetic(char32_t c);
 // Alphabetic, or a number of any kind (decimal digits, letter and other numbers).

@@ -7,6 +7,7 @@
 #include "zelto_desktop_lib/dispatch.hpp"
 
 #include <zelto_rename/propose.hpp>
+#include <zelto_rename/template.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zelto_desktop_lib::renaming {
 
@@ -25,6 +27,11 @@ struct PreviewArgs {
   std::int32_t utc_offset_minutes = 0;
   zelto_rename::propose::AiValues ai;
 };
+
+// "rename-bad-template" with the fault's text; `trimmed` lies inside `typed`, and the
+// position counts from the rule as typed.
+ApiError bad_template(zelto_rename::template_::TemplateError e, std::string_view typed,
+                      std::string_view trimmed);
 
 // The typed rule when it is not blank, else the work preset named (category "work"),
 // else the category's default rule; none when the category has none.
