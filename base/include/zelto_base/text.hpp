@@ -36,6 +36,12 @@ std::string ascii_lower(std::string_view text);
 // nothing.
 std::string replace_all(std::string text, std::string_view what, std::string_view with);
 
+// The Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+// The non-empty pieces between runs of White_Space, joined by one space each.
+std::string collapse_white_space(std::string_view text);
+
 // The Unicode Alphabetic property (letters of every script, Hangul, kana, CJK).
 bool is_alphabetic(char32_t c);
 // Alphabetic, or a number of any kind (decimal digits, letter and other numbers).
