@@ -350,8 +350,11 @@ std::vector<Method> recommended(std::string_view locale) {
     four = {M::WhatsApp, M::Email, M::Messenger, M::Discord};
   }
   if (lang == "de") four = {M::Threema, M::Email, M::WhatsApp, M::Matrix};
-  std::vector<Method> out{M::Telegram, M::Signal};
-  out.insert(out.end(), four.begin(), four.end());
+  std::vector<Method> out;
+  out.reserve(13);
+  out.push_back(M::Telegram);
+  out.push_back(M::Signal);
+  for (const auto m : four) out.push_back(m);
   for (const auto& v : kMethods) {
     if (v.value != M::Viber && std::find(out.begin(), out.end(), v.value) == out.end()) {
       out.push_back(v.value);
