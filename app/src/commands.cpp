@@ -17,6 +17,7 @@
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/share/commands.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 #include "zelto_desktop_lib/subtitle/commands.hpp"
@@ -46,6 +47,7 @@ CommandTable build_command_table() {
   add_dup_commands(table);
   hold::add_hold_commands(table);
   mcp::add_mcp_commands(table);
+  share::add_share_commands(table);
   return table;
 }
 

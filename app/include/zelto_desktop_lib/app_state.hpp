@@ -76,6 +76,9 @@ class AppState {
   // Duplicate-search cancel counter.
   std::atomic<std::uint64_t> dup_turn{0};
 
+  // Folder-collection cancel counter of the material exchange.
+  std::atomic<std::uint64_t> share_turn{0};
+
   std::uint64_t next_scan_generation() { return scan_gen.fetch_add(1) + 1; }
   std::uint64_t start_walk() { return scan_turn.fetch_add(1) + 1; }
   bool walk_cancelled(std::uint64_t token) const { return scan_turn.load() != token; }
@@ -97,6 +100,8 @@ class AppState {
 
   // Plans being run, undone or recovered right now.
   plans::RunningPlans running_plans;
+  std::mutex share_mine_lock;    // around every read-modify-write of shares-mine.json
+  std::mutex share_mock_lock;    // around every operation on share-mock.json
 
   // ---- guarded parts -------------------------------------------------------------------
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if
