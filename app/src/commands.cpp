@@ -5,6 +5,7 @@
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/dup/find.hpp"
+#include "zelto_desktop_lib/export/commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/mcp/commands.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
@@ -38,6 +39,7 @@ CommandTable build_command_table() {
   subtitle::add_subtitle_commands(table);
   add_dup_commands(table);
   mcp::add_mcp_commands(table);
+  export_::add_export_commands(table);
   return table;
 }
 

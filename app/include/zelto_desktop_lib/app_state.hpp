@@ -71,6 +71,8 @@ class AppState {
   std::atomic<std::uint64_t> scan_gen{0};
   // Duplicate-search cancel counter.
   std::atomic<std::uint64_t> dup_turn{0};
+  // Export cancel counter: a cancel or a newer send moves it.
+  std::atomic<std::uint64_t> export_turn{0};
 
   std::uint64_t next_scan_generation() { return scan_gen.fetch_add(1) + 1; }
   std::uint64_t start_walk() { return scan_turn.fetch_add(1) + 1; }
@@ -79,6 +81,8 @@ class AppState {
   std::uint64_t start_dup_search() { return dup_turn.fetch_add(1) + 1; }
   bool dup_cancelled(std::uint64_t token) const { return dup_turn.load() != token; }
   void cancel_dup() { dup_turn.fetch_add(1); }
+  std::uint64_t start_export() { return export_turn.fetch_add(1) + 1; }
+  void cancel_export() { export_turn.fetch_add(1); }
 
   // ---- locks without data --------------------------------------------------------------
   std::mutex scan_lock;          // one walk at a time
@@ -86,6 +90,7 @@ class AppState {
   std::mutex schedule_lock;      // around every read-modify-write of schedules.json
   std::mutex rules_save_lock;    // keeps rules.json and the held rule set in step
   std::mutex subtitle_map_lock;  // around every read-modify-write of subtitle-map.json
+  std::mutex export_store_lock;  // around every read-modify-write of export.json
 
   // ---- guarded parts -------------------------------------------------------------------
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if
