@@ -138,7 +138,8 @@ std::expected<Client, ExportError> Client::make(Target kind, std::string_view ba
 std::chrono::seconds retry_delay(std::optional<std::string_view> retry_after,
                                  std::optional<std::string_view> ratelimit_reset, int attempt,
                                  std::optional<std::int64_t> unix_now) {
-  if (auto v = header_number(retry_after)) return std::chrono::seconds(std::min<std::uint64_t>(*v, 60));
+  if (auto v = header_number(retry_after))
+    return std::chrono::seconds(std::min<std::uint64_t>(*v, 60));
   if (auto v = header_number(ratelimit_reset)) {
     std::uint64_t d = *v;
     if (*v > 1'000'000'000) {
@@ -173,7 +174,8 @@ std::expected<Json, ExportError> request(const Client& client, Progress& progres
   }
   r.headers.push_back({"Authorization", client.authorization});
   r.headers.push_back({"Accept", "application/json"});
-  if (client.kind == Target::Notion) r.headers.push_back({"Notion-Version", std::string(kNotionVersion)});
+  if (client.kind == Target::Notion)
+    r.headers.push_back({"Notion-Version", std::string(kNotionVersion)});
   r.headers.push_back({"User-Agent", std::string(kAgent)});
   if (method != Method::GET) {
     if (const auto* j = std::get_if<Json>(&body)) {
@@ -208,7 +210,8 @@ std::expected<Json, ExportError> request(const Client& client, Progress& progres
     std::string code;
     std::string message;
     if (value.is_object()) {
-      if (auto it = value.find("code"); it != value.end() && it->is_string()) code = it->get<std::string>();
+      if (auto it = value.find("code"); it != value.end() && it->is_string())
+        code = it->get<std::string>();
       if (auto it = value.find("message"); it != value.end() && it->is_string()) {
         message = it->get<std::string>();
       } else {
@@ -227,9 +230,9 @@ std::expected<Json, ExportError> request(const Client& client, Progress& progres
       }
       return std::unexpected(ExportError::of(Kind::rate_limited));
     }
-    const auto delay = retry_delay(http::header(*reply, "retry-after"),
-                                   http::header(*reply, "x-ratelimit-reset"), attempt,
-                                   client.clock.unix_now ? client.clock.unix_now() : std::nullopt);
+    const auto delay =
+        retry_delay(http::header(*reply, "retry-after"), http::header(*reply, "x-ratelimit-reset"),
+                    attempt, client.clock.unix_now ? client.clock.unix_now() : std::nullopt);
     if (progress.cancelled) return std::unexpected(ExportError::of(Kind::cancelled));
     if (!wait(client, progress, delay)) return std::unexpected(ExportError::of(Kind::cancelled));
   }

@@ -51,8 +51,8 @@ Json doc_body(const std::string& markdown, double x, double y) {
 
 bool mentions_limit(const ExportError& e) {
   const std::string joined = zelto_base::text::ascii_lower(e.code + " " + e.text);
-  return joined.find("limit") != std::string::npos ||
-         joined.find("maximum") != std::string::npos || joined.find("quota") != std::string::npos;
+  return joined.find("limit") != std::string::npos || joined.find("maximum") != std::string::npos ||
+         joined.find("quota") != std::string::npos;
 }
 
 std::string view_link(const Json& reply, const std::string& id) {
@@ -89,8 +89,8 @@ std::expected<Board, ExportError> open_or_create(const client::Client& c, Progre
   auto reply = client::request(c, progress, Method::POST, "/v2/boards", std::move(body));
   if (!reply) {
     const auto& e = reply.error();
-    const bool refusal = e.status == 400 || e.status == 402 || e.status == 403 ||
-                         e.status == 409 || e.status == 422;
+    const bool refusal =
+        e.status == 400 || e.status == 402 || e.status == 403 || e.status == 409 || e.status == 422;
     if (e.kind == Kind::http && refusal && mentions_limit(e)) {
       return std::unexpected(ExportError::of(Kind::board_limit));
     }
@@ -183,7 +183,8 @@ std::optional<std::string> parse_miro_board_id(std::string_view text) {
 
 namespace miro {
 
-std::expected<Sent, ExportError> send(std::string_view token, const std::optional<std::string>& board,
+std::expected<Sent, ExportError> send(std::string_view token,
+                                      const std::optional<std::string>& board,
                                       std::string_view root, const Plan& plan,
                                       const ClientConfig& config, Progress& progress) {
   std::optional<std::string> id;

@@ -20,8 +20,8 @@ std::string disposition(std::string_view name) {
 std::string boundary() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char buf[48];
-  std::snprintf(buf, sizeof buf, "----zelto-%016llx%016llx",
-                static_cast<unsigned long long>(rng()), static_cast<unsigned long long>(rng()));
+  std::snprintf(buf, sizeof buf, "----zelto-%016llx%016llx", static_cast<unsigned long long>(rng()),
+                static_cast<unsigned long long>(rng()));
   return buf;
 }
 

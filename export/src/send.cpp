@@ -24,8 +24,7 @@ void Progress::finish() {
 }
 
 bool Sent::listed(const std::string& path) const {
-  return std::any_of(failed.begin(), failed.end(),
-                     [&](const auto& f) { return f.first == path; });
+  return std::any_of(failed.begin(), failed.end(), [&](const auto& f) { return f.first == path; });
 }
 
 void to_json(zelto_base::record::Json& j, const Sent& s) {

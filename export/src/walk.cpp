@@ -336,7 +336,8 @@ std::expected<std::string, IoError> planned_path(std::string_view root, std::str
   std::size_t start = 0;
   for (;;) {
     const auto slash = path.find('/', start);
-    const auto part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+    const auto part =
+        path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
     if (part.empty() || part == "." || part == "..") return std::unexpected(bad_path());
     if (out.empty() || out.back() != '/') out += '/';
     out += part;
@@ -352,7 +353,8 @@ std::optional<IoError> check_planned(Target target, const PlannedFile& file) {
   std::string_view last;
   for (;;) {
     const auto slash = path.find('/', start);
-    const auto part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+    const auto part =
+        path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
     if (part.empty() || part == "." || part == "..") return bad_path();
     if (part.starts_with('.') || system_file(part) || part.find('\0') != part.npos) {
       return IoError::own(std::errc::invalid_argument, std::string(kNotPlannable));

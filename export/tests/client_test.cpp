@@ -43,7 +43,8 @@ client::Client make(Target kind, const std::string& base, FakeClock* fake = null
 }
 
 TEST(ExportClient, TokensAreTrimmedAndChecked) {
-  EXPECT_EQ(client::Client::make(Target::Miro, "https://x", "  ab\n", {})->authorization, "Bearer ab");
+  EXPECT_EQ(client::Client::make(Target::Miro, "https://x", "  ab\n", {})->authorization,
+            "Bearer ab");
   for (const char* bad : {"", "   ", "a b", "a\tb", "a\u00A0b", "a\u2028b", "a\u0085b", "a\x7f"}) {
     auto c = client::Client::make(Target::Miro, "https://x", bad, {});
     ASSERT_FALSE(c) << bad;
@@ -90,11 +91,15 @@ TEST(ExportClient, FailuresBecomeExportErrors) {
   ASSERT_TRUE(fake.ok());
   const std::string long_text(300, 'e');
   fake.script(Json::array({
-      Json{{"path", "/404"}, {"status", 404}, {"body", Json{{"code", "object_not_found"}, {"message", "gone"}}}},
-      Json{{"path", "/500"}, {"status", 500}, {"body", "  " + long_text + "  "}}, 
+      Json{{"path", "/404"},
+           {"status", 404},
+           {"body", Json{{"code", "object_not_found"}, {"message", "gone"}}}},
+      Json{{"path", "/500"}, {"status", 500}, {"body", "  " + long_text + "  "}},
       Json{{"path", "/401"}, {"status", 401}, {"body", "{}"}},
       Json{{"path", "/302"}, {"status", 302}, {"headers", Json{{"Location", "/ok"}}}},
-      Json{{"path", "/blocked"}, {"status", 429}, {"body", Json{{"code", "public_api_request_blocked"}}}},
+      Json{{"path", "/blocked"},
+           {"status", 429},
+           {"body", Json{{"code", "public_api_request_blocked"}}}},
       Json{{"path", "/ok"}, {"body", "not json"}},
   }));
   Progress progress;
@@ -127,11 +132,16 @@ TEST(ExportClient, RetryDelays) {
     seconds delay;
   };
   const std::vector<Case> cases = {
-      {"120", std::nullopt, 0, seconds(60)}, {" +7 ", "30", 0, seconds(7)},
-      {"0", std::nullopt, 2, seconds(0)},    {std::nullopt, "30", 0, seconds(30)},
-      {std::nullopt, "1900000005", 0, seconds(5)}, {std::nullopt, "1899999000", 0, seconds(1)},
-      {std::nullopt, "0", 0, seconds(1)},    {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt, 1, seconds(2)},
-      {"+", "", 2, seconds(4)},              {std::nullopt, std::nullopt, 0, seconds(1)},
+      {"120", std::nullopt, 0, seconds(60)},
+      {" +7 ", "30", 0, seconds(7)},
+      {"0", std::nullopt, 2, seconds(0)},
+      {std::nullopt, "30", 0, seconds(30)},
+      {std::nullopt, "1900000005", 0, seconds(5)},
+      {std::nullopt, "1899999000", 0, seconds(1)},
+      {std::nullopt, "0", 0, seconds(1)},
+      {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt, 1, seconds(2)},
+      {"+", "", 2, seconds(4)},
+      {std::nullopt, std::nullopt, 0, seconds(1)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(client::retry_delay(c.retry_after, c.reset, c.attempt, now), c.delay)
@@ -153,17 +163,20 @@ TEST(ExportClient, RetriesSlowDownRepliesThreeTimes) {
       {529, Json::object(), std::chrono::seconds(7), Kind::rate_limited},
       {503, Json::object(), std::chrono::seconds(7), Kind::http},
       {429, Json{{"retry-after", "0"}}, std::chrono::seconds(0), Kind::rate_limited},
-      {429, Json{{"x-ratelimit-reset", "1900000005"}}, std::chrono::seconds(15), Kind::rate_limited},
+      {429, Json{{"x-ratelimit-reset", "1900000005"}}, std::chrono::seconds(15),
+       Kind::rate_limited},
   };
   for (const auto& c : cases) {
     fake.reset();
-    fake.script(Json::array({Json{{"status", c.status}, {"headers", c.headers},
+    fake.script(Json::array({Json{{"status", c.status},
+                                  {"headers", c.headers},
                                   {"body", Json{{"code", "busy"}, {"message", "later"}}}}}));
     FakeClock clock;
     Progress progress;
     int asked = 0;
     progress.hook = [&](const Snapshot&) { return ++asked > 0; };
-    auto r = client::request(make(Target::Notion, fake.base(), &clock), progress, Method::POST, "/p");
+    auto r =
+        client::request(make(Target::Notion, fake.base(), &clock), progress, Method::POST, "/p");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, c.kind) << c.status;
     EXPECT_EQ(clock.slept, c.slept) << c.status << " " << c.headers.dump();
@@ -175,7 +188,8 @@ TEST(ExportClient, RetriesSlowDownRepliesThreeTimes) {
   }
   // A success after two refusals.
   fake.reset();
-  fake.script(Json::array({Json{{"status", 503}, {"times", 2}}, Json{{"body", Json{{"id", "p"}}}}}));
+  fake.script(
+      Json::array({Json{{"status", 503}, {"times", 2}}, Json{{"body", Json{{"id", "p"}}}}}));
   FakeClock clock;
   Progress progress;
   auto ok = client::request(make(Target::Notion, fake.base(), &clock), progress, Method::GET, "/p");

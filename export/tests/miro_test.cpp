@@ -30,9 +30,12 @@ struct MiroFake {
 
   void standard(Json extra = Json::array()) {
     Json script = std::move(extra);
-    script.push_back(Json{{"method", "POST"}, {"path", "/v2/boards"},
-                          {"body", Json{{"id", "uXjVO="}, {"viewLink", "https://miro.com/app/board/uXjVO=/"}}}});
-    script.push_back(Json{{"method", "GET"}, {"prefix", "/v2/boards/"}, {"body", Json{{"id", "abcd"}}}});
+    script.push_back(
+        Json{{"method", "POST"},
+             {"path", "/v2/boards"},
+             {"body", Json{{"id", "uXjVO="}, {"viewLink", "https://miro.com/app/board/uXjVO=/"}}}});
+    script.push_back(
+        Json{{"method", "GET"}, {"prefix", "/v2/boards/"}, {"body", Json{{"id", "abcd"}}}});
     script.push_back(ok_reply("/v2/boards/"));
     http.script(script);
   }
@@ -55,7 +58,8 @@ std::expected<Sent, ExportError> send(MiroFake& f, const Tree& t, const Plan& p,
 }
 
 Plan plan_of(const Tree& t) {
-  return *zelto_export::plan(t.root(), Target::Miro, Options{"Folder sent from Zelto", 200, 65536, false});
+  return *zelto_export::plan(t.root(), Target::Miro,
+                             Options{"Folder sent from Zelto", 200, 65536, false});
 }
 
 TEST(ExportMiro, BoardIds) {
@@ -106,7 +110,8 @@ TEST(ExportMiro, SendsTheSummaryAndTheGrid) {
   auto log = f.http.log();
   ASSERT_EQ(log.size(), 8u);
   EXPECT_EQ(log[0]["path"], "/v2/boards");
-  EXPECT_EQ(log[0]["body"], "{\n  \"name\": \"" + p.title + "\",\n  \"description\": \"Folder sent from Zelto\"\n}");
+  EXPECT_EQ(log[0]["body"], "{\n  \"name\": \"" + p.title +
+                                "\",\n  \"description\": \"Folder sent from Zelto\"\n}");
   EXPECT_EQ(log[1]["path"], "/v2/boards/uXjVO=/docs");
   const Json summary = Json::parse(log[1]["body"].get<std::string>());
   EXPECT_EQ(summary["position"].dump(), R"({"x":-900.0,"y":0.0})");
@@ -132,18 +137,22 @@ TEST(ExportMiro, SendsTheSummaryAndTheGrid) {
       EXPECT_NE(body.find(placed[i].second), std::string::npos) << i << body;
     }
   }
-  EXPECT_EQ(Json::parse(log[2]["body"].get<std::string>())["data"]["content"], "## a.txt\n\n```\nhi\n```\n");
+  EXPECT_EQ(Json::parse(log[2]["body"].get<std::string>())["data"]["content"],
+            "## a.txt\n\n```\nhi\n```\n");
 
   const std::string image = log[7]["body"];
-  const auto data_at = image.find("Content-Disposition: form-data; name=\"data\"\r\nContent-Type: application/json\r\n\r\n"
-                                  "{\"title\":\"사진.jpg\",\"position\":{\"x\":600.0,\"y\":600.0}}\r\n");
+  const auto data_at = image.find(
+      "Content-Disposition: form-data; name=\"data\"\r\nContent-Type: application/json\r\n\r\n"
+      "{\"title\":\"사진.jpg\",\"position\":{\"x\":600.0,\"y\":600.0}}\r\n");
   const auto file_at = image.find(
       "Content-Disposition: form-data; name=\"resource\"; filename=\"사진.jpg\"; "
-      "filename*=UTF-8''%EC%82%AC%EC%A7%84.jpg\r\nContent-Type: image/jpeg\r\n\r\n" + std::string(20, 'x') + "\r\n");
+      "filename*=UTF-8''%EC%82%AC%EC%A7%84.jpg\r\nContent-Type: image/jpeg\r\n\r\n" +
+      std::string(20, 'x') + "\r\n");
   EXPECT_NE(data_at, std::string::npos) << image;
   EXPECT_NE(file_at, std::string::npos);
   EXPECT_LT(data_at, file_at);
-  EXPECT_NE(zelto_testsupport::header_of(log[7], "content-type").find("multipart/form-data; boundary=----zelto-"),
+  EXPECT_NE(zelto_testsupport::header_of(log[7], "content-type")
+                .find("multipart/form-data; boundary=----zelto-"),
             std::string::npos);
   const std::string ascii = log[3]["body"];
   EXPECT_EQ(ascii.find("filename*"), std::string::npos);
@@ -168,9 +177,12 @@ TEST(ExportMiro, Boards) {
       {"abcd", Json::array({Json{{"prefix", "/v2/boards/"}, {"status", 404}}}), Kind::not_found},
       {"abcd", Json::array({Json{{"prefix", "/v2/boards/"}, {"status", 500}}}), Kind::http},
       {"abcd", Json::array({Json{{"prefix", "/v2/boards/"}, {"status", 401}}}), Kind::unauthorized},
-      {std::nullopt, Json::array({Json{{"path", "/v2/boards"}, {"status", 403}, {"body", limit}}}), Kind::board_limit},
-      {std::nullopt, Json::array({Json{{"path", "/v2/boards"}, {"status", 500}, {"body", limit}}}), Kind::http},
-      {std::nullopt, Json::array({Json{{"path", "/v2/boards"}, {"body", Json{{"id", "a/b"}}}}}), Kind::http},
+      {std::nullopt, Json::array({Json{{"path", "/v2/boards"}, {"status", 403}, {"body", limit}}}),
+       Kind::board_limit},
+      {std::nullopt, Json::array({Json{{"path", "/v2/boards"}, {"status", 500}, {"body", limit}}}),
+       Kind::http},
+      {std::nullopt, Json::array({Json{{"path", "/v2/boards"}, {"body", Json{{"id", "a/b"}}}}}),
+       Kind::http},
   };
   for (const auto& c : cases) {
     MiroFake f;
@@ -211,14 +223,16 @@ TEST(ExportMiro, FilesThatFailAreListedAndNothingFromOutsideIsSent) {
   ASSERT_EQ(::symlink(outside.root().c_str(), t.at("sub").c_str()), 0);
   t.text("bin.txt", std::string("\0\1\2", 3));
   Plan p = planned;
-  p.files.push_back(PlannedFile{"../" + std::filesystem::path(outside.root()).filename().string() +
-                                    "/secret.txt", 14, Inline{}});
+  p.files.push_back(
+      PlannedFile{"../" + std::filesystem::path(outside.root()).filename().string() + "/secret.txt",
+                  14, Inline{}});
   p.files.push_back(PlannedFile{"sub/photo.png", 10, Upload{Media::Image, "image/png"}});
   p.files.push_back(PlannedFile{"e.png", 10, Inline{}});
   p.files.push_back(PlannedFile{"e.png", 10, Upload{Media::Image, "text/html"}});
 
   MiroFake f;
-  f.standard(Json::array({Json{{"path", "/v2/boards/uXjVO=/docs"}, {"times", 2}, {"status", 201}}}));
+  f.standard(
+      Json::array({Json{{"path", "/v2/boards/uXjVO=/docs"}, {"times", 2}, {"status", 201}}}));
   auto sent = send(f, t, p);
   ASSERT_TRUE(sent) << sent.error().display();
   EXPECT_EQ(sent->inlined, 1u);
@@ -249,7 +263,9 @@ TEST(ExportMiro, FailuresThatEndTheSend) {
   const Plan p = plan_of(t);
   {
     MiroFake f;
-    f.standard(Json::array({Json{{"path", "/v2/boards/uXjVO=/docs"}, {"status", 400}, {"times", 1},
+    f.standard(Json::array({Json{{"path", "/v2/boards/uXjVO=/docs"},
+                                 {"status", 400},
+                                 {"times", 1},
                                  {"body", Json{{"code", "bad"}, {"message", "no summary"}}}}}));
     auto r = send(f, t, p);
     ASSERT_TRUE(r);

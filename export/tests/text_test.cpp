@@ -14,7 +14,7 @@ using namespace zelto_export;
 
 TEST(ExportText, SizesAndEscapes) {
   const std::vector<std::pair<std::uint64_t, std::string>> sizes = {
-      {512, "512 B"},  {1023, "1023 B"},       {1536, "1.5 KB"},
+      {512, "512 B"},   {1023, "1023 B"},      {1536, "1.5 KB"},
       {1280, "1.2 KB"}, {20'971'520, "20 MB"}, {10'239, "10.0 KB"}};
   for (const auto& [n, s] : sizes) EXPECT_EQ(text::size_text(n), s) << n;
   EXPECT_EQ(text::escape("a#b$c*d<e>f[g\\h]i_j`k|l~m\nn\ro(p)!+-.9"),
@@ -25,9 +25,11 @@ TEST(ExportText, OverviewListsAtMost500Files) {
   Plan p;
   p.title = "My_Folder";
   p.intro = "  Folder sent\nfrom Zelto \n";
-  for (int i = 0; i < 501; ++i) p.files.push_back(PlannedFile{"f" + std::to_string(i), 1536, Inline{}});
+  for (int i = 0; i < 501; ++i)
+    p.files.push_back(PlannedFile{"f" + std::to_string(i), 1536, Inline{}});
   const auto o = text::overview(p);
-  EXPECT_TRUE(o.starts_with("# My\\_Folder\n\nFolder sent from Zelto\n\n- f0 \u00B7 1.5 KB\n")) << o;
+  EXPECT_TRUE(o.starts_with("# My\\_Folder\n\nFolder sent from Zelto\n\n- f0 \u00B7 1.5 KB\n"))
+      << o;
   EXPECT_TRUE(o.ends_with("- f499 \u00B7 1.5 KB\n- \u2026 +1\n"));
   Plan empty;
   empty.title = "x";
@@ -45,9 +47,13 @@ TEST(ExportText, Sections) {
 TEST(ExportText, ReadsInlineFilesAsText) {
   Tree t;
   t.text("utf8.md", "\xEF\xBB\xBFhi\r\nthere\rend");
-  t.text("le.txt", std::string("\xFF\xFE" "h\0i\0", 6));
+  t.text("le.txt", std::string("\xFF\xFE"
+                               "h\0i\0",
+                               6));
   t.text("be.txt", std::string("\xFE\xFF\0h\0i", 6));
-  t.text("odd.txt", std::string("\xFF\xFE" "h\0i", 5));
+  t.text("odd.txt", std::string("\xFF\xFE"
+                                "h\0i",
+                                5));
   t.text("lone.txt", std::string("\xFF\xFE\x00\xD8", 4));
   t.text("nul.txt", std::string("a\0b", 3));
   t.text("latin1.txt", "caf\xE9");
@@ -58,9 +64,14 @@ TEST(ExportText, ReadsInlineFilesAsText) {
     std::optional<std::string> text;
   };
   const std::vector<Case> cases = {
-      {"utf8.md", "hi\nthere\nend"}, {"le.txt", "hi"},        {"be.txt", "hi"},
-      {"odd.txt", std::nullopt},    {"lone.txt", std::nullopt}, {"nul.txt", std::nullopt},
-      {"latin1.txt", std::nullopt}, {"grown.txt", std::nullopt},
+      {"utf8.md", "hi\nthere\nend"},
+      {"le.txt", "hi"},
+      {"be.txt", "hi"},
+      {"odd.txt", std::nullopt},
+      {"lone.txt", std::nullopt},
+      {"nul.txt", std::nullopt},
+      {"latin1.txt", std::nullopt},
+      {"grown.txt", std::nullopt},
       {"full.txt", std::string(text::kSectionReadMax, 'x')},
   };
   for (const auto& c : cases) {

@@ -24,8 +24,8 @@ std::vector<std::string> lines(const Plan& p) {
   std::vector<std::string> out;
   for (const auto& f : p.files) {
     if (const auto* up = std::get_if<Upload>(&f.action)) {
-      out.push_back(f.path + ":upload " + std::string(zelto_base::record::enum_name(up->media, kMedia)) +
-                    " " + up->mime);
+      out.push_back(f.path + ":upload " +
+                    std::string(zelto_base::record::enum_name(up->media, kMedia)) + " " + up->mime);
     } else {
       out.push_back(f.path + ":inline");
     }
@@ -63,32 +63,37 @@ TEST(ExportWalk, DecidesEachFileByTargetSizeAndName) {
   ASSERT_EQ(::symlink("a.png", t.at("link.png").c_str()), 0);
   ASSERT_EQ(::mkfifo(t.at("pipe.txt").c_str(), 0600), 0);
 
-  EXPECT_EQ(lines(plan_of(t, Target::Notion)),
-            (std::vector<std::string>{
-                "a.png:upload image image/png", "archive.ZIP:upload file application/zip",
-                "b.png:upload image image/png", "Long.md:upload file text/markdown",
-                "Notes.md:inline", "report.docx:upload file "
-                "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
-                "song.mp3:upload audio audio/mpeg", "empty.xyz!empty", "README!unsupported",
-                "x.!unsupported"}));
-  EXPECT_EQ(lines(plan_of(t, Target::Miro)),
-            (std::vector<std::string>{
-                "a.png:upload image image/png", "Notes.md:inline", "report.docx:upload document "
-                "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
-                "archive.ZIP!unsupported", "b.png!too_large", "empty.xyz!empty", "Long.md!too_large",
-                "README!unsupported", "song.mp3!unsupported", "x.!unsupported"}));
+  EXPECT_EQ(
+      lines(plan_of(t, Target::Notion)),
+      (std::vector<std::string>{
+          "a.png:upload image image/png", "archive.ZIP:upload file application/zip",
+          "b.png:upload image image/png", "Long.md:upload file text/markdown", "Notes.md:inline",
+          "report.docx:upload file "
+          "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+          "song.mp3:upload audio audio/mpeg", "empty.xyz!empty", "README!unsupported",
+          "x.!unsupported"}));
+  EXPECT_EQ(
+      lines(plan_of(t, Target::Miro)),
+      (std::vector<std::string>{
+          "a.png:upload image image/png", "Notes.md:inline",
+          "report.docx:upload document "
+          "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+          "archive.ZIP!unsupported", "b.png!too_large", "empty.xyz!empty", "Long.md!too_large",
+          "README!unsupported", "song.mp3!unsupported", "x.!unsupported"}));
   Options hidden;
   hidden.include_hidden = true;
   auto with_hidden = lines(plan_of(t, Target::Notion, hidden));
   EXPECT_NE(std::find(with_hidden.begin(), with_hidden.end(), ".profile!unsupported"),
             with_hidden.end());
-  EXPECT_NE(std::find(with_hidden.begin(), with_hidden.end(), ".hidden/in.png:upload image image/png"),
-            with_hidden.end());
+  EXPECT_NE(
+      std::find(with_hidden.begin(), with_hidden.end(), ".hidden/in.png:upload image image/png"),
+      with_hidden.end());
 }
 
 TEST(ExportWalk, BreadthFirstInCaseFoldedOrder) {
   Tree t;
-  for (const char* f : {"c.txt", "B.txt", "a.txt", "b.txt", "z/deep/d.txt", "y/e.txt", "Z2/f.txt"}) {
+  for (const char* f :
+       {"c.txt", "B.txt", "a.txt", "b.txt", "z/deep/d.txt", "y/e.txt", "Z2/f.txt"}) {
     t.file(f, 3);
   }
   auto p = plan_of(t, Target::Notion);
@@ -159,9 +164,15 @@ TEST(ExportWalk, PlannedPaths) {
     std::string path;
     bool ok;
   };
-  for (const auto& c : std::vector<Case>{{"a/b.txt", true}, {"a\\b", true}, {"", false},
-                                         {"/etc/passwd", false}, {"../x", false}, {"a//b", false},
-                                         {"a/", false}, {"a/./b", false}, {"a/../../b", false}}) {
+  for (const auto& c : std::vector<Case>{{"a/b.txt", true},
+                                         {"a\\b", true},
+                                         {"", false},
+                                         {"/etc/passwd", false},
+                                         {"../x", false},
+                                         {"a//b", false},
+                                         {"a/", false},
+                                         {"a/./b", false},
+                                         {"a/../../b", false}}) {
     auto r = walk::planned_path("/r", c.path);
     EXPECT_EQ(r.has_value(), c.ok) << c.path;
     if (!r) {

@@ -53,7 +53,7 @@ test('Miro: token, review, send and the result', async () => {
   await page.waitForSelector('#exSend');
   await page.fill('#exTitle', 'Reports 2026');
   await page.click('#exSend');
-  await page.waitForSelector('#exBar');
+  await page.waitForSelector('#exBar', { state: 'attached' });
   await page.waitForSelector('#exOpen', { timeout: 15000 });
   assert.match(await page.textContent('#dlg .ok'), /2 uploaded, 1 inline/);
   assert.equal(await page.textContent('#exUrl'), 'https://miro.com/app/board/uXjVOsample=/');

@@ -161,9 +161,11 @@ function drawReview(s: DialogState, plan: ExportPlan): void {
 
 async function sendPlan(s: DialogState, plan: ExportPlan): Promise<void> {
   const body =
-    '<div class="scan-bar"><i id="exBar" style="width:0%"></i></div>' +
+    '<div class="scan-bar"><i id="exBar"></i></div>' +
     `<p id="exStatus">${escapeHtml(textWith('export-sending', { done: formatCount(0), total: formatCount(plan.files.length) }))}</p>`;
   const dlg = openDialog(title(s), body, dialogButton('exCancel', 'btn-cancel'));
+  const start = dlg.querySelector<HTMLElement>('#exBar');
+  if (start) start.style.width = '0%';
   dlg.querySelector('#exCancel')?.addEventListener('click', () => void invoke('export_cancel').catch(showError));
   const unlisten = await listen('export-progress', (payload) => {
     const p = payload as ExportProgress;

@@ -64,14 +64,15 @@ std::expected<BlockingWork, Failure> plan_body(Args& args) {
   if (!kind) return std::unexpected(kind.error());
   auto lang = args.opt<std::string>("lang");
   if (!lang) return std::unexpected(lang.error());
-  return BlockingWork([root = std::move(*root), kind = *kind, lang = std::move(*lang)]() -> Outcome {
-    const auto locale = lang ? zelto_i18n::Locale::parse(*lang) : std::nullopt;
-    const zelto_i18n::I18n i18n(locale.value_or(zelto_i18n::Locale::Korean));
-    zelto_export::Options options{i18n.t("export-intro"), kMaxFiles, kInlineMax, false};
-    auto plan = zelto_export::plan(root, kind, options);
-    if (!plan) return fail(ApiError::generic(plan.error().message));
-    return reply(Json(*plan));
-  });
+  return BlockingWork(
+      [root = std::move(*root), kind = *kind, lang = std::move(*lang)]() -> Outcome {
+        const auto locale = lang ? zelto_i18n::Locale::parse(*lang) : std::nullopt;
+        const zelto_i18n::I18n i18n(locale.value_or(zelto_i18n::Locale::Korean));
+        zelto_export::Options options{i18n.t("export-intro"), kMaxFiles, kInlineMax, false};
+        auto plan = zelto_export::plan(root, kind, options);
+        if (!plan) return fail(ApiError::generic(plan.error().message));
+        return reply(Json(*plan));
+      });
 }
 
 std::expected<zelto_export::Sent, ApiError> send(AppState& state, const AppHandle& app,
@@ -116,11 +117,12 @@ std::expected<BlockingWork, Failure> send_body(Args& args) {
   auto input = args.req<SendInput>("input");
   if (!input) return std::unexpected(input.error());
   const AppHandle* app = &args.app();
-  return BlockingWork([state = *state, keychain = *keychain, app, input = std::move(*input)]() -> Outcome {
-    auto sent = send(*state, *app, *keychain, input);
-    if (!sent) return fail(sent.error());
-    return reply(Json(*sent));
-  });
+  return BlockingWork(
+      [state = *state, keychain = *keychain, app, input = std::move(*input)]() -> Outcome {
+        auto sent = send(*state, *app, *keychain, input);
+        if (!sent) return fail(sent.error());
+        return reply(Json(*sent));
+      });
 }
 
 Outcome cancel_body(Args& args) {
@@ -136,7 +138,8 @@ Outcome open_body(Args& args) {
   auto url = args.req<std::string>("url");
   if (!url) return std::unexpected(url.error());
   if (!openable(*url)) return fail(ApiError::generic(*url));
-  if (auto opened = (*opener)->open_uri(*url); !opened) return fail(ApiError::generic(opened.error()));
+  if (auto opened = (*opener)->open_uri(*url); !opened)
+    return fail(ApiError::generic(opened.error()));
   return reply(nullptr);
 }
 

@@ -39,7 +39,8 @@ std::expected<void, std::error_code> save_saved(const std::filesystem::path& dat
       !read_saved(file)) {
     (void)zelto_base::atomic_file::move_aside(file);
   }
-  return zelto_base::atomic_file::write(file, zelto_base::record::pretty(zelto_base::record::Json(saved)));
+  return zelto_base::atomic_file::write(
+      file, zelto_base::record::pretty(zelto_base::record::Json(saved)));
 }
 
 std::expected<std::optional<std::string>, std::string> load_token(

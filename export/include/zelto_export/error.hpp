@@ -23,11 +23,11 @@ struct ExportError {
     unauthorized,  // the token is unusable or refused
     not_found,     // the page or board is missing or not shared
     rate_limited,
-    board_limit,   // Miro's plan allows no further board
-    bad_target,    // the page address or board id cannot be read
-    connection,    // `text`: the transport's failure
-    http,          // `status`, `code`, `text` (the service's message)
-    file,          // `text`: the I/O message
+    board_limit,  // Miro's plan allows no further board
+    bad_target,   // the page address or board id cannot be read
+    connection,   // `text`: the transport's failure
+    http,         // `status`, `code`, `text` (the service's message)
+    file,         // `text`: the I/O message
     cancelled,
   };
   Kind kind = Kind::connection;

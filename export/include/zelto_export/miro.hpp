@@ -27,7 +27,8 @@ inline constexpr int kColumns = 4;
 // Files that fail one by one are listed in Sent::failed; the send ends with an error only
 // for a refused token, a missing board, the board limit, a lasting rate limit, a failed
 // connection or the user's cancel.
-std::expected<Sent, ExportError> send(std::string_view token, const std::optional<std::string>& board,
+std::expected<Sent, ExportError> send(std::string_view token,
+                                      const std::optional<std::string>& board,
                                       std::string_view root, const Plan& plan,
                                       const ClientConfig& config, Progress& progress);
 
