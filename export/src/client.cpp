@@ -1,5 +1,7 @@
 #include "zelto_export/client.hpp"
 
+#include "zelto_export/text.hpp"
+
 #include <zelto_base/json.hpp>
 #include <zelto_base/path_text.hpp>
 #include <zelto_base/text.hpp>
@@ -21,25 +23,8 @@ using Kind = ExportError::Kind;
 // other Unicode white space.
 bool bad_token_char(char32_t c) {
   if (c < 0x21 || (c >= 0x7F && c <= 0x9F)) return true;
-  char buf[4];
   std::string s;
-  if (c < 0x80) {
-    s = static_cast<char>(c);
-  } else {
-    // Encode to ask the white-space helper about it.
-    if (c < 0x800) {
-      buf[0] = static_cast<char>(0xC0 | (c >> 6));
-      buf[1] = static_cast<char>(0x80 | (c & 0x3F));
-      s.assign(buf, 2);
-    } else if (c < 0x10000) {
-      buf[0] = static_cast<char>(0xE0 | (c >> 12));
-      buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      buf[2] = static_cast<char>(0x80 | (c & 0x3F));
-      s.assign(buf, 3);
-    } else {
-      return false;
-    }
-  }
+  text::append_utf8(s, c);
   return zelto_base::text::blank(s);
 }
 
@@ -65,14 +50,6 @@ Json parse_reply(std::string_view text) {
   Json out;
   if (!zelto_base::record::read_value(*node, out)) return nullptr;
   return out;
-}
-
-std::string first_chars(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t n = 0; n < count && at < text.size(); ++n) {
-    (void)zelto_base::text::next_char(text, at);
-  }
-  return std::string(text.substr(0, at));
 }
 
 // The host of "scheme://host[:port]/...": the text up to the next ":" or "/".
@@ -215,10 +192,10 @@ std::expected<Json, ExportError> request(const Client& client, Progress& progres
       if (auto it = value.find("message"); it != value.end() && it->is_string()) {
         message = it->get<std::string>();
       } else {
-        message = first_chars(zelto_base::text::trim_white_space(reply->body), 200);
+        message = text::first_chars(zelto_base::text::trim_white_space(reply->body), 200);
       }
     } else {
-      message = first_chars(zelto_base::text::trim_white_space(reply->body), 200);
+      message = text::first_chars(zelto_base::text::trim_white_space(reply->body), 200);
     }
     const bool slow_down = status == 429 || status == 503 || status == 529;
     if (!slow_down || code == "public_api_request_blocked") {

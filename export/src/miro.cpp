@@ -24,14 +24,6 @@ int hex_value(char c) {
   return -1;
 }
 
-std::string first_chars(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t n = 0; n < count && at < text.size(); ++n) {
-    (void)zelto_base::text::next_char(text, at);
-  }
-  return std::string(text.substr(0, at));
-}
-
 Json position(double x, double y) {
   Json p = Json::object();
   p["x"] = x;
@@ -84,8 +76,8 @@ std::expected<Board, ExportError> open_or_create(const client::Client& c, Progre
     return Board{*id, view_link(*reply, *id)};
   }
   Json body = Json::object();
-  body["name"] = first_chars(plan.title, 60);
-  body["description"] = first_chars(plan.intro, 300);
+  body["name"] = text::first_chars(plan.title, 60);
+  body["description"] = text::first_chars(plan.intro, 300);
   auto reply = client::request(c, progress, Method::POST, "/v2/boards", std::move(body));
   if (!reply) {
     const auto& e = reply.error();

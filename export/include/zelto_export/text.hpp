@@ -41,4 +41,9 @@ std::string escape(std::string_view text);
 // "512 B", "1.5 KB", "20 MB".
 std::string size_text(std::uint64_t bytes);
 
+// The first `count` characters (Unicode scalar values) of a text.
+std::string first_chars(std::string_view text, std::size_t count);
+// Appends one character as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 }  // namespace zelto_export::text
