@@ -190,7 +190,9 @@ TEST(ExportMiro, Boards) {
     auto r = send(f, t, plan_of(t), c.board);
     ASSERT_FALSE(r) << c.script.dump();
     EXPECT_EQ(r.error().kind, c.kind) << c.script.dump() << " " << r.error().display();
-    if (c.kind == Kind::bad_target) EXPECT_TRUE(f.http.log().empty());
+    if (c.kind == Kind::bad_target) {
+      EXPECT_TRUE(f.http.log().empty());
+    }
     if (c.script.dump().find("a/b") != std::string::npos) {
       EXPECT_EQ(r.error().display(), "서비스 오류 (HTTP 0 bad_reply): 응답에 보드 id 가 없다");
     }
