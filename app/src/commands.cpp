@@ -6,6 +6,7 @@
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/dup/find.hpp"
 #include "zelto_desktop_lib/hold/trash.hpp"
+#include "zelto_desktop_lib/export/commands.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/mcp/commands.hpp"
 #include "zelto_desktop_lib/plans/history.hpp"
@@ -48,6 +49,7 @@ CommandTable build_command_table() {
   hold::add_hold_commands(table);
   mcp::add_mcp_commands(table);
   share::add_share_commands(table);
+  export_::add_export_commands(table);
   return table;
 }
 

@@ -81,6 +81,10 @@ const state = {
   // Keys "stored" per provider kind; the preview keeps only whether there is one.
   aiKeys: new Set<string>(['open_ai_compatible']),
   mcp: { enabled: false, port: 39300 },
+  // Export tokens "stored" per service and the destinations last used.
+  exportTokens: new Set<string>(),
+  exportSaved: { notion_parent: null as string | null, miro_board: null as string | null },
+  exportTurn: 0,
   scanCache: new Map<string, number>(),
   lastView: null as ScanView | null,
   scanTurn: 0,
@@ -390,6 +394,56 @@ function mcpStatus() {
 
 const UPDATE_BYTES = 18_400_000;
 
+function exportStatus() {
+  return { notion_token: state.exportTokens.has('notion'), miro_token: state.exportTokens.has('miro'), ...state.exportSaved };
+}
+
+function exportKind(kind: unknown): 'notion' | 'miro' {
+  if (kind !== 'notion' && kind !== 'miro') fail('err-generic', `unknown variant \`${String(kind)}\`, expected \`notion\` or \`miro\``);
+  return kind;
+}
+
+// One inline file, two uploads and one file too large, for either service.
+function exportPlan({ root, kind, lang }: Args) {
+  const k = exportKind(kind);
+  const r = String(root ?? '');
+  const doc = k === 'miro' ? { media: 'document', mime: 'application/pdf' } : { media: 'pdf', mime: 'application/pdf' };
+  return {
+    kind: k,
+    title: baseName(r) || r,
+    intro: textsFor(localeOf(lang))['export-intro'] ?? 'export-intro',
+    files: [
+      { path: 'README.md', bytes: 2_140, action: { how: 'inline' } },
+      { path: 'cover.png', bytes: 812_000, action: { how: 'upload', media: 'image', mime: 'image/png' } },
+      { path: 'docs/brief.pdf', bytes: 1_520_000, action: { how: 'upload', ...doc } },
+    ],
+    skipped: [['video/raw.mov', 'too_large']],
+    skipped_more: 0,
+  };
+}
+
+async function exportSend({ input }: Args) {
+  const i = (input ?? {}) as { plan?: { kind?: unknown; files?: { path: string; bytes: number }[] }; place?: unknown };
+  const k = exportKind(i.plan?.kind);
+  if (!state.exportTokens.has(k)) fail('export-unauthorized');
+  const place = typeof i.place === 'string' && i.place.trim() ? i.place.trim() : null;
+  if (k === 'miro') state.exportSaved.miro_board = place;
+  else state.exportSaved.notion_parent = place;
+  const turn = (state.exportTurn += 1);
+  const files = i.plan?.files ?? [];
+  const bytesTotal = files.reduce((s, f) => s + f.bytes, 0);
+  let bytesDone = 0;
+  for (let n = 0; n < files.length; n += 1) {
+    emit('export-progress', { done: n, total: files.length, current: files[n].path, bytes_done: bytesDone, bytes_total: bytesTotal });
+    await sleep(600 / Math.max(1, files.length));
+    if (state.exportTurn !== turn) fail('export-cancelled', '취소했다');
+    bytesDone += files[n].bytes;
+  }
+  emit('export-progress', { done: files.length, total: files.length, current: '', bytes_done: bytesDone, bytes_total: bytesTotal });
+  const url = k === 'miro' ? 'https://miro.com/app/board/uXjVOsample=/' : 'https://www.notion.so/Sample-0123456789abcdef0123456789abcdef';
+  return { url, uploaded: 2, inlined: 1, failed: [] };
+}
+
 const COMMANDS: Record<string, Handler> = {
   mcp_status: () => mcpStatus(),
   mcp_save: ({ enabled, port }) => {
@@ -401,6 +455,20 @@ const COMMANDS: Record<string, Handler> = {
   },
   mcp_token: () => MCP_TOKEN,
   mcp_token_new: () => mcpStatus(),
+  export_status: () => exportStatus(),
+  export_token_save: ({ kind, token }) => {
+    const k = exportKind(kind);
+    if (String(token ?? '').trim()) state.exportTokens.add(k);
+    else state.exportTokens.delete(k);
+    return exportStatus();
+  },
+  export_plan: exportPlan,
+  export_send: exportSend,
+  export_cancel: () => {
+    state.exportTurn += 1;
+    return null;
+  },
+  export_open: () => null,
   app_info: ({ lang }) => {
     const locale = localeOf(lang);
     return {

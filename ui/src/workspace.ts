@@ -6,6 +6,7 @@ import { openBatchRename } from './batchrename';
 import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath, siblingPath } from './format';
 import { openHolding } from './holding';
+import { openExport } from './export';
 import { driveMarkup, driveOf } from './home';
 import { codecNames } from './codecs';
 import { icon } from './icons';
@@ -677,7 +678,7 @@ function folderCard(view: ScanView, f: FolderView, cat: string | null): string {
     (cat === 'work'
       ? `<div class="import-row" title="${escapeHtml(text('work-import-hint'))}"><span>${escapeHtml(text('act-import'))}</span>` +
         '<button type="button" class="ghost" data-act="import">NotebookLM</button><button type="button" class="ghost" data-act="import">Notion</button>' +
-        '<button type="button" class="ghost" data-act="import">Miro</button></div>'
+        '<button type="button" class="ghost" data-act="import" data-page="miro">Miro</button></div>'
       : '') +
     (inspectorFolder(view) === f.path ? inspectorMarkup(view, f.path) : '') +
     '</div>'
@@ -1200,6 +1201,10 @@ export function wireWorkspace(given: WorkActions): void {
     const t = e.target as Element;
     const act = t.closest<HTMLElement>('[data-act]');
     if (act && !(act as HTMLButtonElement).disabled) {
+      if (act.dataset.act === 'import' && act.dataset.page === 'miro' && viewState.folder) {
+        void openExport('miro', viewState.folder.path);
+        return;
+      }
       runFolderAction(act.dataset.act!);
       return;
     }

@@ -75,6 +75,8 @@ class AppState {
   std::atomic<std::uint64_t> scan_gen{0};
   // Duplicate-search cancel counter.
   std::atomic<std::uint64_t> dup_turn{0};
+  // Export cancel counter: a cancel or a newer send moves it.
+  std::atomic<std::uint64_t> export_turn{0};
 
   // Folder-collection cancel counter of the material exchange.
   std::atomic<std::uint64_t> share_turn{0};
@@ -88,6 +90,8 @@ class AppState {
   void cancel_dup() { dup_turn.fetch_add(1); }
   // Plan runs and whole-plan undos in progress; no update is installed while it is not 0.
   std::atomic<std::uint64_t> busy{0};
+  std::uint64_t start_export() { return export_turn.fetch_add(1) + 1; }
+  void cancel_export() { export_turn.fetch_add(1); }
 
   // ---- locks without data --------------------------------------------------------------
   std::mutex scan_lock;          // one walk at a time
@@ -102,6 +106,7 @@ class AppState {
   plans::RunningPlans running_plans;
   std::mutex share_mine_lock;    // around every read-modify-write of shares-mine.json
   std::mutex share_mock_lock;    // around every operation on share-mock.json
+  std::mutex export_store_lock;  // around every read-modify-write of export.json
 
   // ---- guarded parts -------------------------------------------------------------------
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if
