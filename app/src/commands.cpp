@@ -16,6 +16,8 @@
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 #include "zelto_desktop_lib/subtitle/commands.hpp"
+#include "zelto_desktop_lib/sysreport/commands.hpp"
+#include "zelto_desktop_lib/update/commands.hpp"
 
 namespace zelto_desktop_lib {
 
@@ -38,6 +40,8 @@ CommandTable build_command_table() {
   subtitle::add_subtitle_commands(table);
   add_dup_commands(table);
   mcp::add_mcp_commands(table);
+  update::add_update_commands(table);
+  sysreport::add_sysreport_commands(table);
   return table;
 }
 

@@ -20,6 +20,8 @@ import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
 import { wireMotion } from './motion';
 import { notReady } from './pending';
 import { openSettings } from './settings';
+import { openSysReport } from './sysreport';
+import { openUpdate as openUpdateDialog } from './update';
 import { photoViewer } from './photo';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
 import { viewState } from './viewstate';
@@ -120,6 +122,8 @@ async function start(): Promise<void> {
 
   wireDialog();
   await wireBusy();
+  screens.openUpdate = () => void openUpdateDialog();
+  screens.openSysReport = () => void openSysReport();
   wireHome({ scanRoot, openFolder, hasMap: () => !!appState.scan, showView });
   wireWorkspace({ openFolder, scanRoot, openSettings });
   screens.onLanguage.push(() => {
@@ -168,6 +172,7 @@ async function runDemo(demo: string): Promise<void> {
   else if (demo === 'map-dir') viewState.mapBy = 'dir';
   else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
   renderWorkspace();
+  if (demo === 'system') await openSysReport();
   if (demo === 'photos') {
     const { sampleMedia } = await import('./sample');
     photoViewer(sampleMedia(first, 'image', Math.floor(Date.now() / 1000), 3000), 0);

@@ -11,6 +11,7 @@ import { openMediaEntry, openMediaFolder, playInPlayer } from './media';
 import { crumbsOf } from './nav';
 import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
+import { screens } from './screens';
 import { categorySegments, folderSegments } from './segments';
 import { appState } from './state';
 import { nextSort, tableRows, type TableFilter } from './tables';
@@ -964,8 +965,12 @@ function runFolderAction(act: string): void {
       viewState.view = 'list';
       renderWorkspace();
       return;
+    case 'sysreport':
+      if (screens.openSysReport) screens.openSysReport();
+      else notReady();
+      return;
     default:
-      // Relocate, rename, reclassify, share, media, presets, clue fixes, import and the system report.
+      // Relocate, rename, reclassify, share, media, presets, clue fixes and import.
       notReady();
   }
 }

@@ -48,6 +48,18 @@ class QuietGuard {
   bool live_ = true;
 };
 
+// Counts one piece of work in AppState::work_in_progress for its lifetime.
+class WorkGuard {
+ public:
+  explicit WorkGuard(std::atomic<std::uint32_t>& count) : count_(count) { count_.fetch_add(1); }
+  WorkGuard(const WorkGuard&) = delete;
+  WorkGuard& operator=(const WorkGuard&) = delete;
+  ~WorkGuard() { count_.fetch_sub(1); }
+
+ private:
+  std::atomic<std::uint32_t>& count_;
+};
+
 // What a scan request finds in the cache.
 struct ScanLookup {
   enum class Kind : std::uint8_t { superseded, not_cached, view };
@@ -79,6 +91,9 @@ class AppState {
   std::uint64_t start_dup_search() { return dup_turn.fetch_add(1) + 1; }
   bool dup_cancelled(std::uint64_t token) const { return dup_turn.load() != token; }
   void cancel_dup() { dup_turn.fetch_add(1); }
+  // Plan runs and undos (single operations too), recovery and Trash moves in progress,
+  // each counted by a WorkGuard; an update is not installed while any runs.
+  std::atomic<std::uint32_t> work_in_progress{0};
 
   // ---- locks without data --------------------------------------------------------------
   std::mutex scan_lock;          // one walk at a time

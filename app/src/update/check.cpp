@@ -33,8 +33,8 @@ CheckResult check_latest(const std::filesystem::path& data_dir, std::uint64_t no
   auto svc = service();
   if (!svc) return {};
   http::Request request;
-  request.url = svc->base + "/latest?os=" + std::string(kOs) +
-                "&version=" + std::string(current_version());
+  request.url =
+      svc->base + "/latest?os=" + std::string(kOs) + "&version=" + std::string(current_version());
   request.headers = {{"accept", "application/json"}};
   request.timeout = kCheckTimeout;
   request.max_body = http::kDefaultMaxBody;
@@ -71,10 +71,10 @@ Loop::~Loop() {
   if (thread_.joinable()) thread_.join();
 }
 
-void Loop::start(const AppHandle& app) {
+void Loop::start(const progress::AppSlot& slot) {
   const std::lock_guard lock(mu_);
   if (thread_.joinable() || stop_) return;
-  thread_ = std::thread([this, &app] { run(app); });
+  thread_ = std::thread([this, &slot] { run(slot); });
 }
 
 bool Loop::wait(std::uint64_t seconds) {
@@ -82,14 +82,15 @@ bool Loop::wait(std::uint64_t seconds) {
   return !cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stop_; });
 }
 
-void Loop::run(const AppHandle& app) {
+void Loop::run(const progress::AppSlot& slot) {
   if (!wait(kFirstWait)) return;
   do {
-    if (auto state = app.registry.get<AppState>()) {
+    const AppHandle* app = slot.get();
+    if (auto state = app != nullptr ? app->registry.get<AppState>() : nullptr) {
       const std::uint64_t now = state->now_seconds();
       if (check_due(load_last_check(state->data_dir()).update_at, now)) {
         const CheckResult result = check_latest(state->data_dir(), now);
-        if (result.notice) app.emit("update-available", result.notice->to_json());
+        if (result.notice) app->emit("update-available", result.notice->to_json());
       }
     }
   } while (wait(kHour));

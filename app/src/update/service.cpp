@@ -16,9 +16,9 @@ bool plain_address_char(unsigned char c) {
 
 std::expected<Service, std::string> service_from(const char* override_value) {
   std::string base(override_value != nullptr && *override_value != '\0' ? override_value
-                                                                         : kDefaultBase);
-  const std::string refused = std::string(kBaseVariable) +
-                              " must be an https address, or http to 127.0.0.1: " + base;
+                                                                        : kDefaultBase);
+  const std::string refused =
+      std::string(kBaseVariable) + " must be an https address, or http to 127.0.0.1: " + base;
   std::size_t host_at = 0;
   bool plain_http = false;
   if (base.starts_with("https://")) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/update/store.hpp"
 
 #include <condition_variable>
@@ -30,7 +31,8 @@ bool check_due(std::optional<std::uint64_t> update_at, std::uint64_t now);
 
 // The update loop: 30 s after start, then hourly, a check when due and "update-available"
 // for a notice. Registered with the application, started by the setup hook; its end stops
-// and joins the thread.
+// and joins the thread. It reaches the application through the process's slot, which
+// keeps the handle for the life of the process.
 class Loop {
  public:
   Loop() = default;
@@ -38,12 +40,11 @@ class Loop {
   Loop& operator=(const Loop&) = delete;
   ~Loop();
 
-  // Starts the thread once; later calls do nothing. `app` outlives the loop (the loop is
-  // one of its registered objects).
-  void start(const AppHandle& app);
+  // Starts the thread once; later calls do nothing.
+  void start(const progress::AppSlot& slot = progress::app_slot());
 
  private:
-  void run(const AppHandle& app);
+  void run(const progress::AppSlot& slot);
   // Waits up to `seconds`; false once the loop is stopping.
   bool wait(std::uint64_t seconds);
 
