@@ -11,7 +11,6 @@ fake_py=$2
 artifacts=$3
 # shellcheck source=window_lib.sh
 source "$(dirname "$0")/window_lib.sh"
-need_front_end
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap cleanup EXIT

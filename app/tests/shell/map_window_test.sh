@@ -46,7 +46,7 @@ truncate -s 14M "$disk/Projects/webapp/.git/objects/pack/pack-1.pack"
 # The workspace is up when the sample disc of the home screen (which has every category,
 # the game colour among them) is gone and the fixture's colours are there.
 on_workspace() {
-  shot "$work/now.png" && shows_page "$work/now.png" && ! has "$work/now.png" "$game" 0.001 &&
+  shot "$work/now.png" && shows_page "$work/now.png" && ! has "$work/now.png" "$game" 0.001 "$beside_side_bar" &&
     has "$work/now.png" "$music" 0.002
 }
 
@@ -96,7 +96,7 @@ for name in music photo dev; do
   segment "$c"
   check "the ring chart has a $name segment in $c (${area:-0} px)" $?
 done
-read -r _ _ area <<<"$(patch "$work/now.png" "$game")"
+read -r _ _ area <<<"$(patch "$work/now.png" "$game" "$beside_side_bar")"
 check "no game segment, which the fixture lacks (${area:-0} px)" "$([[ ${area:-0} -lt 300 ]]; echo $?)"
 
 # The dark theme, picked from the keyboard: the theme buttons come just before the language

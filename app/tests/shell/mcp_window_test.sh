@@ -10,7 +10,6 @@ invoke=$2
 artifacts=$3
 # shellcheck source=window_lib.sh
 source "$(dirname "$0")/window_lib.sh"
-need_front_end
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap cleanup EXIT
@@ -48,7 +47,7 @@ ready() {
 poll 30 ready
 # The workspace of the fixture has music and no game.
 on_workspace() {
-  shot "$work/now.png" && shows_page "$work/now.png" && ! has "$work/now.png" "$game" 0.001 &&
+  shot "$work/now.png" && shows_page "$work/now.png" && ! has "$work/now.png" "$game" 0.001 "$beside_side_bar" &&
     has "$work/now.png" "$music" 0.002
 }
 # The largest patch of the accent colour is the map button; the folder field lies on the

@@ -8,7 +8,6 @@ desktop=$1
 artifacts=$2
 # shellcheck source=window_lib.sh
 source "$(dirname "$0")/window_lib.sh"
-need_front_end
 if [[ ! -e "$(dirname "$desktop")/mpv/libmpv.so.2" ]]; then
   echo "skipped: no libmpv beside $desktop (install libmpv2)"
   exit 77

@@ -7,6 +7,8 @@
 # The window is 1200x800; its header bar, with the language button, is the top 56 rows.
 bar=1200x56+0+0
 below_bar=1200x744+0+56
+# Right of the side bar, whose drive gauges turn the game colour's orange on a nearly full disk.
+beside_side_bar=972x744+228+56
 # The flags the language button shows: Korea's red and Germany's gold.
 korean='#cd2e3a'
 german='#ffce00'
