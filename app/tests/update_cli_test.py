@@ -105,9 +105,9 @@ try:
     rc, out, _ = run("update_check")
     log = requests()
     check("check request", ("GET", "/zelto/latest?os=linux&version=1.1.0"),
-          (log[0]["method"], log[0]["path"]) if log else None)
+          (log[0]["method"], log[0]["path"] + "?" + log[0]["query"]) if log else None)
     check("check accept", "application/json",
-          {k.lower(): v for k, v in log[0]["headers"].items()}.get("accept") if log else None)
+          {k.lower(): v for k, v in log[0]["headers"]}.get("accept") if log else None)
     check("check reply", (0, "1.1.0", {"version": "1.2.0", "url": site + "/r/1.2.0", "notes": ""}),
           (rc, out["current"], out["latest"]))
     check("checked_at is now", True, before <= out["checked_at"] <= int(time.time()))
@@ -131,9 +131,8 @@ try:
     for name, reply in [("503", {"status": 503, "body": "down"}),
                         ("11 MiB", {"fill": 11 * 1024 * 1024}),
                         ("bad JSON", {"body": "{\"version\": "}),
-                        ("not UTF-8", {"body": "\"caf\\xe9\"", "headers": {}})]:
-        if name == "not UTF-8":
-            reply = {"fill": 3, "fill_byte": "\xff"}
+                        # fill_byte goes out as the first byte of its UTF-8 form: 0xC3.
+                        ("not UTF-8", {"fill": 3, "fill_byte": "\xff"})]:
         fake.SCRIPT.set([dict(reply, path="/zelto/latest")])
         rc, out, _ = run("update_check")
         check(name, (1, ("update-failed", "")), (rc, failure(out)))
@@ -225,7 +224,7 @@ try:
     check("download reply", {"version": "1.2.0", "notes": "Faster maps", "bytes": len(package)},
           got.get("reply"))
     check("download requests", [query_path, "/pkg/zelto-1.2.0"], paths())
-    pkg_headers = {k.lower(): v for k, v in requests()[1]["headers"].items()} if len(requests()) > 1 else {}
+    pkg_headers = {k.lower(): v for k, v in requests()[1]["headers"]} if len(requests()) > 1 else {}
     check("package accept", "application/octet-stream", pkg_headers.get("accept"))
     work_events = [e["payload"] for e in s.events if e["event"] == "work-progress"]
     check("progress ends at done = total, then end",
@@ -288,7 +287,7 @@ try:
     # Package downloads that fail.
     for name, pkg, detail in [
             ("package 503", {"status": 503, "body": "x"}, "Download request failed with status: 503"),
-            ("longer than announced", {"body": package, "headers": {"Content-Length": "10"}}, None)]:
+            ("cut off", {"body": package, "cut_after": 1000}, None)]:
         serve(release, dict(pkg, path="/pkg/zelto-1.2.0"))
         rc, out, evs = run("update_download", events=True)
         check(name, "update-failed", failure(out)[0])
