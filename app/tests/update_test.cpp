@@ -6,6 +6,8 @@
 #include "zelto_desktop_lib/update/store.hpp"
 #include "zelto_desktop_lib/update/version.hpp"
 
+#include <zelto_base/text.hpp>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
