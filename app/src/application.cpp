@@ -11,6 +11,8 @@
 #include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/rename/inspect_fields.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
+#include "zelto_desktop_lib/update/check.hpp"
+#include "zelto_desktop_lib/update/release.hpp"
 
 #include <zelto_platform/keychain.hpp>
 #include <zelto_platform/trash.hpp>
@@ -35,6 +37,8 @@ std::expected<Application, std::string> make_application() {
   };
   app->registry.manage(std::move(readers));
   app->registry.manage(std::make_shared<mcp::Server>());
+  app->registry.manage(std::make_shared<update::Pending>());
+  app->registry.manage(std::make_shared<update::Loop>());
   // Events of emitters that have no handle of their own reach this application.
   progress::app_slot().set(app);
   return Application{build_command_table(), std::move(app)};

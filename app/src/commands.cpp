@@ -22,6 +22,8 @@
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 #include "zelto_desktop_lib/subtitle/commands.hpp"
+#include "zelto_desktop_lib/sysreport/commands.hpp"
+#include "zelto_desktop_lib/update/commands.hpp"
 
 namespace zelto_desktop_lib {
 
@@ -50,6 +52,8 @@ CommandTable build_command_table() {
   mcp::add_mcp_commands(table);
   share::add_share_commands(table);
   export_::add_export_commands(table);
+  update::add_update_commands(table);
+  sysreport::add_sysreport_commands(table);
   return table;
 }
 

@@ -444,6 +444,33 @@ async function exportSend({ input }: Args) {
   return { url, uploaded: 2, inlined: 1, failed: [] };
 }
 
+// The sample computer's system report: an info, a critical and a warning finding, in the
+// report's own order (the dialog sorts them).
+function sampleReport(elevated: boolean): unknown {
+  const t = now();
+  const day = 86_400;
+  const findings = [
+    { id: 'sys-unexpected-shutdowns', area: 'config', severity: 'info', count: 2, first_at: t - 9 * day, last_at: t - 2 * day, facts: [], action: null },
+    { id: 'sys-failed-logons-public', area: 'intrusion', severity: 'critical', count: 148, first_at: t - 6 * day, last_at: t - day, facts: [['source_ip', '203.0.113.24'], ['logon_type', '10']], action: 'open-firewall' },
+    { id: 'sys-update-stale', area: 'update', severity: 'warn', count: 1, first_at: null, last_at: t - 41 * day, facts: [], action: 'open-windows-update' },
+  ];
+  if (elevated) {
+    findings.push({ id: 'sys-audit-log-cleared', area: 'intrusion', severity: 'critical', count: 1, first_at: t - 3 * day, last_at: t - 3 * day, facts: [], action: 'open-event-viewer' });
+  }
+  return {
+    supported: true,
+    collected_at: t,
+    days: 30,
+    elevated,
+    sections: ['security-log', 'defender-log', 'system-log', 'rdp-log'],
+    needs_elevation: elevated ? [] : ['security-log'],
+    unavailable: [],
+    truncated: [],
+    findings,
+    ok: ['defender-log', 'rdp-log'],
+  };
+}
+
 const COMMANDS: Record<string, Handler> = {
   mcp_status: () => mcpStatus(),
   mcp_save: ({ enabled, port }) => {
@@ -622,6 +649,10 @@ const COMMANDS: Record<string, Handler> = {
     return { version: '1.2.0', notes: '', bytes: UPDATE_BYTES };
   },
   update_apply: () => null,
+  system_report: async ({ elevated }) => {
+    await sleep(600);
+    return sampleReport(elevated === true);
+  },
   open_site: () => null,
   system_open: () => null,
   ...planCommands({ emit, lastView: () => state.lastView, now }),

@@ -17,6 +17,7 @@ import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
 import { openRelocate } from './relocate';
 import { openRename } from './renamedialog';
+import { screens } from './screens';
 import { categorySegments, folderSegments } from './segments';
 import { appState } from './state';
 import { nextSort, tableRows, type TableFilter } from './tables';
@@ -989,8 +990,12 @@ function runFolderAction(act: string): void {
     case 'rename':
       if (f && f.path !== view.root) openRename(f.path, f.name);
       return;
+    case 'sysreport':
+      if (screens.openSysReport) screens.openSysReport();
+      else notReady();
+      return;
     default:
-      // Reclassify, share, media, presets, clue fixes, import and the system report.
+      // Reclassify, share, media, presets, clue fixes and import.
       notReady();
   }
 }

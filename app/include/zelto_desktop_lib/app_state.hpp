@@ -52,6 +52,18 @@ class QuietGuard {
   bool live_ = true;
 };
 
+// Counts one piece of work in AppState::busy for its lifetime.
+class WorkGuard {
+ public:
+  explicit WorkGuard(std::atomic<std::uint64_t>& count) : count_(count) { count_.fetch_add(1); }
+  WorkGuard(const WorkGuard&) = delete;
+  WorkGuard& operator=(const WorkGuard&) = delete;
+  ~WorkGuard() { count_.fetch_sub(1); }
+
+ private:
+  std::atomic<std::uint64_t>& count_;
+};
+
 // What a scan request finds in the cache.
 struct ScanLookup {
   enum class Kind : std::uint8_t { superseded, not_cached, view };
@@ -88,7 +100,8 @@ class AppState {
   std::uint64_t start_dup_search() { return dup_turn.fetch_add(1) + 1; }
   bool dup_cancelled(std::uint64_t token) const { return dup_turn.load() != token; }
   void cancel_dup() { dup_turn.fetch_add(1); }
-  // Plan runs and whole-plan undos in progress; no update is installed while it is not 0.
+  // Plan runs and undos (single steps too), recovery and Trash moves in progress, each
+  // counted by a WorkGuard; no update is installed while it is not 0.
   std::atomic<std::uint64_t> busy{0};
   std::uint64_t start_export() { return export_turn.fetch_add(1) + 1; }
   void cancel_export() { export_turn.fetch_add(1); }

@@ -33,6 +33,7 @@ std::expected<Trashed, ApiError> trash(AppState& state, zelto_platform::trash::T
   }
   std::vector<std::filesystem::path> quiet_paths;
   for (const auto* e : chosen) quiet_paths.push_back(e->path);
+  const WorkGuard busy(state.busy);
   auto quiet = state.hush(quiet_paths);
   Trashed out;
   std::vector<std::string> sent;
