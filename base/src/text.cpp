@@ -194,10 +194,6 @@ bool is_alphabetic(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
 }
 
-bool is_white_space(char32_t c) {
-  return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
-}
-
 bool is_alphanumeric(char32_t c) {
   if (is_alphabetic(c)) return true;
   const auto type = u_charType(static_cast<UChar32>(c));
