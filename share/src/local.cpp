@@ -18,9 +18,6 @@ namespace zelto_share::api::local {
 
 namespace record = zelto_base::record;
 namespace text = zelto_base::text;
-using record::Fields;
-using record::Json;
-using zelto_base::json::Node;
 
 namespace {
 
@@ -130,10 +127,6 @@ bool matches(const Post& post, const Query& query) {
   return std::all_of(words.begin(), words.end(), [&hay](std::string_view w) {
     return hay.find(text::lower(w)) != std::string::npos;
   });
-}
-
-std::string encode(const Store& store) {
-  return record::pretty(Json(store));
 }
 
 Result<Local::Loaded> Local::load() const {
@@ -257,31 +250,6 @@ Result<void> Local::report(std::string_view id, std::string_view reason) {
   if (s == nullptr) return std::unexpected(ShareError(error::NotFound{}));
   s->reports.push_back(std::move(*trimmed));
   return save(loaded->store);
-}
-
-record::Result read_record(const Node& n, Stored& out) {
-  return Fields("Stored")
-      .req("post", out.post)
-      .req("delete_token", out.delete_token)
-      .def("reports", out.reports, std::vector<std::string>{})
-      .read(n);
-}
-
-record::Result read_record(const Node& n, Store& out) {
-  return Fields("Store").req("format", out.format).req("posts", out.posts).read(n);
-}
-
-void to_json(Json& j, const Stored& s) {
-  j = Json::object();
-  j["post"] = s.post;
-  j["delete_token"] = s.delete_token;
-  j["reports"] = s.reports;
-}
-
-void to_json(Json& j, const Store& s) {
-  j = Json::object();
-  j["format"] = s.format;
-  j["posts"] = s.posts;
 }
 
 }  // namespace zelto_share::api::local
