@@ -61,3 +61,29 @@ test('Miro: token, review, send and the result', async () => {
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('Notion: the dialog with the Notion texts sends to a page', async () => {
+  const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
+  await page.goto(`${server.url}?lang=en`);
+  await page.waitForSelector('#drives .drive');
+  await page.click('#drives .drive >> nth=0');
+  await page.click('#scanForm button[type="submit"]');
+  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.click('.side-cat[data-cat="work"]');
+  await page.waitForSelector('#panel .folder-card');
+  await page.click('#panel [data-act="import"][data-page="notion"]');
+  await page.waitForSelector('#dlg[open] #exToken');
+  assert.equal(await page.textContent('#dlg h3'), 'Send to Notion');
+  assert.match(await page.textContent('#dlg .dlg-body'), /my-integrations/);
+  assert.match(await page.textContent('#dlg .dlg-body'), /Notion page link/);
+  await page.fill('#exToken', 'secret_abc');
+  await page.fill('#exPlace', 'https://www.notion.so/Team-0123456789abcdef0123456789abcdef');
+  await page.click('#exPlan');
+  await page.waitForSelector('#exTitle');
+  assert.equal(await page.getAttribute('#exTitle', 'maxlength'), '200');
+  await page.click('#exSend');
+  await page.waitForSelector('#exOpen', { timeout: 15000 });
+  assert.match(await page.textContent('#exUrl'), /^https:\/\/www\.notion\.so\//);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
