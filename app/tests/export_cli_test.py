@@ -59,7 +59,10 @@ def run(data, cmd, args, environ=None):
     p = subprocess.run([invoke, "--data-dir", data, cmd, json.dumps(args)], capture_output=True,
                        text=True, env=environ or env, timeout=240)
     out = p.stdout.strip()
-    return p.returncode, (json.loads(out) if out else None)
+    try:
+        return p.returncode, json.loads(out)
+    except ValueError:
+        return p.returncode, out  # a refusal of the call is plain text
 
 
 def secret(account):

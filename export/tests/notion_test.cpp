@@ -185,8 +185,9 @@ TEST(ExportNotion, TextsOnThePageAndAsBlocks) {
 
 TEST(ExportNotion, Uploads) {
   Tree t;
-  t.file("single.zip", 20'971'520);
-  t.file("multi.zip", 20'971'521);
+  // Real bytes: the fake logs every body as JSON text, where a NUL takes six characters.
+  t.filled("single.zip", 20'971'520, 's');
+  t.filled("multi.zip", 20'971'521, 'm');
   t.file("sub/p.png", 10);
   NotionFake f;
   f.standard();
@@ -195,22 +196,30 @@ TEST(ExportNotion, Uploads) {
   EXPECT_EQ(sent->uploaded, 3u);
   auto starts = f.requests("POST", "/v1/file_uploads");
   // Plan order: multi.zip, single.zip, sub/p.png.
+  ASSERT_FALSE(starts.empty());
   const Json multi = body_of(starts[0]);
   EXPECT_EQ(multi["mode"], "multi_part");
   EXPECT_EQ(multi["number_of_parts"], 3);
   auto sends = f.requests("POST", "/v1/file_uploads/up-1/send");
   ASSERT_EQ(sends.size(), 5u);
+  std::string sent_bytes;
   for (int k = 0; k < 3; ++k) {
     const std::string b = sends[static_cast<std::size_t>(k)]["body"];
     const auto pn = b.find("name=\"part_number\"\r\n\r\n" + std::to_string(k + 1) + "\r\n");
     const auto file =
         b.find("name=\"file\"; filename=\"multi.zip\"\r\nContent-Type: application/zip\r\n\r\n");
-    EXPECT_NE(pn, std::string::npos);
+    ASSERT_NE(pn, std::string::npos);
+    ASSERT_NE(file, std::string::npos);
     EXPECT_LT(pn, file);
+    const auto data_at = b.find("\r\n\r\n", file) + 4;
+    sent_bytes += b.substr(data_at, b.rfind("\r\n--") - data_at);
   }
+  EXPECT_EQ(sent_bytes, std::string(20'971'521, 'm'));
   EXPECT_EQ(f.requests("POST", "/v1/file_uploads/up-1/complete").size(), 1u);
   EXPECT_EQ(sends[3]["body"].get<std::string>().find("part_number"), std::string::npos);
-  const Json children = body_of(f.requests("PATCH", "/v1/blocks/")[0])["children"];
+  auto patches = f.requests("PATCH", "/v1/blocks/");
+  ASSERT_EQ(patches.size(), 1u);
+  const Json children = body_of(patches[0])["children"];
   ASSERT_EQ(children.size(), 4u);
   EXPECT_EQ(children[0]["file"]["name"], "multi.zip");
   EXPECT_EQ(children[2]["heading_3"]["rich_text"][0]["text"]["content"], "sub/");
@@ -279,7 +288,7 @@ TEST(ExportNotion, Refusals) {
 TEST(ExportNotion, CancelDuringAMultiPartUploadAppendsWhatIsPending) {
   Tree t;
   t.file("a.pdf", 5);
-  t.file("big.zip", 30'000'000);
+  t.filled("big.zip", 30'000'000, 'z');
   NotionFake f;
   f.standard();
   Progress progress;
