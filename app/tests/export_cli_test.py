@@ -59,7 +59,10 @@ def run(data, cmd, args, environ=None):
     p = subprocess.run([invoke, "--data-dir", data, cmd, json.dumps(args)], capture_output=True,
                        text=True, env=environ or env, timeout=240)
     out = p.stdout.strip()
-    return p.returncode, (json.loads(out) if out else None)
+    try:
+        return p.returncode, json.loads(out)
+    except ValueError:
+        return p.returncode, out  # a refusal of the call is plain text
 
 
 def secret(account):
@@ -209,11 +212,25 @@ check("failed paths", ["sub/c.pdf", "../outside/secret.txt", "b.png"], [f[0] for
 check("view link fallback", "https://miro.com/app/board/abcd/", sent["url"])
 check("nothing from outside", [], [e["path"] for e in fake.SCRIPT.entries() if "OUTSIDE-SECRET" in e["body"]])
 
-# A Notion plan is not sent yet.
+# A Notion plan goes to the Notion sender, through ZELTO_NOTION_URL.
+env["ZELTO_NOTION_URL"] = base
 rc, _ = run(data, "export_token_save", {"kind": "notion", "token": "ntok"})
-rc, nplan = run(data, "export_plan", {"root": root, "kind": "notion", "lang": "en"})
-rc, err = run(data, "export_send", {"input": {"root": root, "plan": nplan}})
-check("notion not ready", (1, "err-generic"), (rc, err["code"]))
+rc, nplan = run(data, "export_plan", {"root": os.path.join(work, "sub-moved"), "kind": "notion", "lang": "en"})
+script([{"method": "POST", "path": "/v1/pages", "body": {"id": "01234567-89ab-cdef-0123-456789abcdef"}},
+        {"method": "POST", "path": "/v1/file_uploads", "body": {"id": "u1"}},
+        {"method": "POST", "prefix": "/v1/file_uploads/", "body": {"status": "uploaded"}},
+        {"method": "PATCH", "prefix": "/v1/blocks/", "body": {}}])
+rc, sent = run(data, "export_send", {"input": {"root": os.path.join(work, "sub-moved"), "plan": nplan,
+                                               "place": "https://www.notion.so/My-Page-0123456789abcdef0123456789ABCDEF?pvs=4#h"}})
+check("notion send", (0, "https://www.notion.so/0123456789abcdef0123456789abcdef", 1),
+      (rc, sent["url"], sent["uploaded"]))
+page = fake.SCRIPT.entries()[0]
+check("notion page", ("/v1/pages", {"page_id": "01234567-89ab-cdef-0123-456789abcdef"}),
+      (page["path"], json.loads(page["body"])["parent"]))
+check("notion version", "2026-12-01", dict((n.lower(), v) for n, v in page["headers"]).get("notion-version"))
+script([])
+rc, err = run(data, "export_send", {"input": {"root": root, "plan": nplan, "place": "0123456789abcdef0123456789abcde"}})
+check("31 hex digits", (1, "export-bad-target", []), (rc, err["code"], fake.SCRIPT.entries()))
 
 # Retries and cancel: four 503 replies give the service's error; a cancel in a 60-second
 # wait is answered at once.

@@ -77,37 +77,73 @@ void text_part(std::vector<Part>& parts, std::string_view name, std::string valu
   parts.push_back(Part{disposition(name) + "\r\n", std::move(value)});
 }
 
-Form finish(std::vector<Part> parts) {
-  std::string b;
-  for (;;) {
-    b = boundary();
-    bool clash = false;
-    for (const auto& p : parts) {
-      if (p.headers.find(b) != std::string::npos || p.data.find(b) != std::string::npos) {
-        clash = true;
-        break;
-      }
-    }
-    if (!clash) break;
-  }
-  std::size_t size = b.size() + 6;
-  for (const auto& p : parts) size += b.size() + 4 + p.headers.size() + 2 + p.data.size() + 2;
-  Form form;
-  form.body.reserve(size);
+namespace {
+
+bool clashes(const std::vector<Part>& parts, const std::string& b) {
   for (const auto& p : parts) {
-    form.body += "--";
-    form.body += b;
-    form.body += "\r\n";
-    form.body += p.headers;
-    form.body += "\r\n";
-    form.body += p.data;
-    form.body += "\r\n";
+    if (p.headers.find(b) != std::string::npos || p.data.find(b) != std::string::npos) return true;
   }
-  form.body += "--";
-  form.body += b;
-  form.body += "--\r\n";
+  return false;
+}
+
+// Lays the parts out under boundary `b`; the last part's data is followed by `slot_bytes`
+// bytes of room, whose offset is returned.
+std::size_t lay_out(const std::vector<Part>& parts, const std::string& b, std::size_t slot_bytes,
+                    std::string& body) {
+  std::size_t size = b.size() + 6 + slot_bytes;
+  for (const auto& p : parts) size += b.size() + 4 + p.headers.size() + 2 + p.data.size() + 2;
+  body.clear();
+  body.reserve(size);
+  std::size_t slot = 0;
+  for (const auto& p : parts) {
+    body += "--";
+    body += b;
+    body += "\r\n";
+    body += p.headers;
+    body += "\r\n";
+    body += p.data;
+    if (&p == &parts.back()) {
+      slot = body.size();
+      body.append(slot_bytes, '\0');
+    }
+    body += "\r\n";
+  }
+  body += "--";
+  body += b;
+  body += "--\r\n";
+  return slot;
+}
+
+}  // namespace
+
+Form finish(std::vector<Part> parts) {
+  std::string b = boundary();
+  while (clashes(parts, b)) b = boundary();
+  Form form;
+  lay_out(parts, b, 0, form.body);
   form.content_type = "multipart/form-data; boundary=" + b;
   return form;
+}
+
+SlotForm finish_with_slot(std::vector<Part> parts, std::size_t slot_bytes) {
+  SlotForm out;
+  out.boundary = boundary();
+  while (clashes(parts, out.boundary)) out.boundary = boundary();
+  out.slot = lay_out(parts, out.boundary, slot_bytes, out.form.body);
+  out.slot_bytes = slot_bytes;
+  out.parts = std::move(parts);
+  out.form.content_type = "multipart/form-data; boundary=" + out.boundary;
+  return out;
+}
+
+void seal(SlotForm& f) {
+  const std::string_view data(f.form.body.data() + f.slot, f.slot_bytes);
+  if (data.find(f.boundary) == std::string_view::npos) return;
+  // Laid out again with the data as an ordinary part: a copy, once in a blue moon.
+  f.parts.back().data.append(data);
+  f.form = finish(std::move(f.parts));
+  f.parts.clear();
+  f.slot_bytes = 0;
 }
 
 }  // namespace zelto_export::multipart

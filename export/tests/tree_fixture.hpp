@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,17 @@ class Tree {
       (void)!::ftruncate(fd, static_cast<off_t>(bytes));
     }
     ::close(fd);
+  }
+  // A file of `bytes` real bytes of `c`, written in 1 MiB steps.
+  void filled(const std::string& rel, std::uint64_t bytes, char c) const {
+    std::filesystem::create_directories(std::filesystem::path(at(rel)).parent_path());
+    std::ofstream out(at(rel), std::ios::binary);
+    const std::string block(1u << 20, c);
+    for (std::uint64_t left = bytes; left > 0;) {
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+      out.write(block.data(), static_cast<std::streamsize>(n));
+      left -= n;
+    }
   }
   void text(const std::string& rel, const std::string& content) const {
     std::filesystem::create_directories(std::filesystem::path(at(rel)).parent_path());

@@ -15,8 +15,10 @@ after(async () => {
   await server?.close();
 });
 
-test('Miro: token, review, send and the result', async () => {
-  const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
+// Scans the sample drive and clicks the export button of a work folder.
+async function workFolderExport(kind) {
+  const opened = await openPage(browser, { viewport: { width: 1400, height: 900 } });
+  const { page } = opened;
   await page.goto(`${server.url}?lang=en`);
   await page.waitForSelector('#drives .drive');
   await page.click('#drives .drive >> nth=0');
@@ -24,7 +26,12 @@ test('Miro: token, review, send and the result', async () => {
   await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
   await page.click('.side-cat[data-cat="work"]');
   await page.waitForSelector('#panel .folder-card');
-  await page.click('#panel [data-act="import"][data-page="miro"]');
+  await page.click(`#panel [data-act="import"][data-page="${kind}"]`);
+  return opened;
+}
+
+test('Miro: token, review, send and the result', async () => {
+  const { context, page, problems } = await workFolderExport('miro');
 
   await page.waitForSelector('#dlg[open] #exToken');
   assert.equal(await page.textContent('#dlg h3'), 'Send to Miro');
@@ -58,6 +65,24 @@ test('Miro: token, review, send and the result', async () => {
   assert.match(await page.textContent('#dlg .ok'), /2 uploaded, 1 inline/);
   assert.equal(await page.textContent('#exUrl'), 'https://miro.com/app/board/uXjVOsample=/');
   await page.click('#exOpen');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('Notion: the dialog with the Notion texts sends to a page', async () => {
+  const { context, page, problems } = await workFolderExport('notion');
+  await page.waitForSelector('#dlg[open] #exToken');
+  assert.equal(await page.textContent('#dlg h3'), 'Send to Notion');
+  assert.match(await page.textContent('#dlg .dlg-body'), /my-integrations/);
+  assert.match(await page.textContent('#dlg .dlg-body'), /Notion page link/);
+  await page.fill('#exToken', 'secret_abc');
+  await page.fill('#exPlace', 'https://www.notion.so/Team-0123456789abcdef0123456789abcdef');
+  await page.click('#exPlan');
+  await page.waitForSelector('#exTitle');
+  assert.equal(await page.getAttribute('#exTitle', 'maxlength'), '200');
+  await page.click('#exSend');
+  await page.waitForSelector('#exOpen', { timeout: 15000 });
+  assert.match(await page.textContent('#exUrl'), /^https:\/\/www\.notion\.so\//);
   assert.deepEqual(problems, []);
   await context.close();
 });

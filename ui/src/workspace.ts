@@ -678,7 +678,7 @@ function folderCard(view: ScanView, f: FolderView, cat: string | null): string {
     actionBar(view, cat) +
     (cat === 'work'
       ? `<div class="import-row" title="${escapeHtml(text('work-import-hint'))}"><span>${escapeHtml(text('act-import'))}</span>` +
-        '<button type="button" class="ghost" data-act="import">NotebookLM</button><button type="button" class="ghost" data-act="import">Notion</button>' +
+        '<button type="button" class="ghost" data-act="import">NotebookLM</button><button type="button" class="ghost" data-act="import" data-page="notion">Notion</button>' +
         '<button type="button" class="ghost" data-act="import" data-page="miro">Miro</button></div>'
       : '') +
     (inspectorFolder(view) === f.path ? inspectorMarkup(view, f.path) : '') +
@@ -1206,8 +1206,9 @@ export function wireWorkspace(given: WorkActions): void {
     const t = e.target as Element;
     const act = t.closest<HTMLElement>('[data-act]');
     if (act && !(act as HTMLButtonElement).disabled) {
-      if (act.dataset.act === 'import' && act.dataset.page === 'miro' && viewState.folder) {
-        void openExport('miro', viewState.folder.path);
+      const page = act.dataset.page;
+      if (act.dataset.act === 'import' && (page === 'miro' || page === 'notion') && viewState.folder) {
+        void openExport(page, viewState.folder.path);
         return;
       }
       runFolderAction(act.dataset.act!);

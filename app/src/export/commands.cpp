@@ -9,6 +9,7 @@
 
 #include <zelto_base/text.hpp>
 #include <zelto_export/miro.hpp>
+#include <zelto_export/notion.hpp>
 #include <zelto_export/walk.hpp>
 #include <zelto_i18n/i18n.hpp>
 #include <zelto_platform/keychain.hpp>
@@ -93,9 +94,6 @@ std::expected<zelto_export::Sent, ApiError> send(AppState& state, const AppHandl
   (void)save_saved(state.data_dir(), saved, state.export_store_lock);
 
   const std::uint64_t turn = state.start_export();
-  if (kind == Target::Notion) {
-    return std::unexpected(ApiError::generic("Notion 보내기는 아직 준비되지 않았다"));
-  }
   Progress tracker(app, CancelWatch{&state.export_turn, turn});
   zelto_export::Progress progress;
   progress.total = input.plan.files.size();
@@ -104,7 +102,10 @@ std::expected<zelto_export::Sent, ApiError> send(AppState& state, const AppHandl
     return tracker.emit_progress(s.done, s.total, s.current, s.bytes_done, s.bytes_total);
   };
   const std::string root = input.root.string();
-  auto sent = zelto_export::miro::send(**token, place, root, input.plan, client_config(), progress);
+  auto sent =
+      kind == Target::Miro
+          ? zelto_export::miro::send(**token, place, root, input.plan, client_config(), progress)
+          : zelto_export::notion::send(**token, place, root, input.plan, client_config(), progress);
   if (!sent) return std::unexpected(api_error(sent.error()));
   return std::move(*sent);
 }

@@ -31,4 +31,18 @@ void text_part(std::vector<Part>& parts, std::string_view name, std::string valu
 // The body with a boundary found in no part; the parts are consumed.
 Form finish(std::vector<Part> parts);
 
+// A body whose last part's data is `slot_bytes` bytes left to be filled in place (a file
+// read straight into the body, never held twice). Fill body[slot, slot + slot_bytes), then
+// call `seal`.
+struct SlotForm {
+  Form form;
+  std::size_t slot = 0;
+  std::size_t slot_bytes = 0;
+  std::string boundary;
+  std::vector<Part> parts;  // their headers and small data, for a new layout
+};
+SlotForm finish_with_slot(std::vector<Part> parts, std::size_t slot_bytes);
+// Draws a new boundary in the rare case that the filled data holds the old one.
+void seal(SlotForm& form);
+
 }  // namespace zelto_export::multipart
