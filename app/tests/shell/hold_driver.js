@@ -1,29 +1,7 @@
 // Loaded into the real front end by zelto_desktop_uidriver: opens the holding area dialog,
 // asks the test for real clicks on an item's box, the Trash button and the confirmation's
-// button, and reports the areas and items shown before and after (test_report).
-const z = window.__ZELTO__;
-const $ = (id) => document.getElementById(id);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(cond, what, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = cond();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-function middle(el) {
-  const r = el.getBoundingClientRect();
-  return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
-}
-
-async function ask(name, el, extra = {}) {
-  await z.invoke('test_step', { step: { name, ...(el ? middle(el) : {}), ...extra } });
-}
-
+// button, and reports the areas and items shown before and after (test_report). Loaded after
+// driver_lib.js.
 function groups() {
   return [...document.querySelectorAll('#dlg .hold-group')].map(
     (g) => `${g.dataset.area}: ${[...g.querySelectorAll('[data-pick]')].map((b) => b.dataset.pick.split('/').pop()).join(' ')}`,
