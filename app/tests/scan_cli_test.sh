@@ -199,9 +199,10 @@ check "the next scan resumes" true "$(field resumed "$first_after")"
 check "the first of two scans is superseded" '{"id":4,"error":{"code":"scan-cancelled","detail":""}}' "$(grep '"id":4,' "$work/s2")"
 check "the second answers" "$expect_mid" "$(totals "$(grep '"id":5,' "$work/s2")")"
 
-# SIGKILL once the partial file is there.
+# SIGKILL once the partial file is there and the walk has given two progress notices.
+notices() { grep -c '^{"event":"scan-progress"' "$work/k1.events" 2>/dev/null; }
 end=$((SECONDS + 50))
-while ((SECONDS < end)) && [[ ! -s "$kd/scan-cache/partial.scan" ]]; do sleep 0.2; done
+while ((SECONDS < end)) && { [[ ! -s "$kd/scan-cache/partial.scan" ]] || (($(notices) < 2)); }; do sleep 0.2; done
 [[ -s "$kd/scan-cache/partial.scan" ]]; check "a periodic save before the walk ends" 0 $?
 tracee=$(pgrep -P "$tracer" -n)
 [[ -n "$tracee" ]] && kill -KILL "$tracee"
