@@ -5,6 +5,7 @@ import './styles/screens.css';
 import './styles/layout.css';
 import './styles/plans.css';
 import './styles/viewer.css';
+import './styles/guide.css';
 import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
@@ -20,6 +21,7 @@ import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
 import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
 import { wireMotion } from './motion';
 import { notReady } from './pending';
+import { openHelp } from './guide/help';
 import { openHistory } from './history';
 import { undoPlan } from './planreview';
 import { startRecovery } from './recover';
@@ -46,31 +48,25 @@ function samplePath(): string {
   return '/home/me/Downloads';
 }
 
-// The guide and the update dialog come with their own work; until then their buttons say
-// so, like every other feature not built yet.
-function openGuide(chapter: string): void {
-  if (screens.openGuide) screens.openGuide(chapter);
-  else notReady();
-}
-
+// The update dialog comes with its own work; until then its button says so, like every
+// other feature not built yet.
 function openUpdate(): void {
   if (screens.openUpdate) screens.openUpdate();
   else notReady();
 }
 
 function wireHelp(): void {
-  const guide = openGuide;
   document.getElementById('helpBtn')?.addEventListener('click', () =>
-    guide(document.body.dataset.view === 'work' ? 'tour' : 'start'),
+    void openHelp(document.body.dataset.view === 'work' ? 'tour' : 'start'),
   );
   document.addEventListener('keydown', (e) => {
     if (e.key !== 'F1') return;
     e.preventDefault();
-    guide(document.body.dataset.view === 'work' ? 'tour' : 'start');
+    void openHelp();
   });
   document.addEventListener('click', (e) => {
     const el = (e.target as Element).closest<HTMLElement>('[data-help-chapter]');
-    if (el?.dataset.helpChapter) guide(el.dataset.helpChapter);
+    if (el?.dataset.helpChapter) void openHelp(el.dataset.helpChapter);
   });
 }
 

@@ -3,8 +3,6 @@
 export const screens = {
   /** Re-render after the texts changed (home screen, workspace, side bar ...). */
   onLanguage: [] as (() => void)[],
-  /** Opens the user guide at a chapter. */
-  openGuide: null as ((chapter: string) => void) | null,
   /** Opens the update dialog. */
   openUpdate: null as (() => void) | null,
   /** Opens the system report dialog. */

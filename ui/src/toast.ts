@@ -25,8 +25,11 @@ export function hideToast(): void {
 export function showToast(message: string, action?: ToastAction): void {
   const el = toastEl();
   const dlg = document.getElementById('dlg') as HTMLDialogElement;
-  // Inside an open modal dialog only the dialog's own content shows above the backdrop.
-  if (dlg.open) dlg.appendChild(el);
+  const help = document.getElementById('helpView') as HTMLDialogElement | null;
+  // Inside an open modal dialog only the dialog's own content shows above the backdrop;
+  // the help viewer opens over every other dialog.
+  if (help?.open) help.appendChild(el);
+  else if (dlg.open) dlg.appendChild(el);
   else document.body.appendChild(el);
   el.innerHTML =
     `<span class="toast-msg">${escapeHtml(message)}</span>` +
