@@ -4,8 +4,9 @@ import { escapeHtml } from '../format';
 /** Interface text -> icon markup of the chip that shows it. */
 export type ChipIcons = Map<string, string>;
 
+// Undoes escapeHtml, which writes numeric references.
 function unescape(s: string): string {
-  return s.replace(/&(amp|lt|gt|quot|#39);/g, (_, r: string) => ({ amp: '&', lt: '<', gt: '>', quot: '"', '#39': "'" })[r] ?? '');
+  return s.replace(/&#(\d+);/g, (_, code: string) => String.fromCharCode(Number(code)));
 }
 
 export function inlineMarkup(source: string, chips: ChipIcons): string {
