@@ -35,6 +35,7 @@ function where(withPanel) {
     withPanel ? document.querySelector('#panel .ins-row.is-on')?.dataset.file ?? '' : '',
     document.querySelector('#settingsView [role="tab"][aria-selected="true"]')?.dataset.tab ?? '',
     dlg?.open ? dlg.querySelector('h3')?.textContent : '',
+    document.getElementById('helpView')?.open ? 'help' : '',
   ]);
 }
 
@@ -71,7 +72,7 @@ async function scanFirstDrive(page) {
 // Each screen with the part of the page whose buttons are clicked; `unbuilt` screens hold a
 // feature still to come.
 export const SCREENS = {
-  home: { scope: 'body', unbuilt: true, setup: async () => {} },
+  home: { scope: 'body', setup: async () => {} },
   'workspace map': { scope: '#workView > .side, #workView > .stage, #aiForm', unbuilt: true, setup: scanFirstDrive },
   'workspace list': {
     scope: '#stageBody',
@@ -94,7 +95,6 @@ export const SCREENS = {
   },
   'the network question': {
     scope: '#dlg',
-    unbuilt: true,
     setup: async (page) => {
       await page.click('#drives .drive.is-net');
       await page.click('#scanForm button[type="submit"]');
