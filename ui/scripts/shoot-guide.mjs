@@ -5,8 +5,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { build } from 'vite';
-import { launch, serve, uiDir } from '../e2e/harness.mjs';
+import { build, preview } from 'vite';
+import { CSP, launch, uiDir } from '../e2e/harness.mjs';
 
 const LANGS = ['de', 'en', 'es', 'fr', 'ja', 'ko', 'pt', 'zh'];
 const QUALITY = '50';
@@ -80,17 +80,25 @@ async function shoot(browser, base, lang, id, tmp) {
 }
 
 const langs = process.argv.slice(2).length ? process.argv.slice(2) : LANGS;
-await build({ root: uiDir, logLevel: 'warn' });
-const server = await serve();
-const browser = await launch();
 const tmp = mkdtempSync(join(tmpdir(), 'zelto-shots-'));
+// The page is built into a folder of its own, so ui/dist is left as it is.
+const outDir = join(tmp, 'page');
+await build({ root: uiDir, logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+const server = await preview({
+  root: uiDir,
+  logLevel: 'silent',
+  build: { outDir },
+  preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false, headers: { 'Content-Security-Policy': CSP } },
+});
+const base = server.resolvedUrls?.local?.[0];
+const browser = await launch();
 try {
   const jobs = langs.flatMap((lang) => Object.keys(SHOTS).map((id) => [lang, id]));
   let total = 0;
   let made = 0;
   const worker = async () => {
     for (let job = jobs.shift(); job; job = jobs.shift()) {
-      const size = await shoot(browser, server.url, job[0], job[1], tmp);
+      const size = await shoot(browser, base, job[0], job[1], tmp);
       if (size) {
         made += 1;
         total += size;
@@ -100,7 +108,7 @@ try {
   await Promise.all([worker(), worker(), worker(), worker()]);
   console.log(`${made} screenshots, ${Math.round(total / 1024)} KiB`);
 } finally {
-  rmSync(tmp, { recursive: true, force: true });
   await browser.close();
   await server.close();
+  rmSync(tmp, { recursive: true, force: true });
 }
