@@ -340,8 +340,8 @@ function modes(env: FigureEnv): string {
 function mapring(env: FigureEnv): string {
   const t = env.text;
   const c = canvas(env, 560, 330);
-  c.segmented(16, 14, [t('map-by-cat'), t('map-by-dir')], 0);
-  c.badge(20, 14, 1);
+  const segW = c.segmented(16, 14, [t('map-by-cat'), t('map-by-dir')], 0);
+  c.line(16 + segW, 29, 16 + segW + 24, 29, C.muted, { dash: true }).badge(16 + segW + 34, 29, 1);
   const cx = 210;
   const cy = 185;
   let f = 0;
@@ -370,7 +370,7 @@ function mapring(env: FigureEnv): string {
     const y = 90 + i * 28;
     c.rect(400, y - 7, 14, 14, { r: 3, fill: col, stroke: 'none' }).text(422, y, t(id));
   });
-  c.badge(390, 90, 5);
+  c.line(396, 232, 396, 262, C.muted, { dash: true }).badge(396, 272, 5);
   // Leader lines from the badges to what they name.
   c.line(cx, cy, 60, 290, C.muted, { dash: true }).badge(60, 290, 2);
   c.line(cx + 70, cy - 95, 350, 50, C.muted, { dash: true }).badge(350, 50, 3);
