@@ -1,9 +1,8 @@
 // The AI bar and the answer dialog: on the simulated back end, and inside a stand-in for
 // the desktop shell on Linux.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
-import { launch, openPage, serve, uiDir } from './harness.mjs';
+import { englishTexts, launch, openPage, serve } from './harness.mjs';
 
 let server;
 let browser;
@@ -86,15 +85,6 @@ test('the preview: one cached drive hides the scope switch, two show it; the ans
 });
 
 // The English catalogue as the shell would hand it over: the first line of each message.
-function englishTexts() {
-  const texts = {};
-  for (const line of readFileSync(`${uiDir}/../i18n/locales/en/main.ftl`, 'utf8').split('\n')) {
-    const m = /^([a-z][a-z0-9-]*) = (.*)$/.exec(line);
-    if (m) texts[m[1]] = m[2];
-  }
-  return texts;
-}
-
 function installShell({ texts }) {
   const root = '/home/me';
   const top = (name, bytes) => ({

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { openPage, uiDir, useBrowser } from './harness.mjs';
+import { englishTexts, openPage, uiDir, useBrowser } from './harness.mjs';
 
 const shared = useBrowser();
 
@@ -161,15 +161,6 @@ test('the help link of a dialog opens its chapter over it; closing the guide lea
   assert.deepEqual(problems, []);
   await context.close();
 });
-
-function englishTexts() {
-  const texts = {};
-  for (const line of readFileSync(`${uiDir}/../i18n/locales/en/main.ftl`, 'utf8').split('\n')) {
-    const m = /^([a-z][a-z0-9-]*) = (.*)$/.exec(line);
-    if (m) texts[m[1]] = m[2];
-  }
-  return texts;
-}
 
 // The desktop shell's bridge with just what the home screen needs; open_site fails once.
 function installShell({ texts }) {

@@ -1,6 +1,6 @@
 // Shared set-up of the browser tests: the built pages served on 127.0.0.1 by
 // Vite's preview server, and Debian's Chromium driven by playwright-core.
-import { accessSync, constants } from 'node:fs';
+import { accessSync, constants, readFileSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before } from 'node:test';
@@ -93,4 +93,14 @@ export function useBrowser(mode) {
     await shared.server?.close();
   });
   return shared;
+}
+
+/** The English catalogue as the back end hands it to the page. */
+export function englishTexts() {
+  const texts = {};
+  for (const line of readFileSync(`${uiDir}/../i18n/locales/en/main.ftl`, 'utf8').split('\n')) {
+    const m = /^([a-z][a-z0-9-]*) = (.*)$/.exec(line);
+    if (m) texts[m[1]] = m[2];
+  }
+  return texts;
 }

@@ -210,11 +210,16 @@ function fileacts(env: FigureEnv): string {
   return c.end('fileacts');
 }
 
+/** A viewer's dark window with its title. */
+function viewerFrame(env: FigureEnv, w: number, h: number, title: string): FigureCanvas {
+  const c = canvas(env, w, h);
+  c.rect(0, 0, w, h, { r: 10, fill: C.dark, stroke: 'none' });
+  return c.text(16, 22, title, { fill: '#fff', weight: 'bold' });
+}
+
 function photo(env: FigureEnv): string {
   const t = env.text;
-  const c = canvas(env, 720, 300);
-  c.rect(0, 0, 720, 300, { r: 10, fill: C.dark, stroke: 'none' });
-  c.text(16, 22, 'IMG_2041.jpg', { fill: '#fff', weight: 'bold' });
+  const c = viewerFrame(env, 720, 300, 'IMG_2041.jpg');
   c.badge(110, 22, 1);
   let x = 704 - 30;
   c.icon('x', x + 4, 12, 18, '#fff');
@@ -246,9 +251,7 @@ function photo(env: FigureEnv): string {
 
 function video(env: FigureEnv): string {
   const t = env.text;
-  const c = canvas(env, 620, 420);
-  c.rect(0, 0, 620, 420, { r: 10, fill: C.dark, stroke: 'none' });
-  c.text(16, 22, 'Trip.2024.mkv', { fill: '#fff', weight: 'bold' });
+  const c = viewerFrame(env, 620, 420, 'Trip.2024.mkv');
   const sw = textWidth(t('kind-subtitle'), 11) + 40;
   c.rect(420 - sw, 8, sw, 26, { r: 7, fill: 'none', stroke: '#3b4a55' }).icon('textbox', 428 - sw, 14, 14, '#fff');
   c.text(448 - sw, 21, t('kind-subtitle'), { size: 11, fill: '#fff' });
