@@ -158,7 +158,7 @@ function resultList(s: DupState, r: DupFound): string {
       `<ol class="dups">${r.regenerable
         .map(
           (f, i) =>
-            `<li><label class="check"><input type="checkbox" data-rebuild="${i}"${s.rebuild.includes(i) ? ' checked' : ''}>` +
+            `<li class="dup-rebuild"><label class="check"><input type="checkbox" data-rebuild="${i}"${s.rebuild.includes(i) ? ' checked' : ''}>` +
             ` <span class="chip">${escapeHtml(kindLabel(f.kind))}</span> <span class="mono">${escapeHtml(f.path)}</span></label>` +
             `<span class="dup-sizes">${escapeHtml(formatSize(f.bytes))}</span></li>`,
         )
