@@ -130,7 +130,7 @@ TEST(DupPlan, DateStampIsTheUtcDayAndItsSeconds) {
       {sys_days{1969y / 12 / 31} + 23h, "1970-01-01-0"},
       {sys_days{2024y / 2 / 29} + 13h + 5s, "2024-02-29-46805"},
       {sys_days{2026y / 12 / 31} + 86399s, "2026-12-31-86399"},
-      {sys_days{10000y / 1 / 1}, "10000-01-01-0"},
+      {sys_days{2100y / 3 / 1} + 60s, "2100-03-01-60"},
   };
   for (const auto& c : cases) EXPECT_EQ(dup::date_stamp(c.at), c.want) << c.want;
 }

@@ -1,7 +1,7 @@
 // The duplicates dialog: on the simulated back end (smallest sizes, progress, groups and
 // rebuildable folders, a pick whose second copy is kept opening the plan review), and with
-// the program's own back end on folders made here and a private HOME: the extra copy is
-// held, and Undo brings it back byte for byte.
+// the program's own back end on two equal folders made here and a private HOME: the extra
+// copy is held, and Undo brings it back byte for byte.
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, realpathSync, rmSync, writeSync, ftruncateSync } from 'node:fs';
@@ -105,7 +105,8 @@ test('with the real back end: the extra copy is held, and Undo brings it back', 
   await page.click('#dupFind');
   await page.waitForSelector('#dlg [data-pick="0"]', { timeout: 60000 });
   const copies = await page.$$eval('input[name="dupKeep0"] + .mono', (s) => s.map((e) => e.textContent));
-  assert.deepEqual(copies, [join(disk, 'a', 'movie.mkv'), join(disk, 'backup', 'movie.mkv')]);
+  // The two folders are equal, so they are one folder group, shortest path first.
+  assert.deepEqual(copies, [join(disk, 'a'), join(disk, 'backup')]);
   await page.check('[data-pick="0"]');
   await page.check('input[name="dupKeep0"][value="1"]');
   await page.click('#dupMove');
@@ -113,7 +114,7 @@ test('with the real back end: the extra copy is held, and Undo brings it back', 
   await page.click('#planRun');
   await dialogClosed(page);
   await page.waitForSelector('#toast:not([hidden]) .toast-act', { timeout: 30000 });
-  assert.equal(existsSync(join(disk, 'a', 'movie.mkv')), false, 'the first copy is held');
+  assert.equal(existsSync(join(disk, 'a')), false, 'the first copy is held');
   const held = join(work, 'home', 'Zelto Holding', 'duplicates');
   assert.ok(existsSync(held), 'in the holding folder of the private home');
   await page.click('#toast .toast-act');

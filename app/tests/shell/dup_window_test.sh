@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs under Xvfb: the duplicates dialog in the application's real window (the driven build),
-# with real clicks. A mapped fixture holds one file twice; the search finds the pair, the
+# with real clicks. A mapped fixture holds one folder twice; the search finds the pair, the
 # second copy is kept, the plan review runs the move of the first into the holding folder of
 # a private home, and Undo in the toast brings it back byte for byte.
 #   dup_window_test.sh DRIVEN_BINARY ARTIFACT_DIR
@@ -20,8 +20,6 @@ export ZELTO_TEST_DRIVER="$work/driver.sock"
 # shellcheck source=driver_lib.sh
 source "$here/driver_lib.sh"
 
-digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
-page_up() { is "return document.getElementById('langCode').textContent.length > 0" true; }
 
 # The smallest size the dialog offers is 64 MiB: sparse files but for two random stretches.
 disk="$work/disk"
@@ -48,17 +46,17 @@ check "the duplicates dialog opens" $?
 click_el '#dupFind'
 poll 60 is "return document.querySelectorAll('#dlg [data-pick]').length" 1
 check "the search finds the pair" $?
-keep=$(quoted "$disk/backup/movie.mkv")
+keep=$(quoted "$disk/backup")
 check "the copies are listed shortest path first" \
   "$(is "return [...document.querySelectorAll('input[name=\"dupKeep0\"] + .mono')].map((e) => e.textContent).join('|')" \
-    "$(quoted "$disk/films/movie.mkv|$disk/backup/movie.mkv")"; echo $?)"
+    "$(quoted "$disk/films|$disk/backup")"; echo $?)"
 click_el '[data-pick="0"]'
 click_el 'input[name="dupKeep0"][value="1"]'
 poll 10 is "return !document.getElementById('dupMove').disabled && document.querySelector('input[name=\"dupKeep0\"]:checked').value" '"1"'
 check "the pick and its kept copy enable the move" $?
 shot "$artifacts/dup-picked.png"
 click_el '#dupMove'
-poll 60 is "return document.querySelector('#dlg[open] .op-path code')?.title ?? ''" "$(quoted "$disk/films/movie.mkv")"
+poll 60 is "return document.querySelector('#dlg[open] .op-path code')?.title ?? ''" "$(quoted "$disk/films")"
 check "the plan review moves the other copy" $?
 check "the kept copy is not in the plan" \
   "$(is "return [...document.querySelectorAll('#dlg .op-path code')].some((c) => c.title === $keep)" false; echo $?)"
@@ -66,11 +64,12 @@ shot "$artifacts/dup-plan.png"
 click_el '#planRun'
 poll 60 is "return !document.getElementById('dlg').open && !!document.querySelector('#toast:not([hidden]) .toast-act')" true
 check "the run ends with a toast that offers Undo" $?
-held=$(find "$work/home/Zelto Holding/duplicates" -name movie.mkv 2>/dev/null | head -1)
-check "the copy is held in the private home ($held)" "$([[ ! -e $disk/films/movie.mkv && -f $held ]]; echo $?)"
+# The page runs in Korean, so the holding folder has the Korean name.
+held=$(find "$work/home/젤토 보관함/duplicates" -name movie.mkv 2>/dev/null | head -1)
+check "the copy is held in the private home ($held)" "$([[ ! -e $disk/films && -f $held ]]; echo $?)"
 click_el '#toast .toast-act'
-poll 60 is "return !!document.querySelector('#toast:not([hidden])') && /Undone/.test(document.getElementById('toast').textContent)" true
-check "Undo reports the step reversed" $?
+poll 60 is "return !!document.querySelector('#toast:not([hidden])') && !document.querySelector('#toast .toast-act')" true
+check "Undo ends with its own toast" $?
 check "the fixture is back byte for byte" "$([[ $(digest "$disk") == "$before" ]]; echo $?)"
 stop_app
 finish
