@@ -61,3 +61,12 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    $<TARGET_FILE:zelto_desktop_uidriver> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_hold PROPERTIES TIMEOUT 180)
 endif()
+
+# The duplicates dialog in the real window: a search, a kept copy, the plan run and undone.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_dup
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/dup_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_dup PROPERTIES TIMEOUT 300)
+endif()

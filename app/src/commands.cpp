@@ -5,8 +5,9 @@
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/dup/find.hpp"
-#include "zelto_desktop_lib/hold/trash.hpp"
+#include "zelto_desktop_lib/dup/plan.hpp"
 #include "zelto_desktop_lib/export/commands.hpp"
+#include "zelto_desktop_lib/hold/trash.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/mcp/commands.hpp"
 #include "zelto_desktop_lib/plans/history.hpp"
@@ -48,6 +49,7 @@ CommandTable build_command_table() {
   ai::add_ai_commands(table);
   subtitle::add_subtitle_commands(table);
   add_dup_commands(table);
+  add_dup_plan_command(table);
   hold::add_hold_commands(table);
   mcp::add_mcp_commands(table);
   share::add_share_commands(table);

@@ -52,6 +52,15 @@ bool Progress::emit_progress(std::uint64_t done, std::uint64_t total, std::strin
 
 namespace dup {
 
+bool VerifyProgress::start(std::uint64_t bytes_expected) {
+  expected_ = bytes_expected;
+  done_ = 0;
+  if (throttle_.take()) {
+    app_->emit(events::kDupProgress, events::DupProgress{"verify", 0, 0, expected_}.to_json());
+  }
+  return cancel_.cancelled();
+}
+
 bool VerifyProgress::verify_progress(std::uint64_t chunk_bytes) {
   done_ += chunk_bytes;
   if (throttle_.take()) {

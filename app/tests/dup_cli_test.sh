@@ -158,5 +158,38 @@ gaps=$(grep -o '"ms":[0-9]*' <<<"$events" | cut -d: -f2 |
   awk 'NR > 1 {n++; if ($1 - last < 120) bad++} {last = $1} END {print (n >= 2), bad + 0}')
 check "dup-progress at least 120 ms apart" "1 0" "$gaps"
 
+# ---- the removal plan ----------------------------------------------------------------------
+# Held in a private home; the reply's members in their order, and nothing moved yet.
+export HOME="$work/home"
+mkdir -p "$HOME"
+pick="{\"input\":{\"groups\":[{\"kind\":\"folder\",\"keep\":\"$fx/photos\",\"remove\":[\"$fx/backup/photos\"]}],\"rebuildable\":[\"$fx/proj/__pycache__\"],\"link\":false},\"lang\":\"en\"}"
+out=$("$invoke" --data-dir "$data" dup_plan "$pick")
+check "the plan's reply" "preview summary skipped|Move 2 items to the holding folder|0|move $fx/backup/photos duplicates;move $fx/proj/__pycache__ rebuildable|$HOME/Zelto Holding" \
+  "$(python3 -c '
+import json, sys
+j = json.loads(sys.stdin.read())
+ops = j["preview"]["plan"]["ops"]
+print(" ".join(j), j["summary"], j["skipped"],
+      ";".join(o["mode"] + " " + o["src"] + " " + o["dst"].split("/")[-4] for o in ops),
+      ops[0]["dst"].split("/duplicates/")[0], sep="|")' <<<"$out")"
+check "nothing moved yet" "0 1" "$([[ -d $fx/backup/photos ]]; echo -n "$? "; [[ -e $HOME/Zelto\ Holding ]]; echo $?)"
+check "nothing verified" '{"code":"dup-nothing","detail":"Nothing to move."}' \
+  "$("$invoke" --data-dir "$data" dup_plan '{"input":{"groups":[],"rebuildable":[]},"lang":"en"}')"
+check "a kept copy inside a removal" "{\"code\":\"dup-overlap\",\"detail\":\"$fx/photos/sub\"}" \
+  "$("$invoke" --data-dir "$data" dup_plan "{\"input\":{\"groups\":[{\"kind\":\"folder\",\"keep\":\"$fx/photos/sub\",\"remove\":[\"$fx/photos\"]}],\"rebuildable\":[]}}")"
+
+# A plan asked for while a search runs stops the search.
+{
+  req 7 dup_find "{\"root\":\"$long\",\"minMb\":1}"
+  wait_for dup-progress "$work/s3" 60
+  req 8 dup_plan '{"input":{"groups":[],"rebuildable":[]},"lang":"en"}'
+  wait_for '"id":7,' "$work/s3" 60
+  wait_for '"id":8,' "$work/s3" 60
+} | "$invoke" --data-dir "$data" --session >"$work/s3"
+check "a plan stops the running search" '{"id":7,"error":{"code":"scan-cancelled","detail":""}}' \
+  "$(grep '"id":7,' "$work/s3")"
+check "and answers itself" '{"id":8,"error":{"code":"dup-nothing","detail":"Nothing to move."}}' \
+  "$(grep '"id":8,' "$work/s3")"
+
 echo "$passed passed, $fail failed"
 ((fail == 0))

@@ -209,6 +209,26 @@ TEST(DupProgress, VerifyNeverReportsMoreThanItsTotalAndSeesACancel) {
   EXPECT_EQ(f.recorder->sent.size(), 2u);
 }
 
+// The picks of one plan share one clock: a new pick starts its count afresh and says so
+// only when a notice is due.
+TEST(DupProgress, VerifyPicksShareOneClock) {
+  Fixture f;
+  std::atomic<std::uint64_t> turn{0};
+  dup::VerifyProgress v(*f.app, CancelWatch{&turn, 0}, 0, f.clock);
+  EXPECT_FALSE(v.start(50));
+  EXPECT_FALSE(v.verify_progress(50));
+  EXPECT_FALSE(v.start(70));  // within 120 ms of the first: counted, not sent
+  f.clock.advance(120ms);
+  EXPECT_FALSE(v.verify_progress(30));
+  ASSERT_EQ(f.recorder->sent.size(), 2u);
+  EXPECT_EQ(zelto_base::record::compact(f.recorder->sent[0].payload),
+            R"({"stage":"verify","files":0,"bytes":0,"total":50})");
+  EXPECT_EQ(zelto_base::record::compact(f.recorder->sent[1].payload),
+            R"({"stage":"verify","files":0,"bytes":30,"total":70})");
+  turn.store(1);
+  EXPECT_TRUE(v.start(1));
+}
+
 TEST(DupProgress, CompareTotalIsNeverBelowTheCount) {
   Fixture f;
   std::atomic<std::uint64_t> turn{0};

@@ -125,7 +125,7 @@ Group make_group(GroupKind kind, std::uint64_t bytes, std::uint64_t files,
 }  // namespace
 
 std::expected<Content, Error> folder_content(const std::string& path,
-                                             const FileDigester& digest_one) {
+                                             const FileDigester& digest_one, bool exact_names) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::unexpected(Error::system(errno));
   if (!S_ISDIR(st.st_mode)) return std::unexpected(Error::invalid(kNotFolder));
@@ -148,7 +148,7 @@ std::expected<Content, Error> folder_content(const std::string& path,
     for (const auto& [lower, raw] : files) {
       auto d = digest_one(join(item.abs, raw));
       if (!d) return std::unexpected(d.error());
-      const std::string rel = item.rel + lower;
+      const std::string rel = item.rel + (exact_names ? raw : lower);
       frame::field(h, rel);
       h.update(frame::le64(d->size));
       h.update(d->hash);
@@ -156,7 +156,8 @@ std::expected<Content, Error> folder_content(const std::string& path,
       out.bytes += d->size;
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-      stack.push_back({join(item.abs, it->second), item.rel + it->first + "/"});
+      stack.push_back(
+          {join(item.abs, it->second), item.rel + (exact_names ? it->second : it->first) + "/"});
     }
   }
   h.update(frame::le64(out.files));

@@ -655,7 +655,7 @@ const COMMANDS: Record<string, Handler> = {
   },
   open_site: () => null,
   system_open: () => null,
-  ...planCommands({ emit, lastView: () => state.lastView, now }),
+  ...planCommands({ emit, lastView: () => state.lastView, now, texts: (lang) => textsFor(localeOf(lang)) }),
 };
 
 export async function invoke(cmd: string, args: Args = {}): Promise<unknown> {

@@ -29,6 +29,8 @@ export interface PlanContext {
   emit(event: string, payload: unknown): void;
   lastView(): ScanView | null;
   now(): number;
+  /** The catalogue texts of a request's language. */
+  texts(lang: unknown): Record<string, string>;
 }
 
 const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
@@ -189,8 +191,118 @@ export function planCommands(ctx: PlanContext): Record<string, Handler> {
       item.can_undo = false;
       return item.ops;
     },
+    ...dupCommands(ctx, newId),
     history: () => history.slice(0, 50),
     history_ops: () => [],
     recover_list: () => [],
+  };
+}
+
+// ---------------------------------------------------------------- duplicates
+
+const MB = 1024 ** 2;
+
+function sampleDups() {
+  return {
+    groups: [
+      {
+        kind: 'folder',
+        name: 'Trip 2023',
+        bytes: 2300 * MB,
+        files: 412,
+        copies: [
+          { path: 'D:\\Photos\\Trip 2023', newest: 1_700_000_000 },
+          { path: 'D:\\Backup\\Photos\\Trip 2023', newest: 1_700_000_000 },
+          { path: 'C:\\Users\\me\\Pictures\\Trip 2023', newest: 1_699_000_000 },
+        ],
+      },
+      {
+        kind: 'file',
+        name: 'ubuntu-24.04-desktop-amd64.iso',
+        bytes: 5900 * MB,
+        files: 1,
+        copies: [
+          { path: 'D:\\ISO\\ubuntu-24.04-desktop-amd64.iso', newest: 1_713_000_000 },
+          { path: 'C:\\Users\\me\\Downloads\\ubuntu-24.04-desktop-amd64.iso', newest: 1_713_100_000 },
+        ],
+      },
+    ],
+    regenerable: [
+      { path: 'D:\\Projects\\site\\node_modules', kind: 'node_modules', bytes: 780 * MB, files: 41_200 },
+      { path: 'D:\\Projects\\engine\\target', kind: 'cargo-target', bytes: 1400 * MB, files: 9_800 },
+    ],
+    files_seen: 184_320,
+    dirs_seen: 21_540,
+    truncated: false,
+  };
+}
+
+/** "Users_me_Downloads" from "C:\Users\me\Downloads". */
+function originLabel(parent: string): string {
+  return parent.replace(/^[A-Za-z]:/, '').split(/[\\/]+/).filter(Boolean).join('_') || 'root';
+}
+
+/** Where the sample computer holds an item: beside the home folder on C:, at the drive's root elsewhere. */
+function holdTarget(path: string, area: string, batch: string, holdName: string): string {
+  const drive = /^[A-Za-z]:/.test(path) ? path.slice(0, 2).toUpperCase() : 'C:';
+  const base = drive === 'C:' ? `C:\\Users\\me\\${holdName}` : `${drive}\\${holdName}`;
+  const at = path.lastIndexOf('\\');
+  return [base, area, batch, originLabel(path.slice(0, at)), path.slice(at + 1)].join('\\');
+}
+
+interface DupInput {
+  groups?: { kind: string; keep: string; remove: string[] }[];
+  rebuildable?: string[];
+  link?: boolean;
+}
+
+function dupCommands(ctx: PlanContext, newId: () => string): Record<string, Handler> {
+  return {
+    dup_find: async () => {
+      const steps = [
+        { stage: 'walk', files: 61_000, bytes: 410 * 1024 * MB, total: 0 },
+        { stage: 'walk', files: 184_320, bytes: 1210 * 1024 * MB, total: 0 },
+        { stage: 'compare', files: 210, bytes: 700 * MB, total: 826 },
+        { stage: 'compare', files: 826, bytes: 2600 * MB, total: 826 },
+      ];
+      for (const p of steps) {
+        ctx.emit('dup-progress', p);
+        await sleep(140);
+      }
+      return sampleDups();
+    },
+    dup_plan: async ({ input, lang }) => {
+      const t = ctx.texts(lang);
+      const inp = (input ?? {}) as DupInput;
+      const picks = (inp.groups ?? []).flatMap((g) => g.remove.map((src) => ({ src, keep: g.keep })));
+      const rebuild = inp.rebuildable ?? [];
+      const total = picks.length + rebuild.length;
+      ctx.emit('dup-progress', { stage: 'verify', files: 0, bytes: 0, total: total * 100 * MB });
+      await sleep(400);
+      if (!total) return { preview: null, summary: t['dup-nothing'] ?? 'dup-nothing', skipped: 0 };
+      const d = new Date(ctx.now() * 1000);
+      const secs = d.getUTCHours() * 3600 + d.getUTCMinutes() * 60 + d.getUTCSeconds();
+      const batch = `${d.toISOString().slice(0, 10)}-${secs}`;
+      const hold = t['hold-folder'] ?? 'Zelto Holding';
+      const ops: PlanOp[] = [
+        ...picks.map(({ src, keep }): PlanOp => {
+          const dst = holdTarget(src, 'duplicates', batch, hold);
+          return inp.link ? { op: 'replace_with_link', src, hold: dst, target: keep } : { op: 'relocate', mode: 'move', src, dst };
+        }),
+        ...rebuild.map((src): PlanOp => ({ op: 'relocate', mode: 'move', src, dst: holdTarget(src, 'rebuildable', batch, hold) })),
+      ];
+      const summary = (t['dup-plan-summary'] ?? '').replace(/\{\s*\$count\s*\}/, String(ops.length));
+      const plan = { plan_id: newId(), summary, ops };
+      const sizes = sampleDups();
+      const sizeOf = (src: string) =>
+        sizes.groups.find((g) => g.copies.some((c) => c.path === src))?.bytes ?? sizes.regenerable.find((r) => r.path === src)?.bytes ?? 0;
+      const views = ops.map((op, i) => opView(i, op, sizeOf(op.src)));
+      return {
+        preview: { plan, ops: views, issues: check(ops), total_bytes: views.reduce((s, v) => s + v.bytes, 0) },
+        summary,
+        skipped: 0,
+      };
+    },
+    dup_cancel: () => null,
   };
 }

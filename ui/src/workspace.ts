@@ -8,6 +8,7 @@ import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, fo
 import { openHolding } from './holding';
 import { openExport } from './export';
 import { driveMarkup, driveOf } from './home';
+import { openDuplicates } from './duplicates';
 import { codecNames } from './codecs';
 import { icon } from './icons';
 import { openMediaEntry, openMediaFolder, playInPlayer } from './media';
@@ -1200,6 +1201,7 @@ export function wireWorkspace(given: WorkActions): void {
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
     else if (b.id === 'historyBtn') void openHistory();
     else if (b.id === 'holdBtn') void openHolding();
+    else if (b.id === 'dupBtn') void openDuplicates();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
@@ -1244,7 +1246,7 @@ export function wireWorkspace(given: WorkActions): void {
     const file = (e.target as Element).closest<HTMLElement>('.ins-row[data-file]');
     if (file) openEntry(file.dataset.file!);
   });
-  wireAsk({ openSettings: (tab) => actions.openSettings(tab), openDuplicates: notReady });
+  wireAsk({ openSettings: (tab) => actions.openSettings(tab), openDuplicates: () => void openDuplicates() });
 
   window.addEventListener('resize', () => {
     const el = $('crumbs');

@@ -35,6 +35,29 @@ describe('simulated back end', () => {
     }
   });
 
+  it('finds duplicates with progress, and plans to hold or link the copies of the picks', async () => {
+    const seen: string[] = [];
+    const off = await port.listen('dup-progress', (p) => seen.push((p as { stage: string }).stage));
+    const found = (await invoke('dup_find', { root: 'D:\\', minMb: 64 })) as { groups: { kind: string; copies: { path: string }[] }[]; regenerable: unknown[] };
+    expect(seen).toEqual(['walk', 'walk', 'compare', 'compare']);
+    expect(found.groups.map((g) => g.kind)).toEqual(['folder', 'file']);
+    expect(found.regenerable).toHaveLength(2);
+    const [keep, ...remove] = found.groups[1].copies.map((c) => c.path);
+    type Reply = { preview: { plan: { ops: Record<string, string>[] } } | null; summary: string };
+    const moved = (await invoke('dup_plan', { input: { groups: [{ kind: 'file', keep, remove }], rebuildable: [], link: false }, lang: 'en' })) as Reply;
+    expect(moved.summary).toBe('Move 1 items to the holding folder');
+    expect(moved.preview!.plan.ops).toEqual([
+      expect.objectContaining({ op: 'relocate', mode: 'move', src: remove[0], dst: expect.stringMatching(/^C:\\Users\\me\\Zelto Holding\\duplicates\\\d{4}-\d\d-\d\d-\d+\\Users_me_Downloads\\/) }),
+    ]);
+    const linked = (await invoke('dup_plan', { input: { groups: [{ kind: 'file', keep, remove }], rebuildable: [], link: true }, lang: 'en' })) as Reply;
+    expect(linked.preview!.plan.ops[0]).toMatchObject({ op: 'replace_with_link', src: remove[0], target: keep });
+    const none = (await invoke('dup_plan', { input: { groups: [], rebuildable: [], link: false }, lang: 'en' })) as Reply;
+    expect(none).toEqual({ preview: null, summary: 'Nothing to move.', skipped: 0 });
+    expect(seen.filter((s) => s === 'verify')).toHaveLength(3);
+    off();
+    expect(await invoke('dup_cancel')).toBeNull();
+  });
+
   it('overlays the chosen language on English', () => {
     const en = textsFor('en');
     const ko = textsFor('ko');

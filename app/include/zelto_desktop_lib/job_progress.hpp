@@ -77,7 +77,8 @@ class Progress {
 
 namespace dup {
 
-// The full re-verification of a duplicate plan; called with each chunk read.
+// The full re-verification of a duplicate plan; called with each chunk read. One object
+// serves a whole plan, so its picks share one 120 ms clock.
 class VerifyProgress {
  public:
   VerifyProgress(const AppHandle& app, CancelWatch cancel, std::uint64_t bytes_expected,
@@ -87,6 +88,9 @@ class VerifyProgress {
         expected_(bytes_expected),
         throttle_(progress::kScanInterval, clock) {}
 
+  // The next pick, of `bytes_expected` bytes: counting starts again, and a notice with
+  // nothing read yet goes out when one is due. Answers true once cancelled.
+  bool start(std::uint64_t bytes_expected);
   // Answers true once the duplicate search has been cancelled.
   bool verify_progress(std::uint64_t chunk_bytes);
 

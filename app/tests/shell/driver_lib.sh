@@ -33,3 +33,7 @@ hover_el() {
 }
 # press_el SELECTOR: a real click on the element once the page has it under the pointer.
 press_el() { hover_el "$1" && xdotool click 1 2>/dev/null; }
+# page_up: the page has its texts.
+page_up() { is "return document.getElementById('langCode').textContent.length > 0" true; }
+# digest DIR: every file below DIR with the digest of its bytes, by path below DIR.
+digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }

@@ -26,7 +26,6 @@ source "$here/driver_lib.sh"
 sum() { sha256sum <"$1" | cut -d' ' -f1; }
 # tree DIR: every file and folder below DIR, one per line.
 tree() { (cd "$1" && find . -mindepth 1 | sort); }
-page_up() { is "return document.getElementById('langCode').textContent.length > 0" true; }
 
 "$make_fixtures" "$fixtures"
 check "the fixtures are made" $?

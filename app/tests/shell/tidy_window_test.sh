@@ -21,8 +21,6 @@ export ZELTO_TEST_DRIVER="$work/driver.sock"
 # shellcheck source=driver_lib.sh
 source "$here/driver_lib.sh"
 
-# digest DIR: every file below DIR with the digest of its bytes, by path below DIR.
-digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 # chooser: the window id of a file chooser the program shows besides its main window.
 chooser() {
   local w
@@ -32,7 +30,6 @@ chooser() {
   return 1
 }
 a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
-page_up() { is "return document.getElementById('langCode').textContent.length > 0" true; }
 
 disk="$work/disk"
 album="$disk/Music/Album"

@@ -45,8 +45,12 @@ struct Content {
   std::uint64_t files = 0;
 };
 using FileDigester = std::function<std::expected<digest::FileDigest, Error>(const std::string&)>;
+// Names are folded to lower case, so copies whose names differ only in case agree; with
+// `exact_names` they enter as they are spelled, for uses where paths into the copy must
+// keep working on a case-sensitive volume.
 std::expected<Content, Error> folder_content(const std::string& path,
-                                             const FileDigester& digest_one);
+                                             const FileDigester& digest_one,
+                                             bool exact_names = false);
 
 // The last component when it is a plain name, else the whole path; as text.
 std::string name_of(std::string_view path);
