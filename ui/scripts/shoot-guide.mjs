@@ -1,6 +1,6 @@
 // Shoots the user guide's screenshots from the browser preview's demo screens:
 // 19 per language at 1280 x 800, encoded as WebP with cwebp into docs/manual/shots/<lang>/.
-// Usage: node scripts/shoot-guide.mjs [lang ...]   (default: all eight languages)
+// Usage: node scripts/shoot-guide.mjs [lang ...] [id ...]   (default: every language and id)
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -34,7 +34,16 @@ const SHOTS = {
   refusal: { demo: 'refusal', ready: '#dlg[open] .refusal' },
   history: { demo: 'history', ready: '#dlg[open]' },
   hold: { demo: 'map', ready: '.map-disc .seg', then: clickThen('#holdBtn', '#dlg[open]') },
-  dups: { demo: 'map', ready: '.map-disc .seg', then: clickThen('#dupBtn', '#dlg[open]') },
+  dups: {
+    demo: 'map',
+    ready: '.map-disc .seg',
+    then: async (page) => {
+      await clickThen('#dupBtn', '#dlg[open] #dupFind')(page);
+      await clickThen('#dupFind', '#dlg[open] #dup-sum')(page);
+      // One group picked, so the move button shows what it frees.
+      await page.check('#dlg [data-pick="0"]');
+    },
+  },
   mcp: { demo: 'mcp', ready: '#settingsView #setPane' },
   settings: { demo: 'settings', ready: '#settingsView #setPane' },
 };
@@ -79,7 +88,9 @@ async function shoot(browser, base, lang, id, tmp) {
   }
 }
 
-const langs = process.argv.slice(2).length ? process.argv.slice(2) : LANGS;
+const args = process.argv.slice(2);
+const langs = args.some((a) => LANGS.includes(a)) ? args.filter((a) => LANGS.includes(a)) : LANGS;
+const ids = args.some((a) => a in SHOTS) ? args.filter((a) => a in SHOTS) : Object.keys(SHOTS);
 const tmp = mkdtempSync(join(tmpdir(), 'zelto-shots-'));
 // The page is built into a folder of its own, so ui/dist is left as it is.
 const outDir = join(tmp, 'page');
@@ -93,7 +104,7 @@ const server = await preview({
 const base = server.resolvedUrls?.local?.[0];
 const browser = await launch();
 try {
-  const jobs = langs.flatMap((lang) => Object.keys(SHOTS).map((id) => [lang, id]));
+  const jobs = langs.flatMap((lang) => ids.map((id) => [lang, id]));
   let total = 0;
   let made = 0;
   const worker = async () => {
