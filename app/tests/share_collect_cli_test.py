@@ -143,11 +143,11 @@ try:
             events += [m for m in rest if m.get("event") == "share-progress"]
         gaps = [b["ms"] - a["ms"] for a, b in zip(events, events[1:])]
         check("events 120 ms apart " + stopper, True, all(g >= 120 for g in gaps))
+        second = [m for m in rest if m.get("id") == round_ + 1] or until(
+            lambda m: m.get("id") == round_ + 1)[-1:]
         if stopper == "share_collect":
-            second = until(lambda m: m.get("id") == round_ + 1)
-            check("the second runs to its end", 5, second[-1].get("result", {}).get("file_count"))
-        else:
-            until(lambda m: m.get("id") == round_ + 1)
+            check("the second runs to its end", 5,
+                  (second[-1].get("reply") or {}).get("file_count") if second else None)
     s.stdin.close()
     s.wait(timeout=60)
 

@@ -6,6 +6,7 @@
 #include <zelto_base/unique_fd.hpp>
 #include <zelto_platform/dirbulk.hpp>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
