@@ -123,16 +123,17 @@ std::expected<std::vector<Entry>, int> read_sorted(int dir_fd, const Options& op
   return sorted;
 }
 
-std::expected<Hashed, std::error_code> hash_file(int root_fd, std::string_view rel,
-                                                 std::span<std::byte> buffer,
-                                                 const std::function<bool(std::uint64_t)>& on_read) {
+std::expected<Hashed, std::error_code> hash_file(
+    int root_fd, std::string_view rel, std::span<std::byte> buffer,
+    const std::function<bool(std::uint64_t)>& on_read) {
   UniqueFd fd(open_beneath(root_fd, rel));
   if (!fd) return std::unexpected(std::error_code(errno, std::system_category()));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) {
     return std::unexpected(std::error_code(errno, std::system_category()));
   }
-  if (!S_ISREG(st.st_mode)) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
   zelto_base::blake3::Hasher hasher;
   std::uint64_t total = 0;
   for (;;) {
@@ -142,8 +143,8 @@ std::expected<Hashed, std::error_code> hash_file(int root_fd, std::string_view r
       return std::unexpected(std::error_code(errno, std::system_category()));
     }
     if (n == 0) break;
-    hasher.update(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(buffer.data()),
-                                                static_cast<std::size_t>(n)));
+    hasher.update(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(n)));
     total += static_cast<std::uint64_t>(n);
     if (!on_read(static_cast<std::uint64_t>(n))) {
       return std::unexpected(std::make_error_code(std::errc::operation_canceled));
@@ -155,8 +156,9 @@ std::expected<Hashed, std::error_code> hash_file(int root_fd, std::string_view r
 std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& root,
                                                 const Options& options, const Hook& hook) {
   const auto cancelled = [] { return std::unexpected(CollectError{true, {}}); };
-  struct stat st{};
-  if (::stat(root.c_str(), &st) != 0) return std::unexpected(CollectError{false, errno_text(errno)});
+  struct stat st {};
+  if (::stat(root.c_str(), &st) != 0)
+    return std::unexpected(CollectError{false, errno_text(errno)});
   if (!S_ISDIR(st.st_mode)) return std::unexpected(CollectError{false, std::string(kNotAFolder)});
 
   FolderMeta meta;
@@ -222,7 +224,8 @@ std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& roo
     return due();
   };
   for (std::size_t i = 0; i < meta.files.size(); ++i) {
-    auto digest = hash_file(root_fd->get(), listed[i], std::span(buffer.get(), kBufferBytes), on_read);
+    auto digest =
+        hash_file(root_fd->get(), listed[i], std::span(buffer.get(), kBufferBytes), on_read);
     FileMeta& f = meta.files[i];
     if (digest) {
       // Shrunk or grown since the walk: the total follows what was read, without wrapping.

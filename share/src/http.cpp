@@ -104,7 +104,8 @@ std::string list_path(const Query& query) {
     if (!q.empty()) add_param(path, first, "q", q);
   }
   if (query.kind) add_param(path, first, "kind", record::enum_name(*query.kind, kKinds));
-  if (query.category && !query.category->empty()) add_param(path, first, "category", *query.category);
+  if (query.category && !query.category->empty())
+    add_param(path, first, "category", *query.category);
   if (query.lang && !query.lang->empty()) add_param(path, first, "lang", *query.lang);
   add_param(path, first, "page", std::to_string(query.page));
   return path;

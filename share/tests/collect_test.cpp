@@ -21,8 +21,8 @@ using zelto_testsupport::run_command;
 using zelto_testsupport::shell_quoted;
 
 struct TempDir {
-  fs::path path = fs::temp_directory_path() /
-                  ("share-collect-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+  fs::path path = fs::temp_directory_path() / ("share-collect-" + std::to_string(::getpid()) + "-" +
+                                               std::to_string(counter()++));
   TempDir() { fs::create_directories(path); }
   ~TempDir() { fs::remove_all(path); }
   static int& counter() {
@@ -74,18 +74,17 @@ TEST(ShareCollect, OrderSkipsAndDigests) {
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
   std::vector<Progress> seen;
-  auto meta = collect(r, options(),
-                      [&seen](const Progress& p) {
-                        seen.push_back(p);
-                        return true;
-                      });
+  auto meta = collect(r, options(), [&seen](const Progress& p) {
+    seen.push_back(p);
+    return true;
+  });
   ::close(sock);
   ASSERT_TRUE(meta.has_value()) << meta.error().text;
   std::vector<std::string> paths;
   for (const auto& f : meta->files) paths.push_back(f.path);
   // "aa" sorts between "a.txt" and "ab"; "B" comes before "b".
-  EXPECT_EQ(paths, (std::vector<std::string>{"a.txt", "aa/x.txt", "ab", "B", "b",
-                                             "Zelto Holding.txt"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"a.txt", "aa/x.txt", "ab", "B", "b", "Zelto Holding.txt"}));
   // dot file, .zelto-hold, two holding folders, _dead-links, link, FIFO, socket
   EXPECT_EQ(meta->skipped, 8u);
   EXPECT_EQ(meta->file_count, 6u);
@@ -149,7 +148,8 @@ TEST(ShareCollect, AFileSwappedForALinkOrAFifoHasNoDigest) {
   EXPECT_FALSE(hash_file(root, "in/b", std::span(buffer.get(), kBufferBytes), go).has_value());
   fs::remove(t.path / "in" / "a");
   fs::create_symlink(t.path, t.path / "in-link");
-  EXPECT_FALSE(hash_file(root, "in-link/outside", std::span(buffer.get(), kBufferBytes), go).has_value());
+  EXPECT_FALSE(
+      hash_file(root, "in-link/outside", std::span(buffer.get(), kBufferBytes), go).has_value());
   ::close(root);
 }
 

@@ -16,7 +16,9 @@ using zelto_testsupport::header_of;
 
 std::string describe(const ShareError& e) {
   struct V {
-    std::string operator()(const error::Invalid& x) const { return "invalid " + x.field + ":" + x.code; }
+    std::string operator()(const error::Invalid& x) const {
+      return "invalid " + x.field + ":" + x.code;
+    }
     std::string operator()(const error::Network&) const { return "network"; }
     std::string operator()(const error::Rejected& x) const {
       return "rejected " + std::to_string(x.status) + " " + x.code + ": " + x.message;
@@ -75,7 +77,8 @@ TEST(ShareHttp, ListQueries) {
       {{"   ", "", std::nullopt, std::nullopt, 0}, "page=0"},
       {{" old maps ", "cat-game", api::Kind::Want, "ko", 2},
        "q=old%20maps&kind=want&category=cat-game&lang=ko&page=2"},
-      {{"a&b=c/ü", " x ", api::Kind::Offer, "", 1}, "q=a%26b%3Dc%2F%C3%BC&kind=offer&category=%20x%20&page=1"},
+      {{"a&b=c/ü", " x ", api::Kind::Offer, "", 1},
+       "q=a%26b%3Dc%2F%C3%BC&kind=offer&category=%20x%20&page=1"},
   };
   Http http(fake.base());
   for (const auto& c : cases) {
@@ -95,7 +98,8 @@ TEST(ShareHttp, CreateSendsTheCompactNormalizedPost) {
   ASSERT_TRUE(fake.ok()) << fake.error();
   fake.script(json::array(
       {{{"method", "POST"},
-        {"body", json{{"id", "p1"}, {"delete_token", std::string(32, 'f')}, {"url", "https://x/s/p1"}}}}}));
+        {"body",
+         json{{"id", "p1"}, {"delete_token", std::string(32, 'f')}, {"url", "https://x/s/p1"}}}}}));
   auto created = Http(fake.base()).create(offer());
   ASSERT_TRUE(created.has_value()) << describe(created.error());
   EXPECT_EQ(created->id, "p1");
@@ -106,7 +110,8 @@ TEST(ShareHttp, CreateSendsTheCompactNormalizedPost) {
   EXPECT_EQ(log[0]["body"],
             R"({"kind":"offer","nickname":"Kim_01","lang":"ko","title":"Maps","note":"n \"q\"",)"
             R"("tags":["a"],"category":null,"folder":{"name":"Maps","files":[{"path":"a.txt",)"
-            R"("bytes":3,"hash":"blake3:)" + std::string(64, 'a') +
+            R"("bytes":3,"hash":"blake3:)" +
+                std::string(64, 'a') +
                 R"("},{"path":"b","bytes":0}],"file_count":2,"total_bytes":3,"truncated":false,)"
                 R"("skipped":0},"contacts":[{"method":"email","value":"kim@example.com"}],)"
                 R"("client":{"app_version":"1.1.0","os":"linux"}})");
@@ -152,19 +157,24 @@ TEST(ShareHttp, Replies) {
       {{{"status", 404}, {"body", "gone"}}, "not-found"},
       {{{"status", 429}, {"headers", {{"retry-after", "120"}}}, {"body", ""}}, "rate-limited 120"},
       {{{"status", 429}, {"headers", {{"retry-after", " +7 "}}}, {"body", ""}}, "rate-limited 7"},
-      {{{"status", 429}, {"headers", {{"retry-after", "Wed, 21 Oct 2026 07:28:00 GMT"}}}, {"body", ""}},
+      {{{"status", 429},
+        {"headers", {{"retry-after", "Wed, 21 Oct 2026 07:28:00 GMT"}}},
+        {"body", ""}},
        "rate-limited -"},
       {{{"status", 429}, {"body", ""}}, "rate-limited -"},
       {{{"status", 422}, {"body", json{{"error", {{"field", "title"}, {"code", "too_long"}}}}}},
        "invalid title:too_long"},
-      {{{"status", 422}, {"body", json{{"error", {{"code", "x"}, {"message", "m"}}}}}}, "rejected 422 x: m"},
+      {{{"status", 422}, {"body", json{{"error", {{"code", "x"}, {"message", "m"}}}}}},
+       "rejected 422 x: m"},
       {{{"status", 500}, {"body", text}}, "rejected 500 http_500: " + std::string(200, 'x')},
       {{{"status", 500}, {"body", "oops"}}, "rejected 500 http_500: oops"},
-      {{{"status", 503}, {"body", R"({"error":{"code":"down"}})"}}, R"(rejected 503 down: {"error":{"code":"down"}})"},
+      {{{"status", 503}, {"body", R"({"error":{"code":"down"}})"}},
+       R"(rejected 503 down: {"error":{"code":"down"}})"},
       {{{"status", 200}, {"body", json{{"id", 5}}}}, "bad-response"},
       {{{"status", 200}, {"body", "{} x"}}, "bad-response"},
       // A redirect is answered as it is: its address is never visited.
-      {{{"status", 302}, {"headers", {{"location", "/elsewhere"}}}, {"body", ""}}, "rejected 302 http_302: "},
+      {{{"status", 302}, {"headers", {{"location", "/elsewhere"}}}, {"body", ""}},
+       "rejected 302 http_302: "},
       {{{"cut_after", 3}, {"body", std::string(100, 'y')}}, "network"},
   };
   Http http(fake.base());
