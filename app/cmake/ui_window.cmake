@@ -70,3 +70,13 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_dup PROPERTIES TIMEOUT 300)
 endif()
+
+# The exchange dialog in the real window on the offline board: a want posted with real
+# clicks reaches the board and the own posts.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_share
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/share_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_uidriver> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_share PROPERTIES TIMEOUT 180)
+endif()

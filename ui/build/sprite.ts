@@ -30,6 +30,7 @@ export const ICONS: Record<string, string> = {
   shield: 'shield',
   settings: 'settings',
   box: 'box',
+  flag: 'flag',
   share: 'share-2',
   export: 'upload',
   play: 'play',

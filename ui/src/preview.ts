@@ -1,5 +1,6 @@
 // The simulated back end: lets the page run in an ordinary browser with sample
 // data of a Windows computer. Never loaded inside the application window.
+import { shareCommands } from './previewshare';
 import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
@@ -472,6 +473,7 @@ function sampleReport(elevated: boolean): unknown {
 }
 
 const COMMANDS: Record<string, Handler> = {
+  ...shareCommands({ emit, now }),
   mcp_status: () => mcpStatus(),
   mcp_save: ({ enabled, port }) => {
     const p = Number(port);

@@ -7,6 +7,7 @@ import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath, siblingPath } from './format';
 import { openHolding } from './holding';
 import { openExport } from './export';
+import { openShare } from './share';
 import { driveMarkup, driveOf } from './home';
 import { openDuplicates } from './duplicates';
 import { codecNames } from './codecs';
@@ -991,12 +992,15 @@ function runFolderAction(act: string): void {
     case 'rename':
       if (f && f.path !== view.root) openRename(f.path, f.name);
       return;
+    case 'share':
+      if (f) void openShare('post', f.path, true);
+      return;
     case 'sysreport':
       if (screens.openSysReport) screens.openSysReport();
       else notReady();
       return;
     default:
-      // Reclassify, share, media, presets, clue fixes and import.
+      // Reclassify, media, presets, clue fixes and import.
       notReady();
   }
 }
@@ -1202,6 +1206,7 @@ export function wireWorkspace(given: WorkActions): void {
     else if (b.id === 'historyBtn') void openHistory();
     else if (b.id === 'holdBtn') void openHolding();
     else if (b.id === 'dupBtn') void openDuplicates();
+    else if (b.id === 'shareBtn') void openShare('browse', map()?.root ?? null);
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
