@@ -5,6 +5,7 @@ import './styles/screens.css';
 import './styles/layout.css';
 import './styles/plans.css';
 import './styles/viewer.css';
+import './styles/music.css';
 import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';

@@ -2,7 +2,7 @@
 // transport, seek bar, volume and mood swatches, its keys and the media session.
 import { escapeHtml, formatSize } from '../format';
 import { icon } from '../icons';
-import { text } from '../text';
+import { text, textWith } from '../text';
 import { startAnalysis, type AnalyserClient } from './analyser';
 import { DeckPlayer, type Track } from './deck';
 import { startVisualHost, type VisualHost } from './host';
@@ -66,7 +66,7 @@ function overlayHtml(tracks: Track[], title: string | undefined): string {
     '<section class="mu-now"><span class="mu-eq" aria-hidden="true"><i></i><i></i><i></i></span>' +
     '<span class="mu-state"></span><span class="mu-bpm" hidden></span>' +
     '<h2 class="mu-track" aria-live="polite"></h2><p class="mu-sub"></p></section>' +
-    `<section class="mu-tracks"><h3>${escapeHtml(text('music-tracks'))} <span class="mu-count">${tracks.length}</span></h3>${rows}</section>` +
+    `<section class="mu-tracks"><h3>${escapeHtml(textWith('music-tracks', { count: tracks.length }))}</h3>${rows}</section>` +
     '</div>' +
     '<footer class="mu-bottom">' +
     `<div class="mu-seekrow"><span class="mu-pos">0:00</span><input type="range" class="mu-seek" min="0" max="1" step="0.1" value="0" disabled aria-label="${escapeHtml(text('music-seek'))}"><span class="mu-dur">0:00</span></div>` +
