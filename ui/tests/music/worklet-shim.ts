@@ -1,8 +1,10 @@
 // Runs the analysis worklet outside a browser: the audio-thread globals it expects, fed
 // with a file's samples as sox decodes them, 128 frames a render quantum.
 import { execFileSync } from 'node:child_process';
-import { pathToFileURL } from 'node:url';
-import { fileURLToPath } from 'node:url';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 export const WORKLET = fileURLToPath(new URL('../../src/music/vj-analyzer.js', import.meta.url));
 const QUANTUM = 128;
@@ -21,18 +23,13 @@ const g = globalThis as Record<string, unknown>;
 export async function loadProcessor(sr: number): Promise<ProcessorClass> {
   g.sampleRate = sr;
   if (!registered) {
-    let sent: Port | null = null;
     g.AudioWorkletProcessor = class {
-      port: Port;
-      constructor() {
-        this.port = sent ?? { postMessage: () => undefined, onmessage: null };
-      }
+      port: Port = { postMessage: () => undefined, onmessage: null };
     };
     g.registerProcessor = (name: string, cls: ProcessorClass) => {
       if (name === 'vj-analyzer') registered = cls;
     };
     await import(`${pathToFileURL(WORKLET).href}?shim`);
-    void sent;
   }
   if (!registered) throw new Error('the worklet registered no "vj-analyzer"');
   return registered;
@@ -73,14 +70,35 @@ export async function analyse(channels: Float32Array[], sr: number, first?: unkn
   return { messages, seconds: n / sr };
 }
 
-/** A click track made by sox: a short noise burst with a low thump on every beat. */
+/**
+ * A click track made by sox: a falling kick on every beat and a noise snare on beats 2
+ * and 4, over a quiet pink-noise bed (without one, aubio loses the beat between clicks).
+ */
 export function clickTrack(file: string, bpm: number, seconds: number, sr = 44100): void {
+  const dir = mkdtempSync(join(tmpdir(), 'zelto-click-'));
+  const f = (n: number) => n.toFixed(6);
   const beat = 60 / bpm;
-  const beats = Math.round(seconds / beat);
-  execFileSync('sox', [
-    '-n', '-r', String(sr), '-c', '1', file,
-    'synth', '0.03', 'whitenoise', 'synth', '0.03', 'sine', 'amod', '70',
-    'fade', '0', '0.03', '0.025', 'pad', '0', (beat - 0.03).toFixed(6),
-    'repeat', String(beats - 1), 'gain', '-6',
-  ]);
+  const sox = (...args: string[]) => execFileSync('sox', args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const at = (name: string) => join(dir, name);
+  const base = ['-n', '-r', String(sr), '-c', '1'];
+  try {
+    sox(...base, at('k.wav'), 'synth', '0.12', 'sine', '100-40', 'fade', '0', '0.12', '0.1', 'gain', '-2', 'pad', '0', f(beat - 0.12));
+    sox(...base, at('s.wav'), 'synth', '0.08', 'whitenoise', 'bandpass', '1800', '1000h', 'fade', '0', '0.08', '0.07', 'gain', '-4', 'pad', '0', f(beat - 0.08));
+    sox('-m', at('k.wav'), at('s.wav'), at('ks.wav'));
+    sox(at('k.wav'), at('ks.wav'), at('k.wav'), at('ks.wav'), at('bar.wav'));
+    const bars = Math.max(1, Math.round(seconds / (4 * beat)));
+    sox(at('bar.wav'), at('loop.wav'), 'repeat', String(bars - 1));
+    sox(...base, at('bed.wav'), 'synth', f(bars * 4 * beat), 'pinknoise', 'gain', '-35');
+    sox('-m', at('loop.wav'), at('bed.wav'), file);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/** What aubio makes of the file's tempo, in bpm. */
+export function aubioTempo(file: string): number {
+  const out = execFileSync('aubio', ['tempo', file], { encoding: 'utf8' });
+  const m = out.match(/([0-9.]+) bpm/);
+  if (!m) throw new Error(`aubio tempo said: ${out}`);
+  return Number(m[1]);
 }
