@@ -142,7 +142,7 @@ export class AdaptiveScale {
   }
 
   private clamp(s: number): number {
-    const top = Math.max(FLOOR_SCALE, Math.min(1, this.ceiling()));
+    const top = Math.max(FLOOR_SCALE, Math.floor(Math.min(1, this.ceiling()) / 0.05 + 1e-9) * 0.05);
     return Math.max(FLOOR_SCALE, Math.min(top, Math.round(s / 0.05) * 0.05));
   }
 
