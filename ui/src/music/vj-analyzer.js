@@ -347,7 +347,7 @@ export class Analysis {
     }
     fft(re, im);
     for (let k = 0; k < HALF; k++) {
-      mag[k] = Math.hypot(re[k], im[k]) / N;
+      mag[k] = Math.sqrt(re[k] * re[k] + im[k] * im[k]) / N;
       this.logCur[k] = Math.log(1 + 1000 * mag[k]);
     }
     const sub = this.bandMean(this.bands.sub);

@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
-import { aubioTempo, analyse, clickTrack, decode, type Run } from './worklet-shim';
+import { aubioTempo, analyse, clickTrack, decode, type Run } from './worklet-shim.mjs';
 
 const SR = 44100;
 const dir = mkdtempSync(join(tmpdir(), 'zelto-worklet-'));

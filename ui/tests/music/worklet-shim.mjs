@@ -1,5 +1,6 @@
 // Runs the analysis worklet outside a browser: the audio-thread globals it expects, fed
-// with a file's samples as sox decodes them, 128 frames a render quantum.
+// with a file's samples as sox decodes them, 128 frames a render quantum. Used by the
+// tests and by bench/music.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,24 +10,17 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 export const WORKLET = fileURLToPath(new URL('../../src/music/vj-analyzer.js', import.meta.url));
 const QUANTUM = 128;
 
-interface Port {
-  postMessage(m: unknown): void;
-  onmessage: ((e: { data: unknown }) => void) | null;
-}
-
-type ProcessorClass = new () => { port: Port; process(inputs: Float32Array[][]): boolean };
-
-let registered: ProcessorClass | null = null;
-const g = globalThis as Record<string, unknown>;
+let registered = null;
+const g = globalThis;
 
 /** Loads the worklet module into this process once, as the audio thread would. */
-export async function loadProcessor(sr: number): Promise<ProcessorClass> {
+export async function loadProcessor(sr) {
   g.sampleRate = sr;
   if (!registered) {
     g.AudioWorkletProcessor = class {
-      port: Port = { postMessage: () => undefined, onmessage: null };
+      port = { postMessage: () => undefined, onmessage: null };
     };
-    g.registerProcessor = (name: string, cls: ProcessorClass) => {
+    g.registerProcessor = (name, cls) => {
       if (name === 'vj-analyzer') registered = cls;
     };
     await import(`${pathToFileURL(WORKLET).href}?shim`);
@@ -36,7 +30,7 @@ export async function loadProcessor(sr: number): Promise<ProcessorClass> {
 }
 
 /** Two channels of 32-bit samples, as sox decodes the file. */
-export function decode(file: string, sr: number): [Float32Array, Float32Array] {
+export function decode(file, sr) {
   const raw = execFileSync('sox', [file, '-t', 'f32', '-e', 'floating-point', '-r', String(sr), '-c', '2', '-'], { maxBuffer: 1 << 30 });
   const all = new Float32Array(raw.buffer, raw.byteOffset, raw.length / 4);
   const n = all.length / 2;
@@ -49,17 +43,12 @@ export function decode(file: string, sr: number): [Float32Array, Float32Array] {
   return [l, r];
 }
 
-export interface Run {
-  messages: Record<string, number | string>[];
-  seconds: number;
-}
-
 /** Feeds the samples through a fresh processor; `first` is posted to it before the audio. */
-export async function analyse(channels: Float32Array[], sr: number, first?: unknown): Promise<Run> {
+export async function analyse(channels, sr, first) {
   const Processor = await loadProcessor(sr);
-  const messages: Record<string, number | string>[] = [];
+  const messages = [];
   const proc = new Processor();
-  proc.port.postMessage = (m: unknown) => messages.push(m as Record<string, number | string>);
+  proc.port.postMessage = (m) => messages.push(m);
   if (first !== undefined) proc.port.onmessage?.({ data: first });
   const n = channels[0].length;
   for (let at = 0; at + QUANTUM <= n; at += QUANTUM) {
@@ -74,12 +63,12 @@ export async function analyse(channels: Float32Array[], sr: number, first?: unkn
  * A click track made by sox: a falling kick on every beat and a noise snare on beats 2
  * and 4, over a quiet pink-noise bed (without one, aubio loses the beat between clicks).
  */
-export function clickTrack(file: string, bpm: number, seconds: number, sr = 44100): void {
+export function clickTrack(file, bpm, seconds, sr = 44100) {
   const dir = mkdtempSync(join(tmpdir(), 'zelto-click-'));
-  const f = (n: number) => n.toFixed(6);
+  const f = (n) => n.toFixed(6);
   const beat = 60 / bpm;
-  const sox = (...args: string[]) => execFileSync('sox', args, { stdio: ['ignore', 'ignore', 'pipe'] });
-  const at = (name: string) => join(dir, name);
+  const sox = (...args) => execFileSync('sox', args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const at = (name) => join(dir, name);
   const base = ['-n', '-r', String(sr), '-c', '1'];
   try {
     sox(...base, at('k.wav'), 'synth', '0.12', 'sine', '100-40', 'fade', '0', '0.12', '0.1', 'gain', '-2', 'pad', '0', f(beat - 0.12));
@@ -96,7 +85,7 @@ export function clickTrack(file: string, bpm: number, seconds: number, sr = 4410
 }
 
 /** What aubio makes of the file's tempo, in bpm. */
-export function aubioTempo(file: string): number {
+export function aubioTempo(file) {
   const out = execFileSync('aubio', ['tempo', file], { encoding: 'utf8' });
   const m = out.match(/([0-9.]+) bpm/);
   if (!m) throw new Error(`aubio tempo said: ${out}`);
