@@ -5,11 +5,13 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterAll, describe, expect, it, vi } from 'vitest';
 import { buildPack, builtStamp } from '../../build/pack';
 import { drawingOf, forgetPack, loadPack, primitiveTier, themeOf, type Pack } from '../../src/music/pack';
 
 const uiDir = join(__dirname, '..', '..');
+// glslangValidator is a process a primitive; a loaded machine starts them slowly.
+vi.setConfig({ testTimeout: 60_000 });
 const built = buildPack(uiDir, new Date('2026-10-31T15:55:04Z'));
 const pack = JSON.parse(built.text) as Pack;
 

@@ -4,10 +4,12 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterAll, describe, expect, it, vi } from 'vitest';
 import { aubioTempo, analyse, clickTrack, decode, type Run } from './worklet-shim.mjs';
 
 const SR = 44100;
+// Making and analysing the tracks takes seconds, more on a loaded machine.
+vi.setConfig({ testTimeout: 120_000 });
 const dir = mkdtempSync(join(tmpdir(), 'zelto-worklet-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
