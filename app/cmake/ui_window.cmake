@@ -21,6 +21,11 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/tidy_window_test.sh
                    $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_tidy PROPERTIES TIMEOUT 600)
+  add_test(NAME ui_window_music
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/music_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_music PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
   set_tests_properties(ui_window_language ui_window_map PROPERTIES
                        TIMEOUT 120
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

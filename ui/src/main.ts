@@ -6,6 +6,7 @@ import './styles/layout.css';
 import './styles/plans.css';
 import './styles/viewer.css';
 import './styles/guide.css';
+import './styles/music.css';
 import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';

@@ -933,9 +933,7 @@ export function openEntry(path: string): void {
     invoke('open_file', { path }).catch(showError);
     return;
   }
-  // The music player comes with its own work.
-  if (e.kind === 'audio') notReady();
-  else openMediaEntry(e, listing.entries);
+  openMediaEntry(e, listing.entries);
 }
 
 // ---------------------------------------------------------------- render
@@ -972,6 +970,9 @@ function runFolderAction(act: string): void {
       return;
     case 'copy':
       if (f) copyPath(f.path);
+      return;
+    case 'music':
+      if (f) void openMediaFolder('audio', f.path);
       return;
     case 'movie':
       if (f) void openMediaFolder('video', f.path);
