@@ -9,6 +9,7 @@
 #include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/mcp/server.hpp"
 #include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/schedule/scheduler.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
 
 #include <zelto_platform/keychain.hpp>
@@ -31,6 +32,7 @@ std::expected<Application, std::string> make_application() {
   };
   app->registry.manage(std::move(readers));
   app->registry.manage(std::make_shared<mcp::Server>());
+  app->registry.manage(std::make_shared<schedule::Scheduler>());
   // Events of emitters that have no handle of their own reach this application.
   progress::app_slot().set(app);
   return Application{build_command_table(), std::move(app)};

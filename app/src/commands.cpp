@@ -9,12 +9,14 @@
 #include "zelto_desktop_lib/mcp/commands.hpp"
 #include "zelto_desktop_lib/plans/history.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
-#include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/plans/recover.hpp"
 #include "zelto_desktop_lib/plans/run.hpp"
+#include "zelto_desktop_lib/play/commands.hpp"
+#include "zelto_desktop_lib/presets/commands.hpp"
 #include "zelto_desktop_lib/rename/preview.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
+#include "zelto_desktop_lib/schedule/commands.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
@@ -44,6 +46,8 @@ CommandTable build_command_table() {
   subtitle::add_subtitle_commands(table);
   add_dup_commands(table);
   mcp::add_mcp_commands(table);
+  add_preset_commands(table);
+  add_schedule_commands(table);
   return table;
 }
 

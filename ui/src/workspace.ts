@@ -14,6 +14,8 @@ import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
 import { openRelocate } from './relocate';
 import { openRename } from './renamedialog';
+import { loadPresets, openPreset, presetsBar, presetState, wirePresetsBar } from './presets';
+import { openSchedules } from './schedules';
 import { categorySegments, folderSegments } from './segments';
 import { appState } from './state';
 import { nextSort, tableRows, type TableFilter } from './tables';
@@ -941,6 +943,13 @@ export function renderWorkspace(): void {
   renderSide();
   renderStage();
   renderPanel();
+  renderPresets();
+}
+
+function renderPresets(): void {
+  const bar = $('presets');
+  if (bar) bar.innerHTML = presetsBar(presetState.forView === map() ? presetState.list : null);
+  void loadPresets(renderPresets);
 }
 
 function copyPath(path: string): void {
@@ -982,6 +991,9 @@ function runFolderAction(act: string): void {
       return;
     case 'rename':
       if (f && f.path !== view.root) openRename(f.path, f.name);
+      return;
+    case 'tidy-loose':
+      void openPreset('tidy-loose', presetState.list, viewState.cat === 'photo');
       return;
     default:
       // Reclassify, share, media, presets, clue fixes, import and the system report.
@@ -1188,6 +1200,7 @@ export function wireWorkspace(given: WorkActions): void {
     if (b.id === 'settingsBtn') actions.openSettings('general');
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
     else if (b.id === 'historyBtn') void openHistory();
+    else if (b.id === 'schedBtn') void openSchedules();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
@@ -1228,6 +1241,7 @@ export function wireWorkspace(given: WorkActions): void {
     if (file) openEntry(file.dataset.file!);
   });
   wireAsk({ openSettings: (tab) => actions.openSettings(tab), openDuplicates: notReady });
+  wirePresetsBar();
 
   window.addEventListener('resize', () => {
     const el = $('crumbs');
