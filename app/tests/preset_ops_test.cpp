@@ -34,14 +34,17 @@ class LinkLibrary : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // A real folder on the scanned disk, listed under `purpose`.
-  fs::path folder(const std::string& name, std::uint64_t bytes, const std::string& purpose = "game") {
+  fs::path folder(const std::string& name, std::uint64_t bytes,
+                  const std::string& purpose = "game") {
     const fs::path p = facts_.root / name;
     fs::create_directories(p);
     facts_.folders.push_back(FolderFact{p, purpose, 400, bytes, Mode::Move});
     return p;
   }
 
-  PresetOps ops() { return preset_ops(*zelto_ai::presets::find("link-library"), facts_, vars_, 1234); }
+  PresetOps ops() {
+    return preset_ops(*zelto_ai::presets::find("link-library"), facts_, vars_, 1234);
+  }
 
   fs::path dir_;
   fs::path library_;
@@ -76,12 +79,11 @@ TEST_F(LinkLibrary, DeadLinksGoToTheStampedShelfSortedBySource) {
 
   const fs::path shelf = library_ / std::string(kDeadLinks) / "1234";
   const auto found = ops();
-  EXPECT_EQ(moves(found.further),
-            (std::vector<std::pair<fs::path, fs::path>>{
-                {library_ / "Games" / "B", shelf / "Games" / "B"},
-                {library_ / "Games" / "Z", shelf / "Games" / "Z"},
-                {library_ / "Music" / "A", shelf / "Music" / "A"},
-            }));
+  EXPECT_EQ(moves(found.further), (std::vector<std::pair<fs::path, fs::path>>{
+                                      {library_ / "Games" / "B", shelf / "Games" / "B"},
+                                      {library_ / "Games" / "Z", shelf / "Games" / "Z"},
+                                      {library_ / "Music" / "A", shelf / "Music" / "A"},
+                                  }));
   // Alive is linked already, under its own name: not proposed again.
   EXPECT_TRUE(found.candidates.empty());
 }
@@ -135,8 +137,8 @@ TEST(PresetJudged, ReadsYesNoAnswersByCandidateIndex) {
   Answer choice;
   choice.kind = Answer::Kind::choice;
   choice.choice = "idle-games";
-  std::map<std::string, Answer> answers = {
-      {"c0", yes}, {"c+3", yes}, {"x1", yes}, {"c", yes}, {"c2", choice}, {"c4x", yes}};
+  std::map<std::string, Answer> answers = {{"c0", yes}, {"c+3", yes},   {"x1", yes},
+                                           {"c", yes},  {"c2", choice}, {"c4x", yes}};
   EXPECT_EQ(judged(batch, answers),
             (std::vector<std::pair<std::size_t, float>>{{0, 0.75F}, {3, 0.75F}, {1, 0.75F}}));
 }

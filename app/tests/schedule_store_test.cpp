@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -49,7 +50,10 @@ TEST(ScheduleDue, TimeNightWindowAndOrder) {
       {"next_at equal to now is due", {job("a", 100)}, 100, 12, {"a"}},
       {"one second early is not", {job("a", 101)}, 100, 12, {}},
       {"earlier due runs first", {job("a", 100), job("b", 50)}, 200, 12, {"b", "a"}},
-      {"equal times keep store order", {job("a", 7), job("b", 7), job("c", 3)}, 9, 12,
+      {"equal times keep store order",
+       {job("a", 7), job("b", 7), job("c", 3)},
+       9,
+       12,
        {"c", "a", "b"}},
       {"night-only waits at 01:00", {job("n", 1, true)}, 9, 1, {}},
       {"night-only runs at 02:00", {job("n", 1, true)}, 9, 2, {"n"}},

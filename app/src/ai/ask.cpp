@@ -105,8 +105,8 @@ std::expected<Answer, ApiError> ask_answer(AppState& state,
   if (const auto handed = zelto_ai::presets::picked_preset(asked->text)) {
     zelto_ai::Vars vars = preset_vars(state.data_dir(), facts, request.lang);
     vars.loose_images_only = images_only(handed->only, request.prompt);
-    auto answer =
-        preset_answer(state, keys, *handed->preset, facts, vars, request.prompt, false, request.lang);
+    auto answer = preset_answer(state, keys, *handed->preset, facts, vars, request.prompt, false,
+                                request.lang);
     if (answer) answer->tools_used = std::move(asked->tools_used);
     return answer;
   }

@@ -54,8 +54,8 @@ std::expected<ai::Answer, ApiError> preset_answer(
     const zelto_ai::presets::Preset& preset, const zelto_ai::presets::ScanFacts& facts,
     const zelto_ai::Vars& vars, std::string_view request, bool judge,
     const std::optional<std::string>& lang, const progress::AppSlot& slot) {
-  const zelto_i18n::I18n t(zelto_i18n::Locale::of_request(
-      lang ? std::optional<std::string_view>(*lang) : std::nullopt));
+  const zelto_i18n::I18n t(
+      zelto_i18n::Locale::of_request(lang ? std::optional<std::string_view>(*lang) : std::nullopt));
   const std::string title = t.t("preset-" + std::string(preset.id));
 
   ai::Answer answer;
@@ -73,9 +73,8 @@ std::expected<ai::Answer, ApiError> preset_answer(
     const std::optional<std::string> key = ai::load_key(keys, config.kind);
     const float threshold = config.threshold.value_or(0.5F);
     const std::string user = user_name();
-    const auto asked_state =
-        zelto_ai::presets::state(request, zelto_ai::presets::masked(facts, user),
-                                 zelto_ai::presets::masked(vars, user));
+    const auto asked_state = zelto_ai::presets::state(
+        request, zelto_ai::presets::masked(facts, user), zelto_ai::presets::masked(vars, user));
     for (const auto& batch : zelto_ai::presets::candidate_batches(preset, found.candidates)) {
       auto built = zelto_ai::qiv::request(config, key, asked_state, batch);
       if (!built) return std::unexpected(ai::Fail{built.error()}.to_api_error());
@@ -87,16 +86,16 @@ std::expected<ai::Answer, ApiError> preset_answer(
         answer.confidences.push_back(confidence);
       }
     }
-    answer.text = t.t_args("ai-qiv-summary",
-                           {{"preset", title},
-                            {"total", static_cast<double>(found.candidates.size())},
-                            {"picked", static_cast<double>(taken.candidates.size())}});
+    answer.text =
+        t.t_args("ai-qiv-summary", {{"preset", title},
+                                    {"total", static_cast<double>(found.candidates.size())},
+                                    {"picked", static_cast<double>(taken.candidates.size())}});
   } else {
     taken.candidates = found.candidates;
-    answer.text = t.t_args(
-        "ai-preset-summary",
-        {{"preset", title},
-         {"count", static_cast<double>(found.candidates.size() + found.further.size())}});
+    answer.text =
+        t.t_args("ai-preset-summary",
+                 {{"preset", title},
+                  {"count", static_cast<double>(found.candidates.size() + found.further.size())}});
   }
 
   auto ops = all_ops(taken);

@@ -58,7 +58,8 @@ std::vector<zelto_fsops::Op> dead_links(const Path& library, std::uint64_t now) 
   }
   std::sort(moves.begin(), moves.end());
   std::vector<zelto_fsops::Op> out;
-  for (auto& [src, dst] : moves) out.emplace_back(Relocate{Mode::Move, std::move(src), std::move(dst)});
+  for (auto& [src, dst] : moves)
+    out.emplace_back(Relocate{Mode::Move, std::move(src), std::move(dst)});
   return out;
 }
 

@@ -62,8 +62,7 @@ std::string job_id(std::string_view preset, const zelto_fsops::Path& root) {
   const std::string key = std::string(preset) + "\n" +
                           zelto_base::text::lower(zelto_base::path_text::lossy(root.native()));
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx",
-                static_cast<unsigned long long>(cache::fnv1a(key)));
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(cache::fnv1a(key)));
   return std::string(preset) + "-" + hex;
 }
 
@@ -145,17 +144,18 @@ void add_schedule_commands(CommandTable& table) {
     if (!jobs) return fail(jobs.error());
     return reply(schedule::list_json(*jobs));
   }));
-  table.add(blocking_command("schedule_run", [](Args& args) -> std::expected<BlockingWork, Failure> {
-    auto state = args.state<AppState>();
-    if (!state) return std::unexpected(state.error());
-    auto id = args.req<std::string>("id");
-    if (!id) return std::unexpected(id.error());
-    const AppHandle& app = args.app();
-    return BlockingWork([state = *state, &app, id = std::move(*id)]() -> Outcome {
-      schedule::run_scheduled(*state, app, id);
-      return reply(schedule::list_json(schedule::load(state->data_dir())));
-    });
-  }));
+  table.add(
+      blocking_command("schedule_run", [](Args& args) -> std::expected<BlockingWork, Failure> {
+        auto state = args.state<AppState>();
+        if (!state) return std::unexpected(state.error());
+        auto id = args.req<std::string>("id");
+        if (!id) return std::unexpected(id.error());
+        const AppHandle& app = args.app();
+        return BlockingWork([state = *state, &app, id = std::move(*id)]() -> Outcome {
+          schedule::run_scheduled(*state, app, id);
+          return reply(schedule::list_json(schedule::load(state->data_dir())));
+        });
+      }));
 }
 
 }  // namespace zelto_desktop_lib

@@ -53,7 +53,8 @@ bool destination_missing(const zelto_ai::presets::Preset& preset, const Job& job
 
 // A fresh walk of the root at idle disk priority, classified and put in the scan cache.
 // The map open in the window stays as it is.
-std::expected<view::ScanView, std::string> scan_root(AppState& state, const zelto_fsops::Path& root) {
+std::expected<view::ScanView, std::string> scan_root(AppState& state,
+                                                     const zelto_fsops::Path& root) {
   const settings::Settings s = settings::load(state.data_dir());
   const std::uint64_t started = state.now_seconds();
   zelto_scan::Finished done;
@@ -61,8 +62,8 @@ std::expected<view::ScanView, std::string> scan_root(AppState& state, const zelt
     // One reading thread, so the lowered priority covers every read.
     const platform::IdleIoGuard idle;
     zelto_scan::TreeScan scan = zelto_scan::TreeScan::create(
-        root.native(), zelto_scan::ScanOptions{s.exclude_under(root), std::nullopt,
-                                               zelto_scan::kNodeDepth});
+        root.native(),
+        zelto_scan::ScanOptions{s.exclude_under(root), std::nullopt, zelto_scan::kNodeDepth});
     zelto_scan::Walker walker(zelto_scan::Fence::from_system(), 1);
     auto walked = walker.run(scan);
     if (!walked) return std::unexpected(std::string("scan-failed"));
@@ -164,8 +165,8 @@ void postpone(AppState& state, const std::vector<Job>& due_jobs) {
   std::vector<Job> jobs = load(state.data_dir());
   bool changed = false;
   for (auto& j : jobs) {
-    const bool is_due = std::any_of(due_jobs.begin(), due_jobs.end(),
-                                    [&](const Job& d) { return d.id == j.id; });
+    const bool is_due =
+        std::any_of(due_jobs.begin(), due_jobs.end(), [&](const Job& d) { return d.id == j.id; });
     if (!is_due || j.postponed == std::optional<std::string>("battery")) continue;
     j.postponed = "battery";
     changed = true;

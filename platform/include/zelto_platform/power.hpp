@@ -9,8 +9,8 @@ namespace zelto_platform::power {
 inline constexpr int kLowPercent = 20;
 
 struct State {
-  bool on_battery = false;      // a battery discharges, or every mains supply is offline
-  std::optional<int> percent;   // the charge of the first battery (by name) that reports one
+  bool on_battery = false;     // a battery discharges, or every mains supply is offline
+  std::optional<int> percent;  // the charge of the first battery (by name) that reports one
 };
 
 // What the supplies under `root` report. No battery means mains power and no percentage;

@@ -6,6 +6,8 @@
 #include "zelto_desktop_lib/command.hpp"
 #include "zelto_desktop_lib/tidy_inputs.hpp"
 
+#include <zelto_ai/vars.hpp>
+
 #include <expected>
 #include <optional>
 #include <string>

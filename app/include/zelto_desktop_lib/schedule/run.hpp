@@ -7,6 +7,7 @@
 #include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/schedule/records.hpp"
 
+#include <zelto_ai/facts.hpp>
 #include <zelto_ai/vars.hpp>
 
 #include <string_view>
