@@ -2,6 +2,7 @@
 
 #include "zelto_desktop_lib/ai/preset_store.hpp"
 #include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/dispatch.hpp"
 #include "zelto_desktop_lib/presets/answer.hpp"
 #include "zelto_desktop_lib/presets/facts.hpp"
 #include "zelto_desktop_lib/presets/ops.hpp"

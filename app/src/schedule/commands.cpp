@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/files.hpp"
 #include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/dispatch.hpp"
 #include "zelto_desktop_lib/presets/facts.hpp"
 #include "zelto_desktop_lib/schedule/run.hpp"
 #include "zelto_desktop_lib/schedule/store.hpp"
