@@ -36,9 +36,9 @@ void Scheduler::start(const AppHandle& app) {
     auto state = app.registry.get<AppState>();
     if (!state) return;
     auto wait = [&](std::chrono::seconds gap) {
-      std::unique_lock lock(mutex_);
+      std::unique_lock held(mutex_);
       // Woken only to stop; a spurious wake goes back to sleep for the time that is left.
-      return !wake_.wait_for(lock, stop, gap, [] { return false; }) && !stop.stop_requested();
+      return !wake_.wait_for(held, stop, gap, [] { return false; }) && !stop.stop_requested();
     };
     if (!wait(kFirstPass)) return;
     while (!stop.stop_requested()) {
