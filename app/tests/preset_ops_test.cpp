@@ -119,6 +119,8 @@ TEST_F(LinkLibrary, NoLibraryNothingAndOtherPresetsNoFurtherOps) {
   EXPECT_TRUE(none.candidates.empty());
   EXPECT_TRUE(none.further.empty());
   vars_.target = dir_ / "Target";
+  facts_.drives.push_back(
+      {dir_ / "Target", 100, 90, true});  // another drive: same-drive folders stay
   folder("Old", 5);
   const auto idle = preset_ops(*zelto_ai::presets::find("idle-games"), facts_, vars_, 1);
   EXPECT_EQ(idle.candidates.size(), 1U);
