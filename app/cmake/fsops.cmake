@@ -15,3 +15,6 @@ add_test(NAME fsops.kill_syscalls
 
 add_test(NAME cli.plans COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/plans_cli_test.sh
                                 $<TARGET_FILE:zelto-invoke>)
+# Hundreds of plan runs each, and strace slows every call it watches: on a loaded machine
+# they need more than the suite's default limit.
+set_tests_properties(fsops.kill_random fsops.kill_syscalls cli.plans PROPERTIES TIMEOUT 1500)

@@ -20,7 +20,7 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/tidy_window_test.sh
                    $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
-  set_tests_properties(ui_window_tidy PROPERTIES TIMEOUT 240)
+  set_tests_properties(ui_window_tidy PROPERTIES TIMEOUT 600)
   set_tests_properties(ui_window_language ui_window_map PROPERTIES
                        TIMEOUT 120
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

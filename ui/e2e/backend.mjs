@@ -65,6 +65,7 @@ export function startSession(exe, env) {
       listeners.push(fn);
     },
     close() {
+      if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
       child.stdin.end();
       return new Promise((r) => child.once('exit', r));
     },

@@ -20,6 +20,13 @@ let work;
 let disk;
 let dest;
 let data;
+// Every session started, so that one a failed test left open still ends with the file.
+const sessions = [];
+const track = (env) => {
+  const s = startSession(built.invoke, env);
+  sessions.push(s);
+  return s;
+};
 
 /** Every file below `dir` with its bytes' digest, by path below `dir`. */
 function contents(dir) {
@@ -58,6 +65,7 @@ before(async () => {
 });
 
 after(async () => {
+  await Promise.all(sessions.map((s) => s.close()));
   await browser?.close();
   await server?.close();
   if (work) rmSync(work, { recursive: true, force: true });
@@ -85,7 +93,7 @@ async function mapDisk(page) {
 const dialogClosed = (page) => page.waitForFunction(() => !document.getElementById('dlg').open, null, { timeout: 30000 });
 
 test('relocate a folder, undo it from the history byte for byte, rename it', { skip }, async () => {
-  const session = startSession(built.invoke, { ZELTO_DATA_DIR: data });
+  const session = track({ ZELTO_DATA_DIR: data });
   const { context, page, problems } = await open(session);
   await mapDisk(page);
   await page.click('.side-cat[data-cat="music"]');
@@ -116,6 +124,8 @@ test('relocate a folder, undo it from the history byte for byte, rename it', { s
   assert.equal(existsSync(join(dest, name)), false);
   await page.click('#dlg [data-close]');
 
+  // While the folder was away its category left the map; it is chosen again.
+  await page.click('.side-cat[data-cat="music"]', { timeout: 30000 });
   await page.waitForSelector(`#panel .frow.is-on[data-path="${folder}"]`, { timeout: 30000 });
   await page.click('#folderBar [data-act="rename"]');
   await page.waitForSelector('#dlg[open] #renName');
@@ -144,7 +154,7 @@ test('an unfinished step opens the recovery dialog at start; rolled back, the ne
     JSON.stringify({ plan_id: 'pln_crashed', seq, op: { op: 'rename', src, new_name: name }, phase: 'begin', at: 1_700_000_000 });
   writeFileSync(join(own, 'journal', 'journal.jsonl'), `${line(0, finishedFrom, 'new-name')}\n${line(1, join(work, 'crash', 'untouched'), 'never')}\n`);
 
-  let session = startSession(built.invoke, { ZELTO_DATA_DIR: own });
+  let session = track({ ZELTO_DATA_DIR: own });
   let opened = await open(session);
   await opened.page.waitForSelector('#dlg[open] #recBack', { timeout: 30000 });
   assert.equal(await opened.page.isVisible('#recKeep'), true, 'a finished step can be kept');
@@ -157,7 +167,7 @@ test('an unfinished step opens the recovery dialog at start; rolled back, the ne
   await opened.context.close();
   await session.close();
 
-  session = startSession(built.invoke, { ZELTO_DATA_DIR: own });
+  session = track({ ZELTO_DATA_DIR: own });
   opened = await open(session);
   // Whatever the page asked at start has been answered once our own question is.
   assert.deepEqual(await opened.page.evaluate(() => window.__ZELTO__.invoke('recover_list')), []);

@@ -5,6 +5,8 @@ tree (AT-SPI): the texts a screen reader would read are the texts the page shows
   a11y.py press ROLE NAME        presses the first element of that role and name
   a11y.py described DESCRIPTION  the names of the buttons with that description (title),
                                  one per line, in page order
+  a11y.py fill TEXT              puts TEXT into the focused text field as a whole, where
+                                 typing it key by key would race the field's completion
 
 Exits 1 when nothing matches. Needs Debian's python3-gi and gir1.2-atspi-2.0."""
 import sys
@@ -14,7 +16,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-APP = "zelto_desktop"
+# The program, or its driven build (the same program with a socket to read its page).
+APPS = ("zelto_desktop", "zelto_desktop_driven")
 
 
 def walk(acc, depth=0):
@@ -33,7 +36,7 @@ def application():
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
-        if app is not None and app.get_name() == APP:
+        if app is not None and app.get_name() in APPS:
             return app
     return None
 
@@ -67,6 +70,18 @@ def main(argv):
         for name in found:
             print(name)
         return 0 if found else 1
+    if argv[1] == "fill":
+        for acc in walk(app):
+            try:
+                focused = acc.get_state_set().contains(Atspi.StateType.FOCUSED)
+            except Exception:
+                continue
+            if focused and facts(acc)[0] == "text":
+                try:
+                    return 0 if Atspi.EditableText.set_text_contents(acc, argv[2]) else 1
+                except Exception:  # not editable
+                    continue
+        return 1
     return 2
 
 

@@ -31,6 +31,7 @@ chooser() {
   done
   return 1
 }
+a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 page_up() { is "return document.getElementById('langCode').textContent.length > 0" true; }
 
 disk="$work/disk"
@@ -39,7 +40,6 @@ dest="$work/Archive"
 mkdir -p "$album" "$disk/Projects/site" "$dest" "$work/home"
 for i in 1 2 3 4 5; do head -c $((300000 + i * 777)) /dev/urandom >"$album/0$i - Track.mp3"; done
 printf '{"name":"site"}\n' >"$disk/Projects/site/package.json"
-before=$(digest "$album")
 
 start_app "$work/data" "$work/home" "$log"
 check "the window appears" $?
@@ -49,11 +49,16 @@ open_root "$disk"
 poll 30 on_map
 check "the fixture is mapped" $?
 
-# The album's folder in the music panel, then Relocate, Move, a destination from GTK's
-# folder chooser (its location typed in), the check, Run.
+# The music panel's folder, then Relocate, Move, a destination from GTK's folder chooser
+# (its location put into the chooser's field), the check, Run.
+selected() { js "return document.querySelector('#panel .frow.is-on')?.dataset.path ?? ''"; }
 click_el '.side-cat[data-cat="music"]'
-poll 10 is "return document.querySelector('#panel .frow.is-on')?.dataset.path ?? ''" "$(quoted "$album")"
-check "the album is the music panel's folder" $?
+poll 10 is "return (document.querySelector('#panel .frow.is-on')?.dataset.path ?? '').startsWith($(quoted "$disk/"))" true
+check "the music panel shows a folder of the fixture" $?
+folder=$(selected | python3 -c 'import json, sys; print(json.load(sys.stdin))')
+name=${folder##*/}
+before=$(digest "$folder")
+check "the album is inside it ($folder)" "$([[ $album == "$folder" || $album == "$folder"/* ]]; echo $?)"
 click_el '#folderBar [data-act="relocate"]'
 poll 10 is "return !!document.querySelector('#dlg[open] .modes')" true
 check "the relocate dialog opens" $?
@@ -63,42 +68,51 @@ check "Move is chosen" $?
 click_el '#relPick'
 poll 20 chooser
 check "GTK's folder chooser opens" $?
-xdotool type --delay 20 "$dest/" 2>/dev/null
+# "/" opens the chooser's location field; the path goes in whole, since typed key by key it
+# races the field's completion, and a real key after it lets the chooser take it.
+xdotool key slash 2>/dev/null
+poll 10 a11y fill "$dest/x"
+check "the chooser takes the destination" $?
+xdotool key End BackSpace 2>/dev/null
 xdotool key Return 2>/dev/null
 poll 30 is "return !!document.querySelector('#relCheck .check.ok') && !document.getElementById('relRun').disabled" true
 check "the destination is checked: $(js "return document.getElementById('relCheck').textContent")" $?
 check "it is the chosen folder ($(js "return document.getElementById('relDst').textContent"))" \
-  "$(is "return document.getElementById('relDst').textContent" "$(quoted "$dest/Album")"; echo $?)"
+  "$(is "return document.getElementById('relDst').textContent" "$(quoted "$dest/$name")"; echo $?)"
 shot "$artifacts/tidy-relocate.png"
 click_el '#relRun'
 poll 30 is "return !document.getElementById('dlg').open && !!document.querySelector('#toast:not([hidden]) .toast-act')" true
 check "the run ends with a toast that offers Undo" $?
-check "the folder is at its new place" "$([[ ! -e $album && $(digest "$dest/Album") == "$before" ]]; echo $?)"
+check "the folder is at its new place" "$([[ ! -e $folder && $(digest "$dest/$name") == "$before" ]]; echo $?)"
 
 # The history lists the plan; its Undo puts the folder back.
 click_el '#historyBtn'
-poll 15 is "return document.querySelector('ol.history > li:first-child .op-path code')?.title ?? ''" "$(quoted "$album")"
+poll 15 is "return document.querySelector('ol.history > li:first-child .op-path code')?.title ?? ''" "$(quoted "$folder")"
 check "the history lists the move first" $?
 shot "$artifacts/tidy-history.png"
 click_el 'ol.history > li:first-child [data-undo]'
 poll 30 is "return !!document.querySelector('ol.history > li:first-child .op-done')" true
 check "the history shows it undone" $?
-check "the folder is back byte for byte" "$([[ ! -e $dest/Album && $(digest "$album") == "$before" ]]; echo $?)"
+check "the folder is back byte for byte" "$([[ ! -e $dest/$name && $(digest "$folder") == "$before" ]]; echo $?)"
 click_el '#dlg > footer [data-close]'
 
-# Rename the same folder: the name typed over the selected one, Enter runs it.
-poll 30 is "return !document.getElementById('dlg').open && document.querySelector('#panel .frow.is-on')?.dataset.path === $(quoted "$album")" true
-check "the album is selected again after the refresh" $?
+# Rename the same folder: the name typed over the selected one, Enter runs it. While it
+# was away its category left the map, so the music panel is chosen again.
+poll 30 is "return !document.getElementById('dlg').open && !!document.querySelector('.side-cat[data-cat=\"music\"]')" true
+check "the music category is back after the refresh" $?
+click_el '.side-cat[data-cat="music"]'
+poll 10 is "return document.querySelector('#panel .frow.is-on')?.dataset.path ?? ''" "$(quoted "$folder")"
+check "the folder is selected again" $?
 click_el '#folderBar [data-act="rename"]'
 poll 10 is "return document.activeElement?.id ?? ''" '"renName"'
 check "the rename field has the focus" $?
-xdotool type --delay 20 "Album 2024" 2>/dev/null
+xdotool type --delay 20 "$name 2024" 2>/dev/null
 poll 20 is "return !!document.querySelector('#renCheck .check.ok') && !document.getElementById('renRun').disabled" true
 check "the new name is checked" $?
 xdotool key Return 2>/dev/null
 poll 30 is "return !document.getElementById('dlg').open" true
 check "the rename runs from the keyboard" $?
-check "the folder has its new name" "$([[ ! -e $album && $(digest "$disk/Music/Album 2024") == "$before" ]]; echo $?)"
+check "the folder has its new name" "$([[ ! -e $folder && $(digest "$folder 2024") == "$before" ]]; echo $?)"
 stop_app
 
 # An unfinished plan in the journal: a rename that reached the disk before its "done" line
