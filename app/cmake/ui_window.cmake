@@ -40,3 +40,24 @@ if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
   set_tests_properties(ui_window_ai PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endif()
+
+# Batch renaming in the real window over the renamer's tagged MP3 fixtures: preview, run, undo.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_rename
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/rename_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven>
+                   ${PROJECT_SOURCE_DIR}/rename/tests/make_fixtures.sh
+                   ${CMAKE_BINARY_DIR}/rename/meta-fixtures ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_rename PROPERTIES TIMEOUT 240)
+endif()
+
+# The holding area dialog in the real window: a real tick, Trash and confirmation, into the
+# freedesktop.org Trash of a private home.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_hold
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/hold_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_uidriver> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_hold PROPERTIES TIMEOUT 180)
+endif()

@@ -9,10 +9,14 @@
 #include "zelto_desktop_lib/mcp/server.hpp"
 #include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/rename/inspect_fields.hpp"
 #include "zelto_desktop_lib/schedule/scheduler.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
+#include "zelto_desktop_lib/update/check.hpp"
+#include "zelto_desktop_lib/update/release.hpp"
 
 #include <zelto_platform/keychain.hpp>
+#include <zelto_platform/trash.hpp>
 
 namespace zelto_desktop_lib {
 
@@ -26,13 +30,17 @@ std::expected<Application, std::string> make_application() {
   // Every secret of the program lives under the application's identifier.
   app->registry.manage<zelto_platform::keychain::Keychain>(
       zelto_platform::keychain::secret_service(std::string(shell::kIdentifier)));
+  app->registry.manage<zelto_platform::trash::Trash>(zelto_platform::trash::gio());
   auto readers = std::make_shared<inspect::Readers>();
+  readers->fields = renaming::inspect_fields;
   readers->probe = [](std::string_view path) -> std::optional<zelto_base::record::Json> {
     return play::probe_record(path);
   };
   app->registry.manage(std::move(readers));
   app->registry.manage(std::make_shared<mcp::Server>());
   app->registry.manage(std::make_shared<schedule::Scheduler>());
+  app->registry.manage(std::make_shared<update::Pending>());
+  app->registry.manage(std::make_shared<update::Loop>());
   // Events of emitters that have no handle of their own reach this application.
   progress::app_slot().set(app);
   return Application{build_command_table(), std::move(app)};

@@ -5,6 +5,8 @@
 #include "zelto_desktop_lib/cache_upkeep.hpp"
 #include "zelto_desktop_lib/drive_commands.hpp"
 #include "zelto_desktop_lib/dup/find.hpp"
+#include "zelto_desktop_lib/export/commands.hpp"
+#include "zelto_desktop_lib/hold/trash.hpp"
 #include "zelto_desktop_lib/info_commands.hpp"
 #include "zelto_desktop_lib/mcp/commands.hpp"
 #include "zelto_desktop_lib/plans/history.hpp"
@@ -18,9 +20,12 @@
 #include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/schedule/commands.hpp"
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/share/commands.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 #include "zelto_desktop_lib/subtitle/commands.hpp"
+#include "zelto_desktop_lib/sysreport/commands.hpp"
+#include "zelto_desktop_lib/update/commands.hpp"
 
 namespace zelto_desktop_lib {
 
@@ -45,9 +50,14 @@ CommandTable build_command_table() {
   ai::add_ai_commands(table);
   subtitle::add_subtitle_commands(table);
   add_dup_commands(table);
+  hold::add_hold_commands(table);
   mcp::add_mcp_commands(table);
   add_preset_commands(table);
   add_schedule_commands(table);
+  share::add_share_commands(table);
+  export_::add_export_commands(table);
+  update::add_update_commands(table);
+  sysreport::add_sysreport_commands(table);
   return table;
 }
 

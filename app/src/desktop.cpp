@@ -7,6 +7,7 @@
 #include "zelto_desktop_lib/schedule/scheduler.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
+#include "zelto_desktop_lib/update/check.hpp"
 
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_i18n/i18n.hpp>
@@ -57,6 +58,7 @@ std::expected<void, std::string> setup(AppHandle& app) {
   // here, in that order, as each of them is built.
   if (auto scheduler = app.registry.get<schedule::Scheduler>()) scheduler->start(app);
   mcp::apply(app);
+  if (auto loop = app.registry.get<update::Loop>()) loop->start();
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/desktop.hpp"
 
 #include <zelto_play/helper.hpp>
+#include <zelto_sysreport/helper.hpp>
 
 #include <cstdio>
 #include <string_view>
@@ -26,7 +27,9 @@ std::optional<int> helper(const std::vector<std::string>& args) {
   if (mode == "--play") return zelto_play::helper::helper_main(args);
   if (mode == "--mft-scan") return 2;
   if (mode == "--mcp-stdio") return not_in_build("the stdio bridge for MCP clients");
-  if (mode == "--sysreport-helper") return not_in_build("the system report helper");
+  if (mode == "--sysreport-helper") {
+    return zelto_sysreport::helper::helper_main({args.begin() + 1, args.end()});
+  }
   return std::nullopt;
 }
 

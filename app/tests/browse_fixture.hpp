@@ -46,9 +46,16 @@ class FakeOpener final : public browse::Opener {
     if (!fail_with.empty()) return std::unexpected(fail_with);
     return {};
   }
+  std::expected<void, std::string> launch_app(const std::string& desktop_id) override {
+    std::lock_guard lock(mu);
+    launched.push_back(desktop_id);
+    if (!fail_with.empty()) return std::unexpected(fail_with);
+    return {};
+  }
   std::mutex mu;
   std::vector<std::string> opened;
   std::vector<std::string> revealed;
+  std::vector<std::string> launched;
   std::string fail_with;
 };
 

@@ -52,6 +52,10 @@ check DupPlanInput '{"groups":[{"kind":"Folder","keep":"/a","remove":[]}],"rebui
 check zelto_export::Plan '{"kind":"miro","title":"T","intro":"","files":[{"path":"a","bytes":1,"action":{"how":"upload","media":"file"}}],"skipped":[],"skipped_more":0}' \
   'missing field `mime` at line 1 column 109' 1
 check model::Action '{"open-storage":null}' '"open-storage"' 0
+# Exchange posts: defaults filled in, a file without digest written without "hash".
+check Post '{"id":"d-1","kind":"want","nickname":"Nick","lang":"ko","title":"T","created_at":-5,"folder":{"name":"F","file_count":2,"total_bytes":1,"files":[{"path":"a","bytes":1,"hash":null}]}}' \
+  '{"id":"d-1","kind":"want","nickname":"Nick","lang":"ko","title":"T","note":"","tags":[],"category":null,"folder":{"name":"F","file_count":2,"total_bytes":1,"files":[{"path":"a","bytes":1}]},"contacts":[],"created_at":-5,"url":""}' 0
+check Page '{"items":[],"next":4294967296}' 'invalid value: integer `4294967296`, expected u32 at line 1 column 29' 1
 
 out="$(echo '{}' | "$invoke" --decode NoSuchRecord 2>&1)"
 code=$?

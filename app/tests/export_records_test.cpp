@@ -2,6 +2,8 @@
 
 #include "record_cases.hpp"
 
+#include <zelto_export/send.hpp>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -50,8 +52,8 @@ TEST(ExportRecords, SavedStore) {
 
 TEST(ExportRecords, WrittenOnly) {
   EXPECT_EQ(
-      compact(Json(
-          SendResult{"https://miro.com/app/board/x", 2, 1, {{"", "rate"}, {"a.png", "too big"}}})),
+      compact(Json(zelto_export::Sent{
+          "https://miro.com/app/board/x", 2, 1, {{"", "rate"}, {"a.png", "too big"}}})),
       R"({"url":"https://miro.com/app/board/x","uploaded":2,"inlined":1,"failed":[["","rate"],["a.png","too big"]]})");
   EXPECT_EQ(compact(Json(Status{true, false, "p", std::nullopt})),
             R"({"notion_token":true,"miro_token":false,"notion_parent":"p","miro_board":null})");

@@ -42,6 +42,27 @@ def wait_for(what, condition, timeout=WAIT):
     raise AssertionError(f"timed out waiting for {what}")
 
 
+def listens_on(pid, port):
+    """Whether process pid holds a listening TCP socket on port."""
+    inodes = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith("socket:["):
+            inodes.add(target[8:-1])
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as f:
+            next(f)
+            for line in f:
+                cols = line.split()
+                local, state, inode = cols[1], cols[3], cols[9]
+                if state == "0A" and int(local.rsplit(":", 1)[1], 16) == port and inode in inodes:
+                    return True
+    return False
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -437,8 +458,8 @@ def main():
     kept.close()
     a = exchange(port2, post(ping, new_token, b"Connection: close\r\n"))
     check("new port answers", "HTTP/1.1 200 OK", status_line(a))
-    with socket.socket() as probe:
-        check("old port closed", True, probe.connect_ex(("127.0.0.1", port)) != 0)
+    # Another test may take the freed port at once, so ask whether this process still listens on it.
+    check("old port closed", False, listens_on(s.proc.pid, port))
 
     # ---- a taken port --------------------------------------------------------------------
     taken = socket.socket()

@@ -48,6 +48,10 @@ cleanup() {
 trap cleanup EXIT
 have_strace=0
 command -v strace >/dev/null && have_strace=1
+# The walk reads on every processor the process may use; the slowed walks keep to four, so
+# that they last as long on any machine.
+pin=()
+(($(nproc) >= 4)) && pin=(taskset -c 0-3)
 
 if ((have_strace)); then
 # A walk killed after its first periodic save (30 s in) is resumed by the next scan. It
@@ -61,7 +65,7 @@ done
 clean=$("$invoke" --data-dir "$work/clean" scan_folder "{\"root\":\"$big\"}")
 check "clean scan of the large fixture" "$(find_totals "$big")" "$(totals "$clean")"
 kd="$work/killed"
-strace -f -qq -o /dev/null -e trace=statx -e inject=statx:delay_enter=12000 \
+"${pin[@]}" strace -f -qq -o /dev/null -e trace=statx -e inject=statx:delay_enter=12000 \
   "$invoke" --data-dir "$kd" --events scan_folder "{\"root\":\"$big\"}" >"$work/k1" 2>"$work/k1.events" &
 tracer=$!
 fi
@@ -161,7 +165,8 @@ fi
 slow() {  # slow MICROSECONDS ARGS...: zelto-invoke with each statx delayed
   local delay=$1
   shift
-  strace -f -qq -o /dev/null -e trace=statx -e inject=statx:delay_enter="$delay" "$invoke" "$@"
+  "${pin[@]}" strace -f -qq -o /dev/null -e trace=statx -e inject=statx:delay_enter="$delay" \
+    "$invoke" "$@"
 }
 mid="$work/mid"
 for d in $(seq 1 200); do
@@ -194,9 +199,10 @@ check "the next scan resumes" true "$(field resumed "$first_after")"
 check "the first of two scans is superseded" '{"id":4,"error":{"code":"scan-cancelled","detail":""}}' "$(grep '"id":4,' "$work/s2")"
 check "the second answers" "$expect_mid" "$(totals "$(grep '"id":5,' "$work/s2")")"
 
-# SIGKILL once the partial file is there.
+# SIGKILL once the partial file is there and the walk has given two progress notices.
+notices() { grep -c '^{"event":"scan-progress"' "$work/k1.events" 2>/dev/null; }
 end=$((SECONDS + 50))
-while ((SECONDS < end)) && [[ ! -s "$kd/scan-cache/partial.scan" ]]; do sleep 0.2; done
+while ((SECONDS < end)) && { [[ ! -s "$kd/scan-cache/partial.scan" ]] || (($(notices) < 2)); }; do sleep 0.2; done
 [[ -s "$kd/scan-cache/partial.scan" ]]; check "a periodic save before the walk ends" 0 $?
 tracee=$(pgrep -P "$tracer" -n)
 [[ -n "$tracee" ]] && kill -KILL "$tracee"

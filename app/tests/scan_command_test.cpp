@@ -70,7 +70,7 @@ struct Fixture {
   // A scan of `r` stopped after its first folder, started `age` seconds ago.
   std::pair<zelto_scan::TreeScan, std::uint64_t> stopped(const std::string& r, std::uint64_t age) {
     auto scan = zelto_scan::TreeScan::create(r, {{}, std::nullopt, 4});
-    zelto_scan::Walker walker({}, 1);
+    zelto_scan::Walker walker({}, {}, 1);
     EXPECT_TRUE(walker.step(scan));
     return {std::move(scan), kNow - age};
   }

@@ -161,5 +161,38 @@ TEST_F(ScheduleStore, NightOnlyComesFromTheVolumesNotTheFile) {
   EXPECT_FALSE(back[0].night_only);
 }
 
+std::string stored(const std::string& id, const std::string& extra = "") {
+  return "{\"id\":\"" + id +
+         "\",\"preset\":\"idle-games\",\"root\":\"/srv/games\",\"every\":\"weekly\","
+         "\"idle_days\":90,\"min_bytes\":1,\"library\":\"/srv/Lib\",\"lang\":\"en\"" +
+         extra + "}";
+}
+
+TEST_F(ScheduleStore, LoadsAllJobsOrNone) {
+  const std::string next = ",\"next_at\":5";
+  struct Case {
+    std::string text;
+    std::size_t jobs;
+  };
+  const Case cases[] = {
+      {"[" + stored("a", next + ",\"night_only\":true,\"extra\":1") + "," + stored("b", next) + "]",
+       2},
+      {"[" + stored("a", next) + "," + stored("b") + "]", 0},        // b lacks next_at
+      {"[" + stored("a", next + ",\"next_at\":6") + "]", 0},         // a key twice
+      {"[" + stored("a", next + ",\"every\":\"hourly\"") + "]", 0},  // unknown period
+      {"[" + stored("a", next) + "] x", 0},                          // trailing text
+      {"{}", 0},
+  };
+  for (const auto& c : cases) {
+    put(c.text);
+    const auto jobs = load(dir_);
+    EXPECT_EQ(jobs.size(), c.jobs) << c.text;
+    for (const auto& j : jobs) {
+      EXPECT_FALSE(j.night_only);  // worked out from the volumes, and /srv is local
+      EXPECT_EQ(j.library, zelto_fsops::Path("/srv/Lib"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelto_desktop_lib::schedule

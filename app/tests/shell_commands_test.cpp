@@ -51,6 +51,7 @@ struct FakeOpener : browse::Opener {
     return {};
   }
   std::expected<void, std::string> reveal(const std::string&) override { return {}; }
+  std::expected<void, std::string> launch_app(const std::string&) override { return {}; }
 };
 
 struct Fixture {

@@ -121,4 +121,12 @@ std::expected<Head, std::error_code> head_at(int dir_fd, std::string_view name, 
   return read_at(dir_fd, std::string(name).c_str(), count, count, links);
 }
 
+std::expected<Opened, std::error_code> open(const std::filesystem::path& path, Links links) {
+  auto fd = open_regular(AT_FDCWD, path.c_str(), links);
+  if (!fd) return std::unexpected(fd.error());
+  struct stat st {};
+  if (::fstat(fd->get(), &st) != 0) return std::unexpected(last_error());
+  return Opened{std::move(*fd), static_cast<std::uint64_t>(st.st_size)};
+}
+
 }  // namespace zelto_base::file_read

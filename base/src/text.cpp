@@ -169,12 +169,29 @@ std::string replace_all(std::string text, std::string_view what, std::string_vie
   return text;
 }
 
-bool is_alphabetic(char32_t c) {
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
-}
-
 bool is_white_space(char32_t c) {
   return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+}
+
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  std::size_t at = 0;
+  bool gap = false;
+  while (at < text.size()) {
+    const std::size_t start = at;
+    if (is_white_space(next_char(text, at))) {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out += ' ';
+    gap = false;
+    out.append(text.substr(start, at - start));
+  }
+  return out;
+}
+
+bool is_alphabetic(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
 }
 
 bool is_alphanumeric(char32_t c) {

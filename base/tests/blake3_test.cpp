@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zelto_testsupport/command.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,17 +57,6 @@ std::vector<Vector> published_vectors() {
   for (const auto& c : doc->find("cases")->items) {
     out.push_back({c.find("input_len")->unsigned_integer, c.find("hash")->text});
   }
-  return out;
-}
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
   return out;
 }
 
@@ -169,7 +159,8 @@ TEST_F(Blake3Files, AgreesWithB3sum) {
   for (const std::size_t len : lengths) {
     SCOPED_TRACE("length " + std::to_string(len));
     const fs::path p = write("in", pattern(len));
-    const std::string theirs = run("b3sum --length 131 --no-names " + p.string());
+    const std::string theirs =
+        zelto_testsupport::run_command("b3sum --length 131 --no-names " + p.string());
     Hasher h;
     h.update(pattern(len));
     EXPECT_EQ(xof_hex(h, 131) + "\n", theirs);

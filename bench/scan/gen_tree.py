@@ -53,17 +53,62 @@ def pick_name(rng, used):
     return name, size
 
 
+def make_chain(root, levels):
+    # Opened level by level: the whole path soon exceeds what one system call takes.
+    fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    for i in range(levels):
+        if i % 1000 == 0:
+            os.close(os.open("f.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
+        os.mkdir("d", dir_fd=fd)
+        inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = inner
+    os.close(fd)
+    print(f"{root}: a chain of {levels} folders")
+
+
+def fill(path, n, used, rng):
+    """Makes n sparse files of picked names and sizes in the folder path."""
+    fd_dir = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    for _ in range(n):
+        name, size = pick_name(rng, used)
+        fd = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=fd_dir)
+        if size:
+            os.ftruncate(fd, size)
+        os.close(fd)
+    os.close(fd_dir)
+
+
+def make_wide(root, dirs, files, rng):
+    per = files // dirs
+    for i in range(dirs):
+        path = os.path.join(root, "folder %04d" % i)
+        os.mkdir(path)
+        fill(path, per, set(), rng)
+    print(f"{root}: {dirs} folders of {per} files")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("root")
     ap.add_argument("--files", type=int, default=1_000_000)
     ap.add_argument("--dirs", type=int, default=50_000)
     ap.add_argument("--seed", type=int, default=7)
+    ap.add_argument("--wide", action="store_true",
+                    help="--dirs folders right under the root, files spread evenly")
+    ap.add_argument("--chain", type=int, metavar="N",
+                    help="only a chain of N nested folders, one file every 1000 levels")
     a = ap.parse_args()
     rng = random.Random(a.seed)
     if os.path.exists(a.root):
         sys.exit(f"{a.root} exists; remove it first")
     os.makedirs(a.root)
+    if a.chain:
+        make_chain(a.root, a.chain)
+        return
+    if a.wide:
+        make_wide(a.root, a.dirs, a.files, rng)
+        return
 
     # Folders: each new one hangs below a recent folder or anywhere, which gives a few
     # long chains and many bushy levels, at most 14 deep.
@@ -94,15 +139,8 @@ def main():
         counts[rng.randrange(len(counts))] += 1
     made = 0
     for (path, _), n, used in zip(folders, counts, names_in):
-        fd_dir = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
-        for _ in range(n):
-            name, size = pick_name(rng, used)
-            fd = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=fd_dir)
-            if size:
-                os.ftruncate(fd, size)
-            os.close(fd)
-            made += 1
-        os.close(fd_dir)
+        fill(path, n, used, rng)
+        made += n
     print(f"{a.root}: {len(folders)} folders, {made} files")
 
 

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   if (!root) return usage();
 
   const auto t0 = std::chrono::steady_clock::now();
-  zelto_scan::Walker walker(zelto_scan::Fence::from_system(), threads);
+  zelto_scan::Walker walker(threads);
   auto scan = zelto_scan::TreeScan::create(root, options);
   auto r = walker.run(scan);
   if (!r) {

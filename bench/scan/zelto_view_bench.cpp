@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   zelto_scan::ScanOptions options;
   options.node_depth = 4;
   const auto t0 = Clock::now();
-  zelto_scan::Walker walker(zelto_scan::Fence::from_system(), 0);
+  zelto_scan::Walker walker;
   auto scan = zelto_scan::TreeScan::create(argv[1], options);
   if (auto r = walker.run(scan); !r) {
     std::fprintf(stderr, "zelto-view-bench: %s: %s\n", argv[1], r.error().message().c_str());

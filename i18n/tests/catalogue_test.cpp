@@ -40,7 +40,7 @@ TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
 // needed: "feature-not-ready", which the buttons of features not built yet show. The last
 // of those features to land removes the id; no other id may be added.
 TEST(Catalogue, HoldsItsIdsAndOnlyTheOneTemporaryExtra) {
-  constexpr std::size_t kCatalogueIds = 943;
+  constexpr std::size_t kCatalogueIds = 944;
   const auto ids = zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English));
   EXPECT_NE(std::find(ids.begin(), ids.end(), "set-about-device"), ids.end());
   const bool waiting = std::find(ids.begin(), ids.end(), "feature-not-ready") != ids.end();

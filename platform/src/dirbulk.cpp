@@ -87,6 +87,12 @@ std::expected<zelto_base::UniqueFd, int> open_dir(std::string_view path, bool fo
   return at;
 }
 
+std::expected<zelto_base::UniqueFd, int> open_dir_at(int dir_fd, const char* name) {
+  const int fd = retry_openat(dir_fd, name, kOpenFlags | O_NOFOLLOW);
+  if (fd < 0) return std::unexpected(errno);
+  return zelto_base::UniqueFd(fd);
+}
+
 void DirBatch::Iterator::load() {
   if (p_ >= end_) return;
   const auto* d = reinterpret_cast<const struct dirent64*>(p_);
@@ -104,7 +110,8 @@ DirBatch::Iterator& DirBatch::Iterator::operator++() {
   return *this;
 }
 
-DirReader::DirReader() : buffer_(new std::byte[kBufferBytes]()) {}
+// Not zero-filled: getdents writes every byte it returns, and pages it never reaches cost nothing.
+DirReader::DirReader() : buffer_(std::make_unique_for_overwrite<std::byte[]>(kBufferBytes)) {}
 
 std::expected<DirBatch, int> DirReader::next(int dir_fd) {
   for (int attempt = 0;; ++attempt) {

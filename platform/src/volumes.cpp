@@ -119,6 +119,15 @@ bool is_network_fs(std::string_view t) {
          t == "fuse.glusterfs";
 }
 
+bool folders_share_device(std::string_view t) {
+  static constexpr std::array<std::string_view, 10> kPlain = {
+      "ext2", "ext3", "ext4", "xfs", "tmpfs", "ramfs", "f2fs", "vfat", "exfat", "jfs"};
+  for (auto p : kPlain) {
+    if (t == p) return true;
+  }
+  return false;
+}
+
 bool is_block_device(const MountRecord& m) {
   return m.dev_major != 0 || std::string_view(m.source).starts_with("/dev/");
 }

@@ -1,7 +1,10 @@
 #include "zelto_rename/read.hpp"
 
+#include "contents.hpp"
 #include "paths.hpp"
 #include "text.hpp"
+#include "zelto_rename/meta/source.hpp"
+#include "zelto_rename/name.hpp"
 #include "zelto_rename/work.hpp"
 #include "zelto_rename/work_name.hpp"
 
@@ -9,8 +12,6 @@
 #include <zelto_platform/dirbulk.hpp>
 
 #include <sys/stat.h>
-
-#include <limits>
 
 namespace zelto_rename::read {
 
@@ -27,15 +28,6 @@ bool valid_extension(std::string_view ext) {
     if (!extension_char(text::next_char(ext, i))) return false;
   }
   return true;
-}
-
-std::int64_t shifted(std::int64_t seconds, std::int32_t offset) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(seconds, static_cast<std::int64_t>(offset), &out)) {
-    return offset > 0 ? std::numeric_limits<std::int64_t>::max()
-                      : std::numeric_limits<std::int64_t>::min();
-  }
-  return out;
 }
 
 }  // namespace
@@ -93,16 +85,21 @@ std::optional<std::string> author_initials(std::string_view author) {
 
 Fields read_fields(std::string_view path, std::int32_t utc_offset,
                    const std::optional<std::vector<std::string>>& wanted) {
-  (void)wanted;  // only readers of file contents consult it
   Fields f;
   const auto status = zelto_platform::stat_path(path);
   const bool is_dir = status && S_ISDIR(status->mode);
+  const bool is_file = status && S_ISREG(status->mode);
 
   const std::string file_name = zelto_base::path_text::lossy(paths::file_name(path));
   auto parts = split_extension(file_name, is_dir);
   f.set("name", parts.stem);
   if (parts.ext) f.set("ext", *parts.ext);
   f.set("parent", zelto_base::path_text::lossy(paths::file_name(paths::parent(path))));
+
+  const auto media = name::parse_name(parts.stem);
+  if (media.title) f.set("title", *media.title);
+  if (media.year) f.set("year", std::to_string(*media.year));
+  if (media.res) f.set("res", *media.res);
 
   const auto facts = work::read_name(parts.stem);
   work::set_name_fields(f, facts);
@@ -111,19 +108,53 @@ Fields read_fields(std::string_view path, std::int32_t utc_offset,
   }
 
   if (status && status->has_mtime) {
-    f.set_date("modified", DateTime::from_unix(shifted(status->mtime_sec, utc_offset)));
-  }
-  if (status && status->has_btime) {
-    f.set_date("created", DateTime::from_unix(shifted(status->btime_sec, utc_offset)));
+    f.set_date("modified", contents::local_time(status->mtime_sec, utc_offset));
   }
 
-  std::optional<std::string> initials = facts.initials;
+  // Only a regular file is opened, and only when a wanted field needs what is inside it;
+  // the open refuses a link or a FIFO put in its place since the look above.
+  std::optional<contents::Reader> reader;
+  if (is_file && parts.ext) reader = contents::reader_for(*parts.ext);
+  const auto open = [&](contents::Reader r) -> std::optional<meta::Source> {
+    if (!reader.has_value() || *reader != r || !contents::triggered(r, wanted)) {
+      return std::nullopt;
+    }
+    return meta::Source::open(path);
+  };
+
+  contents::OfficeFacts office;
+  if (auto file = open(contents::Reader::office))
+    office = contents::office_facts(*file, utc_offset);
+  if (office.created) {
+    f.set_date("created", *office.created);
+  } else if (status && status->has_btime) {
+    f.set_date("created", contents::local_time(status->btime_sec, utc_offset));
+  }
+  if (office.author) f.set("author", *office.author);
+  std::optional<std::string> initials =
+      office.author ? author_initials(*office.author) : std::nullopt;
+  if (!initials) initials = facts.initials;
   if (initials) f.set("initials", *initials);
   f.set("iso_originator", work::iso_originator(initials.value_or("")));
 
-  if (facts.date) f.set_date("taken", *facts.date);
-  if (const auto* taken = f.get("taken")) {
-    f.set("date", *taken);
+  std::optional<DateTime> taken;
+  if (auto file = open(contents::Reader::photo)) taken = contents::set_photo_fields(f, *file);
+  if (!taken) taken = media.date;
+  if (!taken) taken = facts.date;
+  if (taken) f.set_date("taken", *taken);
+
+  if (reader.has_value() && *reader == contents::Reader::audio) {
+    if (auto file = open(contents::Reader::audio)) contents::set_audio_fields(f, *file);
+    const auto track = name::parse_track_name(parts.stem);
+    if (track.track && !f.has("track")) f.set("track", std::to_string(*track.track));
+    if (track.artist && !f.has("artist")) f.set("artist", *track.artist);
+    if (track.song && !f.has("song")) f.set("song", *track.song);
+  }
+
+  if (auto file = open(contents::Reader::executable)) contents::set_program_fields(f, *file);
+
+  if (const auto* t = f.get("taken")) {
+    f.set("date", *t);
   } else if (const auto* modified = f.get("modified")) {
     f.set("date", *modified);
   }

@@ -1,4 +1,5 @@
 #include "zelto_rename/read.hpp"
+#include "fixtures.hpp"
 #include "scratch.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 namespace zelto_rename::read {
 namespace {
 
+using rename_test::fixture;
 using rename_test::Scratch;
 namespace fs = std::filesystem;
 
@@ -100,6 +102,77 @@ TEST_F(ReadFields, FoldersLinksAndMissingEntries) {
   const auto root = read_fields("/", 0, std::nullopt);
   EXPECT_FALSE(root.has("name"));
   EXPECT_FALSE(root.has("parent"));
+}
+
+
+// The values of the named fields, "-" for a missing one.
+std::string values(const Fields& f, std::initializer_list<const char*> names) {
+  std::string out;
+  for (const char* n : names) {
+    const auto* v = f.get(n);
+    out += std::string(out.empty() ? "" : " | ") + n + "=" + (v ? *v : "-");
+  }
+  return out;
+}
+
+TEST(ReadFieldsFromContents, EachReaderFillsItsFields) {
+  struct Case {
+    const char* file;
+    std::int32_t offset;
+    std::initializer_list<const char*> names;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"photo.jpg", 0, {"camera", "lat", "lon", "taken", "date"},
+       "camera=Cam X | lat=-37.56654 | lon=-122.41942 | taken=2023-05-12T14:07:09 | "
+       "date=2023-05-12T14:07:09"},
+      {"photo.JPG", 0, {"ext", "camera"}, "ext=jpg | camera=Cam X"},
+      {"IMG_20230512_143022.jpg", 0, {"title", "camera", "taken"},
+       "title=IMG | camera=- | taken=2023-05-12T14:30:22"},
+      {"song.mp3", 0,
+       {"artist", "album", "albumartist", "song", "title", "track", "disc", "year", "genre"},
+       "artist=Artist | album=Album | albumartist=Various | song=Song | title=Song | track=3 | "
+       "disc=2 | year=2001 | genre=Pop"},
+      {"blank-title.mp3", 0, {"song", "title"}, "song=V1 Song | title=V1 Song"},
+      {"01 - Artist - Song.mp3", 0, {"track", "artist", "song"},
+       "track=1 | artist=Artist | song=Song"},
+      {"kim.docx", 540 * 60, {"author", "initials", "iso_originator", "created"},
+       "author=Kim Ji-won | initials=KJW | iso_originator=KJW | created=2016-01-04T19:00:00"},
+      {"hangul.docx", 540 * 60, {"author", "initials", "iso_originator", "created"},
+       "author=김지원 | initials=김지원 | iso_originator=XXX | created=2016-01-04T10:00:00"},
+      {"placeholder.docx", 0, {"author", "iso_originator"}, "author=- | iso_originator=XXX"},
+      {"notes.odt", 0, {"author", "initials", "created"},
+       "author=Ana Souza | initials=AS | created=2019-03-02T08:30:00"},
+      {"Foo.exe", 0, {"product", "company", "ver", "ver_minor", "ver_tag"},
+       "product=Foo App | company=Acme | ver=1 | ver_minor=2 | ver_tag=v1.2"},
+      {"zero.exe", 0, {"product", "ver"}, "product=Zero App | ver=-"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(values(read_fields(fixture(c.file), c.offset, std::nullopt), c.names), c.expected)
+        << c.file;
+  }
+}
+
+TEST(ReadFieldsFromContents, ReadersRunOnlyForTheirFields) {
+  const auto doc = read_fields(fixture("kim.docx"), 0, std::vector<std::string>{"name", "ext"});
+  EXPECT_EQ(values(doc, {"author", "iso_originator"}), "author=- | iso_originator=XXX");
+  EXPECT_TRUE(doc.has("modified"));
+  const auto by_initials =
+      read_fields(fixture("kim.docx"), 0, std::vector<std::string>{"initials"});
+  EXPECT_EQ(values(by_initials, {"author", "initials"}), "author=Kim Ji-won | initials=KJW");
+  const auto photo = read_fields(fixture("photo.jpg"), 0, std::vector<std::string>{"date"});
+  EXPECT_EQ(values(photo, {"camera", "date"}), "camera=Cam X | date=2023-05-12T14:07:09");
+  const auto song = read_fields(fixture("song.mp3"), 0, std::vector<std::string>{"name"});
+  EXPECT_EQ(values(song, {"artist", "album"}), "artist=- | album=-");
+}
+
+TEST_F(ReadFields, LinksAndFifosAreNotOpened) {
+  fs::create_symlink(fixture("photo.jpg"), path("link.jpg"));
+  const auto link = read_fields(path("link.jpg"), 0, std::nullopt);
+  EXPECT_EQ(values(link, {"name", "ext", "camera"}), "name=link | ext=jpg | camera=-");
+  ASSERT_EQ(::mkfifo(path("wait.mp3").c_str(), 0600), 0);
+  const auto fifo = read_fields(path("wait.mp3"), 0, std::nullopt);
+  EXPECT_EQ(values(fifo, {"name", "artist"}), "name=wait | artist=-");
 }
 
 }  // namespace

@@ -10,12 +10,6 @@
 namespace zelto_scan {
 namespace {
 
-std::optional<std::uint64_t> newer(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b) {
-  if (!a) return b;
-  if (!b) return a;
-  return std::max(*a, *b);
-}
-
 DirNode make_node(std::optional<std::size_t> parent, std::string path, std::uint16_t depth) {
   DirNode n;
   n.parent = parent;
@@ -25,6 +19,13 @@ DirNode make_node(std::optional<std::size_t> parent, std::string path, std::uint
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> newest_of(std::optional<std::uint64_t> a,
+                                       std::optional<std::uint64_t> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::max(*a, *b);
+}
 
 std::string Entry::path() const {
   return join_path(folder, name);
@@ -62,6 +63,16 @@ void ChildList::push_back(std::string_view name_bytes, bool is_dir) {
   ends_.push_back(end | (is_dir ? kDirBit : 0));
 }
 
+void ChildList::append(const ChildList& other) {
+  const std::size_t base = names_.size();
+  names_.append(other.names_);
+  for (std::uint32_t e : other.ends_) {
+    const auto end =
+        static_cast<std::uint32_t>(std::min<std::size_t>(base + (e & ~kDirBit), ~kDirBit));
+    ends_.push_back(end | (e & kDirBit));
+  }
+}
+
 Child ChildList::operator[](std::size_t i) const {
   const std::uint32_t end = ends_[i] & ~kDirBit;
   const std::uint32_t begin = i == 0 ? 0 : (ends_[i - 1] & ~kDirBit);
@@ -78,6 +89,14 @@ void Tree::reindex() {
   index.reserve(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) index.emplace(nodes[i].path, i);
   last.reset();
+}
+
+std::size_t Tree::add_node(std::optional<std::size_t> parent, std::string path,
+                           std::uint16_t depth) {
+  const std::size_t at = nodes.size();
+  index.emplace(path, at);
+  nodes.push_back(make_node(parent, std::move(path), depth));
+  return at;
 }
 
 void add(Tree& tree, const ScanOptions& options, const Entry& entry) {
@@ -114,10 +133,7 @@ void add(Tree& tree, const ScanOptions& options, const Entry& entry) {
   if (entry.is_dir) {
     tree.totals.dirs += 1;
     if (direct && !entry.is_link && (!options.node_depth || entry.depth <= *options.node_depth)) {
-      std::string path = entry.path();
-      const std::size_t at = tree.nodes.size();
-      tree.index.emplace(path, at);
-      tree.nodes.push_back(make_node(found, std::move(path), entry.depth));
+      tree.add_node(found, entry.path(), entry.depth);
     }
     return;
   }
@@ -127,7 +143,7 @@ void add(Tree& tree, const ScanOptions& options, const Entry& entry) {
   DirNode& node = tree.nodes[found];
   node.files += 1;
   node.bytes += entry.size;
-  node.newest = newer(node.newest, entry.modified);
+  node.newest = newest_of(node.newest, entry.modified);
   const kind::Kind k = entry.is_link ? kind::Kind::info : kind::of(entry.name, entry.size);
   node.kinds.add(k, entry.size);
 }
@@ -138,8 +154,7 @@ TreeScan TreeScan::create(std::string_view root, ScanOptions options) {
   s.options = std::move(options);
   // Kept in the walk's own path form, so a folder's excluded names are found by comparison.
   for (auto& ex : s.options.excludes) ex = normal_path(ex);
-  s.tree.nodes.push_back(make_node(std::nullopt, s.root, 0));
-  s.tree.index.emplace(s.root, 0);
+  s.tree.add_node(std::nullopt, s.root, 0);
   s.walk.queue.push_back(QueuedFolder{s.root, 0});
   return s;
 }
@@ -165,7 +180,7 @@ Finished finish(TreeScan&& scan) {
     if (!nodes[i].parent) continue;
     DirNode& parent = nodes[*nodes[i].parent];
     parent.total_bytes += nodes[i].total_bytes;
-    parent.newest = newer(parent.newest, nodes[i].newest);
+    parent.newest = newest_of(parent.newest, nodes[i].newest);
   }
   for (auto& n : nodes) n.children.shrink_to_fit();
   Finished f;

@@ -1,17 +1,18 @@
 #include "zelto_scan/walk.hpp"
 
+#include "folder_read.hpp"
+#include "work_pool.hpp"
+#include "zelto_platform/cpus.hpp"
+#include "zelto_platform/ioprio.hpp"
 #include "zelto_scan/path.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <unordered_map>
+#include <limits>
+#include <span>
 
 namespace zelto_scan {
 namespace {
@@ -24,30 +25,102 @@ std::error_code sys_error(int err) {
   return {err, std::system_category()};
 }
 
-// The names directly inside `folder` that an exclude names; `all` when the folder itself is
-// excluded (only possible for the root, since excluded folders are never queued).
-struct Skips {
-  bool all = false;
-  std::vector<std::string_view> names;
+FolderId id_of(const zelto_platform::EntryStatus& st) {
+  return FolderId{makedev(st.dev_major, st.dev_minor), st.ino};
+}
 
-  bool has(std::string_view name) const {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  }
+constexpr std::size_t kNoNode = std::numeric_limits<std::size_t>::max();
+
+// A queued folder as the assembly sees it: who reads it, and the node its entries go to
+// (`direct` when that is the folder's own node), as add() would find it.
+struct Queued {
+  detail::FolderTask* task = nullptr;
+  std::size_t node = kNoNode;
+  bool direct = false;
 };
 
-Skips skips_for(std::string_view folder, const std::vector<std::string>& excludes, bool root) {
-  Skips s;
-  for (const auto& ex : excludes) {
-    if (root && path_under(folder, ex)) {
-      s.all = true;
-      return s;
+Queued nearest_node(const Tree& tree, std::string_view folder) {
+  std::optional<std::string_view> at = folder;
+  for (bool first = true; at; first = false, at = parent_path(*at)) {
+    auto it = tree.index.find(std::string(*at));
+    if (it != tree.index.end()) return Queued{nullptr, it->second, first};
+  }
+  return Queued{};
+}
+
+// Open folders kept for sub-folders still to be read: half of what the process may open.
+int max_open_dirs() {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return 512;
+  return static_cast<int>(std::clamp<rlim_t>(r.rlim_cur / 2, 16, 8192));
+}
+
+// Puts one folder's summary into the tree: what step() does entry by entry, as sums.
+std::expected<void, std::error_code> put_folder(TreeScan& scan, const Fence& fence,
+                                                const QueuedFolder& folder, const Queued& q,
+                                                bool root, std::vector<Queued>& queued,
+                                                detail::WorkPool& pool) {
+  detail::FolderSummary& s = *q.task->summary;
+  Walk& walk = scan.walk;
+  if (s.open_error || s.first_error) {
+    if (root) return std::unexpected(sys_error(s.open_error ? s.open_error : s.first_error));
+    walk.errors += 1;
+    return {};
+  }
+  if (root) {
+    const FolderId self = q.task->id;
+    if (fence.blocks(major(self.dev), minor(self.dev))) {
+      return std::unexpected(std::make_error_code(std::errc::operation_not_supported));
     }
-    auto parent = parent_path(ex);
-    if (parent && *parent == folder) {
-      s.names.push_back(std::string_view(ex).substr(ex.rfind('/') + 1));
+    scan.seen.insert(self);
+  }
+  walk.errors += s.errors;
+  if (s.all_skipped) return {};
+  walk.dirs += s.dirs;
+  walk.files += s.files;
+  walk.bytes += s.bytes;
+
+  Tree& tree = scan.tree;
+  if (q.node != kNoNode) {
+    tree.totals.dirs += s.dirs;
+    tree.totals.files += s.files;
+    tree.totals.bytes += s.bytes;
+    DirNode& node = tree.nodes[q.node];
+    if (q.direct) {
+      if (node.children.empty()) {
+        node.children = std::move(s.children);
+      } else {
+        node.children.append(s.children);
+      }
+    }
+    node.files += s.files;
+    node.bytes += s.bytes;
+    node.newest = newest_of(node.newest, s.newest);
+    node.kinds.merge(s.kinds);
+  }
+
+  const ScanOptions& o = scan.options;
+  const auto depth = static_cast<std::uint16_t>(folder.depth + 1);
+  const bool noded = q.direct && (!o.node_depth || depth <= *o.node_depth);
+  const bool queueable = !o.max_depth || depth < *o.max_depth;
+  for (const detail::SubFolder& sub : s.subs) {
+    std::string path;
+    Queued next{sub.task, q.node, false};
+    if (noded) {
+      path = join_path(folder.path, s.name(sub));
+      next.node = tree.add_node(q.node, path, depth);
+      next.direct = true;
+    }
+    const bool enter = !sub.fenced && scan.seen.insert(sub.id).second;
+    if (enter && queueable) {
+      if (path.empty()) path = join_path(folder.path, s.name(sub));
+      walk.queue.push_back(QueuedFolder{std::move(path), depth});
+      queued.push_back(next);
+    } else if (sub.task) {
+      pool.drop(*sub.task);
     }
   }
-  return s;
+  return {};
 }
 
 }  // namespace
@@ -126,140 +199,22 @@ void read_listing(zelto_platform::DirReader& reader, const std::string& path, bo
   }
 }
 
-// Helper threads that read folders before the walk reaches them. A helper that finds
-// sub-folders queues them for reading at once, so the helpers run ahead of the walk, which
-// only learns of a folder when it takes its parent. Listings wait in a table keyed by path
-// until the walk takes them, in its own order; a listing it never takes (a folder it
-// decides not to enter) is dropped with the table.
-class Walker::ReadAhead {
- public:
-  ReadAhead(unsigned threads, const ScanOptions& options, const Fence& fence)
-      : options_(options), fence_(fence) {
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-  }
-  ~ReadAhead() {
-    {
-      std::lock_guard lock(mu_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : workers_) t.join();
-  }
-
-  void submit(const std::string& path, std::uint16_t depth) {
-    {
-      std::lock_guard lock(mu_);
-      add_locked(path, depth);
-    }
-    wake_.notify_one();
-  }
-
-  // The listing of `path` when a helper has read it or is reading it (waits for it); false
-  // when nobody started it, so the caller reads it itself.
-  bool take(const std::string& path, Listing& out) {
-    std::unique_lock lock(mu_);
-    auto it = jobs_.find(path);
-    if (it == jobs_.end()) return false;
-    Job* job = it->second.get();
-    if (job->state == State::queued) {
-      auto p = std::find(pending_.rbegin(), pending_.rend(), job);
-      if (p != pending_.rend()) pending_.erase(std::next(p).base());
-      jobs_.erase(it);
-      return false;
-    }
-    done_.wait(lock, [&] { return job->state == State::done; });
-    std::swap(out, job->listing);
-    jobs_.erase(it);
-    --ready_;
-    lock.unlock();
-    wake_.notify_one();
-    return true;
-  }
-
- private:
-  enum class State { queued, running, done };
-  struct Job {
-    const std::string* path = nullptr;
-    std::uint16_t depth = 0;
-    State state = State::queued;
-    Listing listing;
-  };
-
-  void add_locked(const std::string& path, std::uint16_t depth) {
-    auto [it, fresh] = jobs_.try_emplace(path);
-    if (!fresh) return;
-    it->second = std::make_unique<Job>();
-    it->second->path = &it->first;
-    it->second->depth = depth;
-    pending_.push_back(it->second.get());
-  }
-
-  // The sub-folders of a listing that the walk will queue, as far as a helper can tell.
-  void found_folders(const Job& job, std::vector<std::pair<std::string, std::uint16_t>>& out) {
-    out.clear();
-    const auto depth = static_cast<std::uint16_t>(job.depth + 1);
-    if (options_.max_depth && depth >= *options_.max_depth) return;
-    const Skips skips = skips_for(*job.path, options_.excludes, false);
-    const Listing& l = job.listing;
-    for (const auto& rec : l.records) {
-      if (rec.error || !S_ISDIR(rec.status.mode)) continue;
-      if (fence_.blocks(rec.status.dev_major, rec.status.dev_minor)) continue;
-      if (!skips.names.empty() && skips.has(l.name(rec))) continue;
-      out.emplace_back(join_path(*job.path, l.name(rec)), depth);
-    }
-  }
-  // Finished listings waiting for the walk are capped, so a wide tree cannot fill memory.
-  static constexpr std::size_t kMaxReady = 2048;
-
-  void work() {
-    zelto_platform::DirReader reader;
-    std::vector<std::pair<std::string, std::uint16_t>> found;
-    std::unique_lock lock(mu_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || (!pending_.empty() && ready_ < kMaxReady); });
-      if (stopping_) return;
-      // Newest first: the walk takes folders from the end of its queue.
-      Job* job = pending_.back();
-      pending_.pop_back();
-      job->state = State::running;
-      ++ready_;
-      lock.unlock();
-      read_listing(reader, *job->path, /*is_root=*/false, job->listing);
-      found_folders(*job, found);
-      lock.lock();
-      job->state = State::done;
-      // Sub-folders go on top in listing order, so the last one (which the walk takes
-      // first) is read first.
-      for (const auto& [path, depth] : found) add_locked(path, depth);
-      done_.notify_all();
-      if (!found.empty()) wake_.notify_all();
-    }
-  }
-
-  const ScanOptions& options_;
-  const Fence& fence_;
-  std::mutex mu_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::unordered_map<std::string, std::unique_ptr<Job>> jobs_;
-  std::vector<Job*> pending_;
-  std::size_t ready_ = 0;  // running or finished, not yet taken
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
-};
-
-Walker::Walker(Fence fence, unsigned threads) : fence_(std::move(fence)), threads_(threads) {
-  if (threads_ == 0) {
-    long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    threads_ = static_cast<unsigned>(std::clamp(online, 1L, 8L));
-  }
+Walker::Walker(unsigned threads)
+    : threads_(threads ? threads : zelto_platform::usable_cpus()), max_open_dirs_(max_open_dirs()) {
+  const auto table = zelto_platform::read_mountinfo();
+  fence_ = Fence::from_mounts(table);
+  mounts_ = MountPoints::from_mounts(table);
 }
+
+Walker::Walker(Fence fence, MountPoints mounts, unsigned threads, std::size_t min_budget)
+    : fence_(std::move(fence)),
+      mounts_(std::move(mounts)),
+      threads_(threads ? threads : zelto_platform::usable_cpus()),
+      max_open_dirs_(max_open_dirs()),
+      min_budget_(min_budget) {}
 
 std::expected<void, std::error_code> Walker::step(TreeScan& scan) {
-  return step_with(scan, nullptr);
-}
-
-std::expected<void, std::error_code> Walker::step_with(TreeScan& scan, ReadAhead* ahead) {
+  if (!scan.at_root && !scan.done && scan.seen.empty()) restore_seen(scan);
   auto& queue = scan.walk.queue;
   if (queue.empty()) {
     scan.done = true;
@@ -269,9 +224,7 @@ std::expected<void, std::error_code> Walker::step_with(TreeScan& scan, ReadAhead
   queue.pop_back();
   const bool root = std::exchange(scan.at_root, false);
 
-  if (!ahead || root || !ahead->take(folder.path, listing_)) {
-    read_listing(reader_, folder.path, root, listing_);
-  }
+  read_listing(reader_, folder.path, root, listing_);
   const Listing& l = listing_;
   if (l.open_error || l.first_error) {
     if (root) return std::unexpected(sys_error(l.open_error ? l.open_error : l.first_error));
@@ -282,14 +235,13 @@ std::expected<void, std::error_code> Walker::step_with(TreeScan& scan, ReadAhead
     if (fence_.blocks(l.self->dev_major, l.self->dev_minor)) {
       return std::unexpected(std::make_error_code(std::errc::operation_not_supported));
     }
-    scan.seen.insert(FolderId{makedev(l.self->dev_major, l.self->dev_minor), l.self->ino});
+    scan.seen.insert(id_of(*l.self));
   }
   if (l.later_error) scan.walk.errors += 1;
 
-  const Skips skips = skips_for(folder.path, scan.options.excludes, root);
+  const detail::Skips skips = detail::skips_for(folder.path, scan.options.excludes, root);
   if (skips.all) return {};
   const auto depth = static_cast<std::uint16_t>(folder.depth + 1);
-  const std::size_t queued_before = queue.size();
   for (const auto& rec : l.records) {
     const std::string_view name = l.name(rec);
     if (!skips.names.empty() && skips.has(name)) continue;
@@ -302,37 +254,115 @@ std::expected<void, std::error_code> Walker::step_with(TreeScan& scan, ReadAhead
     const Entry entry = entry_from(folder.path, name, st.mode, &status, depth);
     bool may_enter = false;
     if (entry.is_dir && !entry.is_link && !fence_.blocks(st.dev_major, st.dev_minor)) {
-      may_enter = scan.seen.insert(FolderId{makedev(st.dev_major, st.dev_minor), st.ino}).second;
+      may_enter = scan.seen.insert(id_of(st)).second;
     }
     scan.visit(entry, may_enter);
-  }
-  if (ahead) {
-    for (std::size_t i = queued_before; i < queue.size(); ++i) {
-      ahead->submit(queue[i].path, queue[i].depth);
-    }
   }
   return {};
 }
 
 std::expected<bool, std::error_code> Walker::run(TreeScan& scan, const Checkpoint& checkpoint) {
-  std::unique_ptr<ReadAhead> ahead;
-  if (threads_ > 1) {
-    ahead = std::make_unique<ReadAhead>(threads_ - 1, scan.options, fence_);
-    // Folders already queued (a resumed scan) are read ahead too, except the root.
-    for (const auto& q : scan.walk.queue) {
-      if (!scan.at_root || q.path != scan.root) ahead->submit(q.path, q.depth);
-    }
+  if (scan.done) return true;
+  if (!scan.at_root && scan.seen.empty()) restore_seen(scan);
+  detail::ReadContext ctx;
+  ctx.options = scan.options;
+  ctx.fence = &fence_;
+  ctx.mounts = &mounts_;
+  ctx.max_open_dirs = max_open_dirs_;
+  detail::WorkPool pool(ctx, threads_ - 1, zelto_platform::io_priority_of_this_thread(),
+                        min_budget_);
+
+  // The folders already queued become seeds, read by their paths.
+  auto& queue = scan.walk.queue;
+  std::vector<Queued> queued;
+  std::vector<detail::FolderTask*> offered;
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    Queued q = nearest_node(scan.tree, queue[i].path);
+    const bool root = scan.at_root && i + 1 == queue.size();
+    q.task = &pool.seed(queue[i].path, queue[i].depth, q.direct, root);
+    queued.push_back(q);
+    if (!root) offered.push_back(q.task);
   }
-  while (!scan.done) {
-    if (auto r = step_with(scan, ahead.get()); !r) return std::unexpected(r.error());
-    if (scan.done) break;
+  pool.offer(offered);
+  scan.tree.last.reset();
+
+  for (;;) {
+    if (queue.empty()) {
+      scan.done = true;
+      return true;
+    }
+    const QueuedFolder folder = std::move(queue.back());
+    queue.pop_back();
+    Queued q = queued.back();
+    queued.pop_back();
+    const bool root = std::exchange(scan.at_root, false);
+    // A folder no reader could take (one a loop check passed over) is read here by its path.
+    if (!q.task) q.task = &pool.seed(folder.path, folder.depth, q.direct, root);
+    pool.complete(*q.task);
+    auto put = put_folder(scan, fence_, folder, q, root, queued, pool);
+    pool.consumed(*q.task);
+    if (!put) return std::unexpected(put.error());
     const std::uint64_t step_no = (scan.tree.totals.dirs + scan.tree.totals.files) / 4096;
     if (step_no != scan.tree.totals.tick) {
       scan.tree.totals.tick = step_no;
       if (checkpoint && !checkpoint(scan)) return false;
     }
   }
-  return true;
+}
+
+void Walker::restore_seen(TreeScan& scan) {
+  std::unordered_set<FolderId, FolderIdHash> queued;
+  for (const auto& q : scan.walk.queue) {
+    auto fd = zelto_platform::open_dir(q.path, /*follow_last=*/false);
+    if (!fd) continue;
+    if (auto st = zelto_platform::stat_fd(fd->get())) queued.insert(id_of(*st));
+  }
+  detail::ReadContext ctx;
+  ctx.options = scan.options;
+  ctx.fence = &fence_;
+  ctx.mounts = &mounts_;
+  ctx.mode = detail::ReadMode::folders_only;
+  ctx.stop_at = &queued;
+  ctx.max_open_dirs = max_open_dirs_;
+  {
+    detail::WorkPool pool(ctx, threads_ - 1, zelto_platform::io_priority_of_this_thread(),
+                          min_budget_);
+    struct Item {
+      detail::FolderTask* task;
+      std::string path;
+      std::uint16_t depth;
+    };
+    std::vector<Item> stack;
+    stack.push_back({&pool.seed(scan.root, 0, false, true), scan.root, 0});
+    bool root = true;
+    while (!stack.empty()) {
+      Item it = std::move(stack.back());
+      stack.pop_back();
+      if (!it.task) it.task = &pool.seed(it.path, it.depth, false, false);
+      pool.complete(*it.task);
+      const detail::FolderSummary& s = *it.task->summary;
+      const bool listed = !s.open_error && !s.first_error;
+      if (std::exchange(root, false)) {
+        const FolderId self = it.task->id;
+        if (!listed || fence_.blocks(major(self.dev), minor(self.dev))) break;
+        scan.seen.insert(self);
+      }
+      const auto depth = static_cast<std::uint16_t>(it.depth + 1);
+      const bool queueable = !scan.options.max_depth || depth < *scan.options.max_depth;
+      for (const detail::SubFolder& sub : listed && !s.all_skipped
+                                              ? std::span<const detail::SubFolder>(s.subs)
+                                              : std::span<const detail::SubFolder>()) {
+        const bool enter = !sub.fenced && scan.seen.insert(sub.id).second;
+        if (enter && queueable && !queued.contains(sub.id)) {
+          stack.push_back({sub.task, join_path(it.path, s.name(sub)), depth});
+        } else if (sub.task) {
+          pool.drop(*sub.task);
+        }
+      }
+      pool.consumed(*it.task);
+    }
+  }
+  scan.seen.insert(queued.begin(), queued.end());
 }
 
 }  // namespace zelto_scan

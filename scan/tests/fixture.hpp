@@ -2,9 +2,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "zelto_testsupport/child.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,33 +49,15 @@ inline void make_dir(const std::string& path, mode_t mode = 0755) {
   ::chmod(path.c_str(), mode);
 }
 
-// Runs `body` in a forked child and returns what it wrote; the child's exit code goes to
-// *status.
-inline std::string run_in_child(const std::function<std::string()>& body, int* status) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string out = body();
-    std::size_t off = 0;
-    while (off < out.size()) {
-      ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
-      if (n <= 0) break;
-      off += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string got;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  if (status) *status = st;
-  return got;
+using zelto_testsupport::run_in_child;
+
+// For a forked child: puts a fresh tmpfs over `dir` in a private mount namespace, so that a
+// large test tree vanishes with the child instead of being removed from a busy disk. False
+// where mounts are not allowed; the tree then goes to the disk as usual.
+inline bool private_tmpfs(const std::string& dir) {
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "mode=0755") == 0;
 }
 
 // What find says about a tree: folders and other entries below the root, and the bytes of

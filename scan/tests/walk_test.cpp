@@ -2,12 +2,16 @@
 
 #include "fixture.hpp"
 
+#include "zelto_platform/ioprio.hpp"
+
 #include <dirent.h>
 #include <grp.h>
 #include <limits.h>
+#include <linux/ioprio.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +28,7 @@ using testing::TempDir;
 using testing::write_file;
 
 Finished walk_all(const std::string& root, ScanOptions o = {}, unsigned threads = 1) {
-  Walker w(Fence::from_system(), threads);
+  Walker w(threads);
   auto s = TreeScan::create(root, std::move(o));
   auto r = w.run(s);
   EXPECT_TRUE(r && *r);
@@ -169,6 +173,10 @@ TEST(Walk, RootErrorsFailTheWalk) {
   r = w.run(not_dir);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().value(), ENOTDIR);
+  auto virtual_fs = TreeScan::create("/proc", {});
+  r = w.run(virtual_fs);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), std::make_error_code(std::errc::operation_not_supported));
 }
 
 // Tests run as root, which reads everything; the unreadable cases run as nobody.
@@ -405,6 +413,41 @@ TEST(Walk, BindMountLoopsAndMountedProcAreNotReentered) {
   if (out.starts_with("skip")) GTEST_SKIP() << "cannot make mounts here: " << out;
   // a, a/loop (not re-read), proc (not read); one file.
   EXPECT_EQ(out, "3 1 11 0");
+}
+
+// Every thread that reads for a walk started at idle disk priority reads at idle priority too.
+TEST(Walk, WorkersTakeTheCallersIoPriority) {
+  TempDir t;
+  for (int d = 0; d < 8; ++d) {
+    make_dir(t / ("d" + std::to_string(d)));
+    for (int i = 0; i < 700; ++i)
+      write_file(t / ("d" + std::to_string(d) + "/f" + std::to_string(i)), 1);
+  }
+  std::string out = testing::run_in_child(
+      [&] {
+        zelto_platform::IdleIoGuard idle;
+        if (!idle.lowered()) return std::string("skip");
+        Walker w(6);
+        auto s = TreeScan::create(t.path(), {});
+        std::ostringstream classes;
+        auto r = w.run(s, [&](const TreeScan&) {
+          DIR* d = ::opendir("/proc/self/task");
+          int threads = 0;
+          while (const dirent* e = d ? ::readdir(d) : nullptr) {
+            if (e->d_name[0] == '.') continue;
+            const long prio = ::syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, std::atoi(e->d_name));
+            if (IOPRIO_PRIO_CLASS(prio) != IOPRIO_CLASS_IDLE) classes << "not idle ";
+            ++threads;
+          }
+          if (d) ::closedir(d);
+          classes << threads << " threads";
+          return false;
+        });
+        return r ? classes.str() : std::string("walk failed");
+      },
+      nullptr);
+  if (out == "skip") GTEST_SKIP() << "cannot lower the I/O priority here";
+  EXPECT_EQ(out, "6 threads");
 }
 
 TEST(Fence, BlocksVirtualDevicesButNotTheRootOne) {

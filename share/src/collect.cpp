@@ -1,6 +1,6 @@
 #include "zelto_share/collect.hpp"
 
-#include "seq.hpp"
+#include "zelto_share/seq.hpp"
 
 namespace zelto_share::collect {
 
@@ -50,7 +50,8 @@ void to_json(Json& j, const FileMeta& f) {
   j = Json::object();
   j["path"] = f.path;
   j["bytes"] = f.bytes;
-  j["hash"] = record::opt_json(f.hash);
+  // A file without a fingerprint has no "hash" member at all.
+  if (f.hash) j["hash"] = *f.hash;
 }
 
 void to_json(Json& j, const FolderMeta& f) {

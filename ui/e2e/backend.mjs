@@ -2,7 +2,8 @@
 // command table and dispatch) in place of the desktop shell, and the fixture files served
 // at the asset protocol's address.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, copyFileSync, linkSync, mkdirSync, openSync, readSync, closeSync, statSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { accessSync, constants, copyFileSync, linkSync, mkdirSync, openSync, readSync, readdirSync, readFileSync, closeSync, statSync } from 'node:fs';
 import { basename, extname, join, resolve, sep } from 'node:path';
 import { createInterface } from 'node:readline';
 import { uiDir } from './harness.mjs';
@@ -20,6 +21,21 @@ export function builtBackEnd() {
   } catch {
     return null;
   }
+}
+
+/** Every file below `dir` with its bytes' digest, by path below `dir`. */
+export function contents(dir) {
+  const out = {};
+  const walk = (d, rel) => {
+    for (const name of readdirSync(d).sort()) {
+      const p = join(d, name);
+      const r = rel ? `${rel}/${name}` : name;
+      if (statSync(p).isDirectory()) walk(p, r);
+      else out[r] = createHash('sha256').update(readFileSync(p)).digest('hex');
+    }
+  };
+  walk(dir, '');
+  return out;
 }
 
 /** zelto-invoke in a folder of its own with the stand-in beside it, so the player is "there". */

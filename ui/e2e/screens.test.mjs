@@ -224,3 +224,16 @@ test('the demo parameter opens a screen, and a language change redraws the works
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('the system report demo lists the findings critical, then warn, then info', async () => {
+  const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
+  await page.goto(`${server.url}?demo=system&lang=en`);
+  await page.waitForSelector('#dlg ol.sys > li');
+  assert.deepEqual(await page.$$eval('#dlg ol.sys > li', (l) => l.map((li) => li.className)), ['sev-critical', 'sev-warn', 'sev-info']);
+  assert.ok(await page.$('#dlg #sysElevate'), 'a section needs administrator rights');
+  await page.click('#dlg #sysElevate');
+  await page.waitForFunction(() => document.querySelectorAll('#dlg ol.sys > li.sev-critical').length === 2);
+  assert.equal(await page.$('#dlg #sysElevate'), null);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -3,12 +3,11 @@
 // here: the files really move, come back byte for byte, and the journal's unfinished step
 // is offered once and resolved.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { bridgeContext, builtBackEnd, startSession } from './backend.mjs';
+import { bridgeContext, builtBackEnd, contents, startSession } from './backend.mjs';
 import { launch, openPage, serve } from './harness.mjs';
 
 const built = builtBackEnd();
@@ -27,21 +26,6 @@ const track = (env) => {
   sessions.push(s);
   return s;
 };
-
-/** Every file below `dir` with its bytes' digest, by path below `dir`. */
-function contents(dir) {
-  const out = {};
-  const walk = (d, rel) => {
-    for (const name of readdirSync(d).sort()) {
-      const p = join(d, name);
-      const r = rel ? `${rel}/${name}` : name;
-      if (statSync(p).isDirectory()) walk(p, r);
-      else out[r] = createHash('sha256').update(readFileSync(p)).digest('hex');
-    }
-  };
-  walk(dir, '');
-  return out;
-}
 
 before(async () => {
   if (skip) return;

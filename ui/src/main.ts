@@ -27,6 +27,8 @@ import { undoPlan } from './planreview';
 import { startRecovery } from './recover';
 import { openRelocate } from './relocate';
 import { openSettings } from './settings';
+import { openSysReport } from './sysreport';
+import { openUpdate as openUpdateDialog } from './update';
 import { photoViewer } from './photo';
 import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
 import { viewState } from './viewstate';
@@ -134,6 +136,8 @@ async function start(): Promise<void> {
   // Unfinished work is asked about once; its dialog waits for the texts.
   let textsLoaded: () => void = () => {};
   void startRecovery(new Promise<void>((r) => (textsLoaded = r)));
+  screens.openUpdate = () => void openUpdateDialog();
+  screens.openSysReport = () => void openSysReport();
   wireHome({ scanRoot, openFolder, hasMap: () => !!appState.scan, showView });
   wireWorkspace({ openFolder, scanRoot, openSettings });
   screens.onLanguage.push(() => {
@@ -193,6 +197,7 @@ async function runDemo(demo: string): Promise<void> {
     const folder = cat?.top[0];
     if (cat && folder) openRelocate(folder, cat.hint);
   }
+  if (demo === 'system') await openSysReport();
   if (demo === 'photos') {
     const { sampleMedia } = await import('./sample');
     photoViewer(sampleMedia(first, 'image', Math.floor(Date.now() / 1000), 3000), 0);

@@ -82,9 +82,19 @@ const state = {
   // Keys "stored" per provider kind; the preview keeps only whether there is one.
   aiKeys: new Set<string>(['open_ai_compatible']),
   mcp: { enabled: false, port: 39300 },
+  // Export tokens "stored" per service and the destinations last used.
+  exportTokens: new Set<string>(),
+  exportSaved: { notion_parent: null as string | null, miro_board: null as string | null },
+  exportTurn: 0,
   scanCache: new Map<string, number>(),
   lastView: null as ScanView | null,
   scanTurn: 0,
+  holding: [
+    { path: 'C:\\Users\\me\\Zelto Holding\\duplicates\\pln_preview1', area: 'duplicates', bytes: 3.4 * GB, at: 1_767_000_000, plans: ['pln_preview1'] },
+    { path: 'D:\\Zelto Holding\\rebuildable\\pln_preview2', area: 'rebuildable', bytes: 1.2 * GB, at: 1_766_500_000, plans: ['pln_preview2'] },
+    { path: 'D:\\Photos\\.zelto-hold\\pln_preview3-0', area: 'originals', bytes: 820 * 1024 ** 2, at: 1_766_000_000, plans: ['pln_preview3'] },
+    { path: 'D:\\Zelto Library\\_dead-links\\20261201-0300', area: 'dead_links', bytes: 0, at: 1_765_000_000, plans: [] as string[] },
+  ],
 };
 
 // Settings and the scan cache outlive a reload of the page, as the real stores do.
@@ -294,6 +304,67 @@ function aiView(c: typeof state.ai) {
   };
 }
 
+// The work folders' naming presets, as the back end lists them.
+const WORK_PRESETS = [
+  ['iso-date', '{date:yyyyMMdd}_{project?}_{subject?}_v{ver:2}_{status?}.{ext}', '20160104_ProjectA_MeetingNotes_v02.docx',
+    'Harvard Medical School Data Management; Carnegie Mellon University Libraries; The Turing Way; U.S. National Archives Records Express (2017): YYYY-MM-DD or YYYYMMDD; University of Cambridge'],
+  ['version-status', '{subject?} v{ver}.{ver_minor} {status?}.{ext}', 'Team Meeting Minutes v2.0 FINAL.docx',
+    'University of Sussex; University of Edinburgh records management (file naming rule 12)'],
+  ['client-first', '{client?} - {project?} - {subject?} {ver_tag?} {status?}.{ext}', 'Acme - catalog redesign - spec.docx',
+    'ZURB: think top-down from client to project to phase'],
+  ['doctype-first', '{doctype}_{topic?}_v{ver:2}_{status?}_{date:yyyy-MM-dd}.{ext}', 'Memo_BudgetReview_v01_2024-03-15.docx',
+    'Toronto Metropolitan University records management tips'],
+  ['iso19650', '{iso_project}-{iso_originator}-{iso_volume}-{iso_level}-{type_code}-{iso_role}-{number|seq:4}.{ext}',
+    '2021-SYM-Z2-03-DR-S-0001.pdf',
+    'ISO 19650 / BS 1192 (construction, BIM): Project-Originator-Volume-Level-Type-Role-Number; status and revision are kept out of the name'],
+  ['johnny-decimal', '{jd_ac}.{jd_id|seq:2} {subject?} {ver_tag?} {status?}.{ext}', '15.22 Travel insurance.pdf',
+    'Johnny.Decimal (johnnydecimal.com): areas and categories numbered AC.ID Name'],
+  ['initials', '{subject?}_v{ver:2}_{status?}_{date:yyyyMMdd}_{initials?}.{ext}', 'data_v01_20230816_SJ.docx',
+    'University of Cambridge research data guide; Harvard Medical School (initials)'],
+].map(([id, template, example, source]) => ({ id, template, example, source }));
+
+const DEFAULT_RULES: Record<string, string> = {
+  photo: '{taken:yyyy-MM-dd}_{place?}_{seq:4}.{ext}',
+  movie: '{title} ({year})/{title} ({year}) [{res?}].{ext}',
+  music: '{artist}/{album}/{track:2} {song}.{ext}',
+  work: '{date:yyyyMMdd}_{project?}_{subject?}_v{ver:2}_{status?}.{ext}',
+};
+
+// Sample files and their new names, per category: three renames each.
+const RENAMES: Record<string, [string, string][]> = {
+  photo: [['IMG_0412.jpg', '2024-08-14_0001.jpg'], ['IMG_0413.jpg', '2024-08-14_0002.jpg'], ['IMG_0420.jpg', '2024-08-15_0003.jpg']],
+  movie: [['Heat.1995.1080p.BluRay.mkv', 'Heat (1995) [1080p].mkv'], ['Alien.1979.mkv', 'Alien (1979).mkv'], ['Up.2009.720p.mkv', 'Up (2009) [720p].mkv']],
+  music: [['01 - Intro.flac', '01 Intro.flac'], ['02 - Theme.flac', '02 Theme.flac'], ['03 - Outro.flac', '03 Outro.flac']],
+  work: [['budget final.xlsx', '20250103_Budget_v01_FINAL.xlsx'], ['minutes v2.docx', '20250110_Minutes_v02.docx'], ['plan draft.docx', '20250117_Plan_v01_DRAFT.docx']],
+};
+
+let planTurn = 0;
+
+async function renamePreview(args: Args) {
+  await sleep(300);
+  const folder = String(args.folder ?? '');
+  if (!folder) fail('scan-failed', '');
+  const category = String(args.category ?? '');
+  const work = category === 'work';
+  const typed = typeof args.template === 'string' && args.template.trim() ? args.template : null;
+  const preset = work && typeof args.preset === 'string' ? WORK_PRESETS.find((p) => p.id === args.preset) : undefined;
+  const template = typed ?? preset?.template ?? DEFAULT_RULES[category];
+  if (!template) fail('rename-no-template', category);
+  const under = (name: string) => (folder.endsWith('\\') ? folder + name : `${folder}\\${name}`);
+  const pairs = RENAMES[category] ?? RENAMES.work;
+  const planOps = pairs.map(([from, to]) => ({ op: 'rename', src: under(from), new_name: to }));
+  const ops = pairs.map(([from, to], index) => ({ index, kind: 'rename', mode: null, src: under(from), dst: under(to), bytes: 0 }));
+  planTurn += 1;
+  return {
+    template,
+    preview: { plan: { plan_id: `pln_preview${planTurn}`, summary: '', ops: planOps }, ops, issues: [], total_bytes: 0 },
+    unchanged: 1,
+    problems: [{ name: 'scan.pdf', code: 'rename-missing-field', field: work ? 'ver' : 'date', value: null }],
+    presets: work ? WORK_PRESETS.map((p) => ({ ...p })) : [],
+    preset: work ? (WORK_PRESETS.find((p) => p.template === template.trim())?.id ?? null) : null,
+  };
+}
+
 type Handler = (args: Args) => unknown | Promise<unknown>;
 
 // A placeholder of the real token's form: "zlt_" and 64 hexadecimal digits.
@@ -324,6 +395,83 @@ function mcpStatus() {
 
 const UPDATE_BYTES = 18_400_000;
 
+function exportStatus() {
+  return { notion_token: state.exportTokens.has('notion'), miro_token: state.exportTokens.has('miro'), ...state.exportSaved };
+}
+
+function exportKind(kind: unknown): 'notion' | 'miro' {
+  if (kind !== 'notion' && kind !== 'miro') fail('err-generic', `unknown variant \`${String(kind)}\`, expected \`notion\` or \`miro\``);
+  return kind;
+}
+
+// One inline file, two uploads and one file too large, for either service.
+function exportPlan({ root, kind, lang }: Args) {
+  const k = exportKind(kind);
+  const r = String(root ?? '');
+  const doc = k === 'miro' ? { media: 'document', mime: 'application/pdf' } : { media: 'pdf', mime: 'application/pdf' };
+  return {
+    kind: k,
+    title: baseName(r) || r,
+    intro: textsFor(localeOf(lang))['export-intro'] ?? 'export-intro',
+    files: [
+      { path: 'README.md', bytes: 2_140, action: { how: 'inline' } },
+      { path: 'cover.png', bytes: 812_000, action: { how: 'upload', media: 'image', mime: 'image/png' } },
+      { path: 'docs/brief.pdf', bytes: 1_520_000, action: { how: 'upload', ...doc } },
+    ],
+    skipped: [['video/raw.mov', 'too_large']],
+    skipped_more: 0,
+  };
+}
+
+async function exportSend({ input }: Args) {
+  const i = (input ?? {}) as { plan?: { kind?: unknown; files?: { path: string; bytes: number }[] }; place?: unknown };
+  const k = exportKind(i.plan?.kind);
+  if (!state.exportTokens.has(k)) fail('export-unauthorized');
+  const place = typeof i.place === 'string' && i.place.trim() ? i.place.trim() : null;
+  if (k === 'miro') state.exportSaved.miro_board = place;
+  else state.exportSaved.notion_parent = place;
+  const turn = (state.exportTurn += 1);
+  const files = i.plan?.files ?? [];
+  const bytesTotal = files.reduce((s, f) => s + f.bytes, 0);
+  let bytesDone = 0;
+  for (let n = 0; n < files.length; n += 1) {
+    emit('export-progress', { done: n, total: files.length, current: files[n].path, bytes_done: bytesDone, bytes_total: bytesTotal });
+    await sleep(600 / Math.max(1, files.length));
+    if (state.exportTurn !== turn) fail('export-cancelled', '취소했다');
+    bytesDone += files[n].bytes;
+  }
+  emit('export-progress', { done: files.length, total: files.length, current: '', bytes_done: bytesDone, bytes_total: bytesTotal });
+  const url = k === 'miro' ? 'https://miro.com/app/board/uXjVOsample=/' : 'https://www.notion.so/Sample-0123456789abcdef0123456789abcdef';
+  return { url, uploaded: 2, inlined: 1, failed: [] };
+}
+
+// The sample computer's system report: an info, a critical and a warning finding, in the
+// report's own order (the dialog sorts them).
+function sampleReport(elevated: boolean): unknown {
+  const t = now();
+  const day = 86_400;
+  const findings = [
+    { id: 'sys-unexpected-shutdowns', area: 'config', severity: 'info', count: 2, first_at: t - 9 * day, last_at: t - 2 * day, facts: [], action: null },
+    { id: 'sys-failed-logons-public', area: 'intrusion', severity: 'critical', count: 148, first_at: t - 6 * day, last_at: t - day, facts: [['source_ip', '203.0.113.24'], ['logon_type', '10']], action: 'open-firewall' },
+    { id: 'sys-update-stale', area: 'update', severity: 'warn', count: 1, first_at: null, last_at: t - 41 * day, facts: [], action: 'open-windows-update' },
+  ];
+  if (elevated) {
+    findings.push({ id: 'sys-audit-log-cleared', area: 'intrusion', severity: 'critical', count: 1, first_at: t - 3 * day, last_at: t - 3 * day, facts: [], action: 'open-event-viewer' });
+  }
+  return {
+    supported: true,
+    collected_at: t,
+    days: 30,
+    elevated,
+    sections: ['security-log', 'defender-log', 'system-log', 'rdp-log'],
+    needs_elevation: elevated ? [] : ['security-log'],
+    unavailable: [],
+    truncated: [],
+    findings,
+    ok: ['defender-log', 'rdp-log'],
+  };
+}
+
 const COMMANDS: Record<string, Handler> = {
   mcp_status: () => mcpStatus(),
   mcp_save: ({ enabled, port }) => {
@@ -335,6 +483,20 @@ const COMMANDS: Record<string, Handler> = {
   },
   mcp_token: () => MCP_TOKEN,
   mcp_token_new: () => mcpStatus(),
+  export_status: () => exportStatus(),
+  export_token_save: ({ kind, token }) => {
+    const k = exportKind(kind);
+    if (String(token ?? '').trim()) state.exportTokens.add(k);
+    else state.exportTokens.delete(k);
+    return exportStatus();
+  },
+  export_plan: exportPlan,
+  export_send: exportSend,
+  export_cancel: () => {
+    state.exportTurn += 1;
+    return null;
+  },
+  export_open: () => null,
   app_info: ({ lang }) => {
     const locale = localeOf(lang);
     return {
@@ -405,6 +567,13 @@ const COMMANDS: Record<string, Handler> = {
   // Opening, revealing, playing and launching do nothing outside the application.
   open_file: () => null,
   open_folder: () => null,
+  hold_list: () => structuredClone(state.holding),
+  hold_trash: ({ paths }) => {
+    const asked = new Set(paths as string[]);
+    const sent = state.holding.filter((e) => asked.has(e.path));
+    state.holding = state.holding.filter((e) => !asked.has(e.path));
+    return { done: sent.length, bytes: sent.reduce((sum, e) => sum + e.bytes, 0), stopped: false, failed: [] };
+  },
   reveal_file: () => null,
   open_in_vscode: () => null,
   launch_game: () => null,
@@ -459,6 +628,11 @@ const COMMANDS: Record<string, Handler> = {
     const model = typeof c.model === 'string' && c.model.trim() ? c.model.trim() : null;
     return { ok: true, ms: 412, model, code: null, detail: null };
   },
+  rename_preview: renamePreview,
+  rename_ai: async () => {
+    await sleep(700);
+    return {};
+  },
   update_get: () => ({
     current: '1.1.0',
     latest: { version: '1.2.0', url: 'https://zelto.app/releases/1.2.0', notes: '' },
@@ -476,6 +650,10 @@ const COMMANDS: Record<string, Handler> = {
     return { version: '1.2.0', notes: '', bytes: UPDATE_BYTES };
   },
   update_apply: () => null,
+  system_report: async ({ elevated }) => {
+    await sleep(600);
+    return sampleReport(elevated === true);
+  },
   open_site: () => null,
   system_open: () => null,
   ...planCommands({ emit, lastView: () => state.lastView, now }),

@@ -7,4 +7,6 @@ export const screens = {
   openGuide: null as ((chapter: string) => void) | null,
   /** Opens the update dialog. */
   openUpdate: null as (() => void) | null,
+  /** Opens the system report dialog. */
+  openSysReport: null as (() => void) | null,
 };

@@ -2,8 +2,11 @@
 // the selected category's folders and the file inspector.
 import { aiReady } from './aicard';
 import { wireAsk } from './ask';
+import { openBatchRename } from './batchrename';
 import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath, siblingPath } from './format';
+import { openHolding } from './holding';
+import { openExport } from './export';
 import { driveMarkup, driveOf } from './home';
 import { codecNames } from './codecs';
 import { icon } from './icons';
@@ -16,6 +19,7 @@ import { openRelocate } from './relocate';
 import { openRename } from './renamedialog';
 import { loadPresets, openPreset, presetsBar, presetState, wirePresetsBar } from './presets';
 import { openSchedules } from './schedules';
+import { screens } from './screens';
 import { categorySegments, folderSegments } from './segments';
 import { appState } from './state';
 import { nextSort, tableRows, type TableFilter } from './tables';
@@ -676,8 +680,8 @@ function folderCard(view: ScanView, f: FolderView, cat: string | null): string {
     actionBar(view, cat) +
     (cat === 'work'
       ? `<div class="import-row" title="${escapeHtml(text('work-import-hint'))}"><span>${escapeHtml(text('act-import'))}</span>` +
-        '<button type="button" class="ghost" data-act="import">NotebookLM</button><button type="button" class="ghost" data-act="import">Notion</button>' +
-        '<button type="button" class="ghost" data-act="import">Miro</button></div>'
+        '<button type="button" class="ghost" data-act="import">NotebookLM</button><button type="button" class="ghost" data-act="import" data-page="notion">Notion</button>' +
+        '<button type="button" class="ghost" data-act="import" data-page="miro">Miro</button></div>'
       : '') +
     (inspectorFolder(view) === f.path ? inspectorMarkup(view, f.path) : '') +
     '</div>'
@@ -986,6 +990,9 @@ function runFolderAction(act: string): void {
       viewState.view = 'list';
       renderWorkspace();
       return;
+    case 'batch-rename':
+      if (f && viewState.cat) openBatchRename(f, viewState.cat);
+      return;
     case 'relocate':
       if (f && f.path !== view.root) openRelocate(f, categoryOf(view, f.path)?.hint ?? '');
       return;
@@ -995,8 +1002,12 @@ function runFolderAction(act: string): void {
     case 'tidy-loose':
       void openPreset('tidy-loose', presetState.list, viewState.cat === 'photo');
       return;
+    case 'sysreport':
+      if (screens.openSysReport) screens.openSysReport();
+      else notReady();
+      return;
     default:
-      // Reclassify, share, media, presets, clue fixes, import and the system report.
+      // Reclassify, share, media, presets, clue fixes and import.
       notReady();
   }
 }
@@ -1201,12 +1212,18 @@ export function wireWorkspace(given: WorkActions): void {
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
     else if (b.id === 'historyBtn') void openHistory();
     else if (b.id === 'schedBtn') void openSchedules();
+    else if (b.id === 'holdBtn') void openHolding();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
     const t = e.target as Element;
     const act = t.closest<HTMLElement>('[data-act]');
     if (act && !(act as HTMLButtonElement).disabled) {
+      const page = act.dataset.page;
+      if (act.dataset.act === 'import' && (page === 'miro' || page === 'notion') && viewState.folder) {
+        void openExport(page, viewState.folder.path);
+        return;
+      }
       runFolderAction(act.dataset.act!);
       return;
     }

@@ -52,6 +52,18 @@ class QuietGuard {
   bool live_ = true;
 };
 
+// Counts one piece of work in AppState::busy for its lifetime.
+class WorkGuard {
+ public:
+  explicit WorkGuard(std::atomic<std::uint64_t>& count) : count_(count) { count_.fetch_add(1); }
+  WorkGuard(const WorkGuard&) = delete;
+  WorkGuard& operator=(const WorkGuard&) = delete;
+  ~WorkGuard() { count_.fetch_sub(1); }
+
+ private:
+  std::atomic<std::uint64_t>& count_;
+};
+
 // What a scan request finds in the cache.
 struct ScanLookup {
   enum class Kind : std::uint8_t { superseded, not_cached, view };
@@ -75,6 +87,11 @@ class AppState {
   std::atomic<std::uint64_t> scan_gen{0};
   // Duplicate-search cancel counter.
   std::atomic<std::uint64_t> dup_turn{0};
+  // Export cancel counter: a cancel or a newer send moves it.
+  std::atomic<std::uint64_t> export_turn{0};
+
+  // Folder-collection cancel counter of the material exchange.
+  std::atomic<std::uint64_t> share_turn{0};
 
   std::uint64_t next_scan_generation() { return scan_gen.fetch_add(1) + 1; }
   std::uint64_t start_walk() { return scan_turn.fetch_add(1) + 1; }
@@ -83,8 +100,11 @@ class AppState {
   std::uint64_t start_dup_search() { return dup_turn.fetch_add(1) + 1; }
   bool dup_cancelled(std::uint64_t token) const { return dup_turn.load() != token; }
   void cancel_dup() { dup_turn.fetch_add(1); }
-  // Plan runs and whole-plan undos in progress; no update is installed while it is not 0.
+  // Plan runs and undos (single steps too), recovery and Trash moves in progress, each
+  // counted by a WorkGuard; no update is installed while it is not 0.
   std::atomic<std::uint64_t> busy{0};
+  std::uint64_t start_export() { return export_turn.fetch_add(1) + 1; }
+  void cancel_export() { export_turn.fetch_add(1); }
 
   // ---- locks without data --------------------------------------------------------------
   std::mutex scan_lock;          // one walk at a time
@@ -97,6 +117,9 @@ class AppState {
 
   // Plans being run, undone or recovered right now.
   plans::RunningPlans running_plans;
+  std::mutex share_mine_lock;    // around every read-modify-write of shares-mine.json
+  std::mutex share_mock_lock;    // around every operation on share-mock.json
+  std::mutex export_store_lock;  // around every read-modify-write of export.json
 
   // ---- guarded parts -------------------------------------------------------------------
   Guarded<std::optional<view::ScanView>> current;  // written only by show_if

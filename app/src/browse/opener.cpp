@@ -3,6 +3,7 @@
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/path_text.hpp>
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <sys/stat.h>
@@ -29,6 +30,16 @@ class GioOpener final : public Opener {
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
       return std::unexpected(take_error(error, "no application opens " + uri));
     }
+    return {};
+  }
+
+  std::expected<void, std::string> launch_app(const std::string& desktop_id) override {
+    GDesktopAppInfo* info = g_desktop_app_info_new(desktop_id.c_str());
+    if (info == nullptr) return std::unexpected(desktop_id + " is not installed");
+    GError* error = nullptr;
+    const bool started = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+    g_object_unref(info);
+    if (!started) return std::unexpected(take_error(error, "cannot start " + desktop_id));
     return {};
   }
 

@@ -32,14 +32,6 @@ std::expected<Json, std::string> write_json(const SendInput& in) {
   return j;
 }
 
-void to_json(Json& j, const SendResult& r) {
-  j = Json::object();
-  j["url"] = r.url;
-  j["uploaded"] = r.uploaded;
-  j["inlined"] = r.inlined;
-  j["failed"] = r.failed;  // each pair as [path, message]
-}
-
 void to_json(Json& j, const Saved& s) {
   j = Json::object();
   j["notion_parent"] = record::opt_json(s.notion_parent);

@@ -44,6 +44,7 @@ std::expected<zelto_fsops::recovery::RecoverReport, ApiError> recover_apply(AppS
   for (const auto& step : *steps) {
     for (auto& p : op_paths(step.op)) paths.push_back(std::move(p));
   }
+  const WorkGuard busy(state.busy);
   auto quiet = state.hush(paths);
   auto report = executor->recover(keep, filter_of(held));
   if (!report) return std::unexpected(api_error(report.error()));

@@ -16,18 +16,6 @@ namespace {
 
 using Paths = std::vector<std::filesystem::path>;
 
-// Raised for the whole of a run or an undo, lowered on every way out.
-class BusyCount {
- public:
-  explicit BusyCount(std::atomic<std::uint64_t>& count) : count_(count) { count_.fetch_add(1); }
-  ~BusyCount() { count_.fetch_sub(1); }
-  BusyCount(const BusyCount&) = delete;
-  BusyCount& operator=(const BusyCount&) = delete;
-
- private:
-  std::atomic<std::uint64_t>& count_;
-};
-
 void add_paths(Paths& paths, const zelto_fsops::Op& op) {
   for (auto& p : op_paths(op)) paths.push_back(std::move(p));
 }
@@ -93,7 +81,7 @@ std::expected<std::uint64_t, ApiError> execute(AppState& state, const zelto_fsop
   }
   auto held = claim(state, plan.plan_id);
   if (!held) return std::unexpected(held.error());
-  const BusyCount busy(state.busy);
+  const WorkGuard busy(state.busy);
   Paths paths;
   for (const auto& op : plan.ops) add_paths(paths, op);
   auto quiet = state.hush(paths);
@@ -112,7 +100,7 @@ std::expected<std::uint64_t, ApiError> undo_now(AppState& state, std::string_vie
                                                 const progress::AppSlot& slot) {
   auto held = claim(state, plan_id);
   if (!held) return std::unexpected(held.error());
-  const BusyCount busy(state.busy);
+  const WorkGuard busy(state.busy);
   std::optional<Paths> paths;
   if (auto lines = undoable(state, plan_id)) {
     paths.emplace();
@@ -141,6 +129,7 @@ std::expected<std::uint64_t, ApiError> undo_steps(AppState& state, std::string_v
                                                   const std::vector<std::uint64_t>& seqs) {
   auto held = claim(state, plan_id);
   if (!held) return std::unexpected(held.error());
+  const WorkGuard busy(state.busy);
   auto lines = undoable(state, plan_id);
   if (!lines) return std::unexpected(ApiError::generic(lines.error().message));
   Paths paths;

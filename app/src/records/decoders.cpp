@@ -8,6 +8,7 @@
 #include <zelto_desktop_lib/plans/note.hpp>
 #include <zelto_desktop_lib/rules/records.hpp>
 #include <zelto_desktop_lib/schedule/records.hpp>
+#include <zelto_desktop_lib/share/input.hpp>
 #include <zelto_desktop_lib/subtitle/pick.hpp>
 #include <zelto_desktop_lib/tidy_inputs.hpp>
 #include <zelto_desktop_lib/view/records.hpp>
@@ -18,8 +19,10 @@
 #include <zelto_fsops/op.hpp>
 #include <zelto_fsops/plan.hpp>
 #include <zelto_fsops/shortcut.hpp>
+#include <zelto_share/api.hpp>
 #include <zelto_share/collect.hpp>
-#include <zelto_share/post.hpp>
+#include <zelto_share/local.hpp>
+#include <zelto_share/mine.hpp>
 #include <zelto_sysreport/model.hpp>
 
 namespace zelto_desktop_lib {
@@ -94,12 +97,18 @@ std::map<std::string, RecordDecoder, std::less<>> record_decoders() {
   d["Pick"] = reencode<subtitle::Pick>;
   d["PickMap"] = reencode<subtitle::PickMap>;
   // material exchange
-  d["PostInput"] = reencode<zelto_share::PostInput>;
-  d["ContactInput"] = reencode<zelto_share::ContactInput>;
+  d["PostInput"] = reencode<share::PostInput>;
+  d["ContactInput"] = reencode<share::ContactInput>;
   d["FolderMeta"] = reencode<zelto_share::collect::FolderMeta>;
   d["FileMeta"] = reencode<zelto_share::collect::FileMeta>;
-  d["Kind"] = reencode<zelto_share::Kind>;
-  d["Method"] = reencode<zelto_share::Method>;
+  d["Kind"] = reencode<zelto_share::api::Kind>;
+  d["Method"] = reencode<zelto_share::contact::Method>;
+  d["Contact"] = reencode<zelto_share::contact::Contact>;
+  d["Post"] = reencode<zelto_share::api::Post>;
+  d["FolderSummary"] = reencode<zelto_share::api::FolderSummary>;
+  d["Page"] = reencode<zelto_share::api::Page>;
+  d["MyPost"] = reencode<zelto_share::mine::MyPost>;
+  d["Store"] = reencode<zelto_share::api::local::Store>;
   // export; the exporter's Plan and Action are named with their library, since plans
   // and system-page actions have the plain names
   d["zelto_export::Plan"] = reencode<zelto_export::Plan>;

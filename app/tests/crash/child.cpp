@@ -1,5 +1,8 @@
 #include "child.hpp"
 
+#include <algorithm>
+#include <thread>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -69,6 +72,23 @@ std::string Child::drain() {
 
 void Child::kill() {
   if (pid_ > 0 && !status_) ::kill(pid_, SIGKILL);
+}
+
+bool Child::wait_until(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (status_) return true;
+    int status = 0;
+    const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) {
+      status_ = status;
+      return true;
+    }
+    if (got < 0 && errno != EINTR) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        deadline - now, std::chrono::microseconds(100)));
+  }
 }
 
 int Child::wait() {

@@ -25,6 +25,8 @@ class Child {
   // Reads stderr to its end and answers what it held.
   std::string drain();
   void kill();
+  // Waits until the child ends or `deadline` passes; true when it has ended.
+  bool wait_until(std::chrono::steady_clock::time_point deadline);
   // The exit status as waitpid gives it; waits.
   int wait();
 

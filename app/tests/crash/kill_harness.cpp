@@ -223,8 +223,9 @@ class Harness {
                               ": " + out.str() + err);
         }
         std::uniform_real_distribution<double> at(0, span[cross]);
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(at(rng_))));
-        child.kill();
+        const auto moment = std::chrono::steady_clock::now() +
+                            std::chrono::microseconds(static_cast<long long>(at(rng_)));
+        if (!child.wait_until(moment)) child.kill();
         const int status = child.wait();
         if (WIFSIGNALED(status)) {
           ++tally_.killed;

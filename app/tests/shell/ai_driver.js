@@ -1,29 +1,6 @@
-// Loaded into the real front end by zelto_desktop_uidriver: walks the settings' AI card
-// and asks the test for real keys and clicks (test_step lines with the element's middle),
-// then reports what the page showed (test_report).
-const z = window.__ZELTO__;
-const $ = (id) => document.getElementById(id);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(cond, what, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = cond();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-function middle(el) {
-  const r = el.getBoundingClientRect();
-  return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
-}
-
-async function ask(name, el, extra = {}) {
-  await z.invoke('test_step', { step: { name, ...(el ? middle(el) : {}), ...extra } });
-}
-
+// Loaded into the real front end by zelto_desktop_uidriver after driver_lib.js: walks the
+// settings' AI card and asks the test for real keys and clicks, then reports what the page
+// showed (test_report).
 const results = { steps: [] };
 try {
   const { service } = await z.invoke('test_fixture', {});
@@ -70,7 +47,7 @@ try {
   await until(() => $('aiDot').classList.contains('is-on'), 'the ready dot', 5000).catch(() => {});
   results.dotAfter = $('aiDot').classList.contains('is-on');
   results.keyPlaceholderAfter = $('aiKey')?.placeholder ?? null;
-  await ask('shot', null);
+  await ask('shot', null, { file: 'ai-card.png' });
   await sleep(300);
 } catch (e) {
   results.error = String(e?.message ?? e);

@@ -29,45 +29,15 @@ curl -s --noproxy '*' -X POST "$base/__fake/script" \
   -d '[{"method":"POST","path":"/v1/chat/completions","body":{"choices":[],"model":"kimi-k3.1-pro"}}]' >/dev/null
 check "the fake provider runs at $base" $?
 
-export ZELTO_DRIVER_JS="$(dirname "$0")/ai_driver.js" ZELTO_TEST_SERVICE="$base"
+cat "$(dirname "$0")/driver_lib.js" "$(dirname "$0")/ai_driver.js" >"$work/driver.js"
+export ZELTO_DRIVER_JS="$work/driver.js" ZELTO_TEST_SERVICE="$base"
 export ZELTO_TEST_STEPS="$work/steps" ZELTO_TEST_REPORT="$work/report.json"
 : >"$ZELTO_TEST_STEPS"
 start_app "$work/data" "$work/home" "$log"
 check "the window appears" $?
 
-# Acts on each step the page asks for, until it is done.
-done_=1 seen=0
-end=$((SECONDS + 120))
-while ((SECONDS < end)); do
-  mapfile -t lines <"$ZELTO_TEST_STEPS"
-  while ((seen < ${#lines[@]})); do
-    line=${lines[$seen]}
-    seen=$((seen + 1))
-    name=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["name"])' "$line")
-    read -r x y <<<"$(python3 -c 'import json,sys; s=json.loads(sys.argv[1]); print(s.get("x",""), s.get("y",""))' "$line")"
-    case $name in
-      key)
-        xdotool windowfocus --sync "$win" 2>/dev/null
-        xdotool key "$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["key"])' "$line")" 2>/dev/null
-        ;;
-      click) click "$x" "$y" ;;
-      type)
-        click "$x" "$y"
-        sleep 0.2
-        xdotool key ctrl+a 2>/dev/null
-        xdotool type --delay 15 "$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["text"])' "$line")" 2>/dev/null
-        ;;
-      shot) shot "$artifacts/ai-card.png" ;;
-      done) done_=0 ;;
-    esac
-  done
-  ((done_ == 0)) && break
-  sleep 0.1
-done
-check "the page walked the card" "$done_"
-field() { python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); v=r
-for k in sys.argv[2].split("."): v = v.get(k) if isinstance(v, dict) else None
-print(json.dumps(v, ensure_ascii=False))' "$ZELTO_TEST_REPORT" "$1" 2>/dev/null; }
+walk_steps 120 "$artifacts"
+check "the page walked the card" $?
 cp "$ZELTO_TEST_REPORT" "$artifacts/ai-report.json" 2>/dev/null
 check "no error in the page ($(field error))" "$([[ $(field error) == null ]]; echo $?)"
 check "the AI was not ready before" "$([[ $(field dotBefore) == false ]]; echo $?)"

@@ -7,13 +7,14 @@
 # the script fails or the window does not answer within 20 s.
 js() { python3 "$here/drive.py" "$ZELTO_TEST_DRIVER" "$1" 20; }
 is() { [[ $(js "$1" 2>/dev/null) == "$2" ]]; }
-# click_el SELECTOR: a real click in the middle of the element.
-click_el() {
+# el_middle SELECTOR: sets x and y to the middle of the element, in window positions.
+el_middle() {
   local at
   at=$(js "const r = document.querySelector('$1').getBoundingClientRect(); return Math.round(r.x + r.width / 2) + ' ' + Math.round(r.y + r.height / 2);") || return 1
   read -r x y <<<"${at//\"/}"
-  click "$x" "$y"
 }
+# click_el SELECTOR: a real click in the middle of the element.
+click_el() { el_middle "$1" && click "$x" "$y"; }
 # quoted TEXT: TEXT as a JavaScript string.
 quoted() { python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$1"; }
 # open_root PATH: types nothing; fills the home screen's field and asks for the map.
@@ -23,3 +24,12 @@ open_root() {
   js "const r = document.getElementById('root'); r.value = $(quoted "$1"); document.getElementById('scanForm').requestSubmit(); return 1" >/dev/null
 }
 on_map() { is "return document.body.dataset.view + (document.querySelector('#crumbs strong.crumb') && !document.body.classList.contains('is-scanning') ? '+' : '')" '"work+"'; }
+# hover_el SELECTOR: moves the pointer onto the element and waits until the page has it
+# under the pointer (not a tooltip window that an earlier hover left over it).
+hover_el() {
+  el_middle "$1" || return 1
+  xdotool mousemove --window "$win" "$x" "$y" 2>/dev/null
+  poll 10 is "return !!document.querySelector('$1:hover')" true
+}
+# press_el SELECTOR: a real click on the element once the page has it under the pointer.
+press_el() { hover_el "$1" && xdotool click 1 2>/dev/null; }

@@ -88,12 +88,16 @@ poll 10 is "return !!document.querySelector('.map-disc .disc-sweep.is-spinning')
 web=$(web_process)
 check "the web process is found (${web:-none})" "$([[ -n $web ]]; echo $?)"
 if [[ -n $web ]]; then
-  sleep 1
-  a=$(ticks "$web")
-  start=$(date +%s%N)
-  sleep 10
-  b=$(ticks "$web")
-  end=$(date +%s%N)
+  # Counted from its first second for 10 s, as long as the process lives.
+  t0=$(date +%s%N) a="" b=""
+  while kill -0 "$web" 2>/dev/null; do
+    now=$(date +%s%N)
+    if [[ -z $a ]] && ((now - t0 >= 1000000000)); then a=$(ticks "$web") start=$now; fi
+    if [[ -n $a ]] && ((now - start >= 10000000000)); then b=$(ticks "$web") end=$now; break; fi
+    sleep 0.1
+  done
+  check "the web process lives through the idle 10 s" "$([[ -n $b ]]; echo $?)"
+  [[ -n $b ]] || { a=0 b=0 start=0 end=1; }
   pct=$(awk -v t=$((b - a)) -v hz="$(getconf CLK_TCK)" -v ns=$((end - start)) 'BEGIN { printf "%.1f", t / hz / (ns / 1e9) * 100 }')
   echo "web process $web on the map screen: $pct % of one core over 10 s" | tee -a "$log"
   check "the idle map screen uses under 5 % of one core ($pct %)" "$(awk -v p="$pct" 'BEGIN { exit !(p < 5) }'; echo $?)"

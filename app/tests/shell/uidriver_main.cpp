@@ -1,7 +1,7 @@
 // The desktop application with the real front end and one more script, named by
 // ZELTO_DRIVER_JS, loaded into its page: the script walks a screen and asks the test
 // (through the steps file) for the real clicks and keys it needs. Harness commands:
-// test_fixture (the fake service's address), test_step (appends one step line) and
+// test_fixture (the fake service's address and the fixture folder), test_step (appends one step line) and
 // test_report (writes the script's findings).
 #include "harness_report.hpp"
 
@@ -76,6 +76,7 @@ void add_harness_commands(CommandTable& table, AppHandle& /*app*/) {
   table.add(task_command("test_fixture", [](Args&) -> Outcome {
     Json j;
     j["service"] = env("ZELTO_TEST_SERVICE");
+    j["folder"] = env("ZELTO_TEST_FOLDER");
     return reply(j);
   }));
   table.add(task_command("test_step", [](Args& args) -> Outcome {

@@ -121,3 +121,50 @@ poll() {
   done
   "$@"
 }
+
+# walk_steps SECONDS ARTIFACT_DIR: acts on each step line a driver script appends to
+# $ZELTO_TEST_STEPS (real keys, clicks, typing and screenshots at window positions) until
+# its "done" step or time is up; fails when "done" never came.
+walk_steps() {
+  local end=$((SECONDS + $1)) seen=0 line name x y
+  local -a lines
+  while ((SECONDS < end)); do
+    mapfile -t lines <"$ZELTO_TEST_STEPS"
+    while ((seen < ${#lines[@]})); do
+      line=${lines[$seen]}
+      seen=$((seen + 1))
+      name=$(step_field "$line" name)
+      x=$(step_field "$line" x)
+      y=$(step_field "$line" y)
+      case $name in
+        key)
+          xdotool windowfocus --sync "$win" 2>/dev/null
+          xdotool key "$(step_field "$line" key)" 2>/dev/null
+          ;;
+        click) click "$x" "$y" ;;
+        type)
+          click "$x" "$y"
+          sleep 0.2
+          xdotool key ctrl+a 2>/dev/null
+          xdotool type --delay 15 "$(step_field "$line" text)" 2>/dev/null
+          ;;
+        shot) shot "$2/$(step_field "$line" file)" ;;
+        done) return 0 ;;
+      esac
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# step_field LINE NAME: one member of a step line, empty when absent.
+step_field() {
+  python3 -c 'import json,sys; v=json.loads(sys.argv[1]).get(sys.argv[2], ""); print(v)' "$1" "$2"
+}
+
+# field NAME: a member (a dotted path) of the driver's report $ZELTO_TEST_REPORT, as JSON.
+field() {
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); v=r
+for k in sys.argv[2].split("."): v = v.get(k) if isinstance(v, dict) else None
+print(json.dumps(v, ensure_ascii=False))' "$ZELTO_TEST_REPORT" "$1" 2>/dev/null
+}

@@ -6,6 +6,8 @@
 // feed it without end; callers treat it like any store that cannot be read.
 #pragma once
 
+#include "zelto_base/unique_fd.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -45,5 +47,13 @@ std::expected<Head, std::error_code> head(const std::filesystem::path& path, std
                                           Links links = Links::follow);
 std::expected<Head, std::error_code> head_at(int dir_fd, std::string_view name, std::size_t count,
                                              Links links = Links::refuse);
+
+// A regular file held open for reads at chosen offsets, and its size when it was opened.
+struct Opened {
+  UniqueFd fd;
+  std::uint64_t size = 0;
+};
+std::expected<Opened, std::error_code> open(const std::filesystem::path& path,
+                                            Links links = Links::follow);
 
 }  // namespace zelto_base::file_read

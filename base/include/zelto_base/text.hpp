@@ -51,6 +51,9 @@ std::string shorten(std::string_view text, std::size_t max_bytes, std::size_t ke
 // The Unicode White_Space property.
 bool is_white_space(char32_t c);
 
+// The non-empty pieces between runs of White_Space, joined by one space each.
+std::string collapse_white_space(std::string_view text);
+
 // The Unicode Alphabetic property (letters of every script, Hangul, kana, CJK).
 bool is_alphabetic(char32_t c);
 // Alphabetic, or a number of any kind (decimal digits, letter and other numbers).

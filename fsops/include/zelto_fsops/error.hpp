@@ -12,6 +12,7 @@ enum class ErrorKind : std::uint8_t {
   already_exists,   // a refusal to replace something
   crosses_devices,  // EXDEV: the move has to copy
   other,            // a refusal of the engine's own, with its Korean text
+  interrupted,      // the facility was cancelled; callers stop what they are doing
 };
 
 struct Error {

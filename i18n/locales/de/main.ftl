@@ -929,6 +929,7 @@ update-later = Später
 update-restart = Installieren und neu starten
 update-busy = Installieren Sie, nachdem das laufende Aufräumen oder der Scan beendet ist.
 update-bad-signature = Die Signatur des heruntergeladenen Installers stimmte nicht, daher wurde er nicht installiert.
+update-none = Für diese Installation gibt es kein Update-Paket.
 app-title = Zelto
 disk-map = Datenträgerkarte
 quick-open = Schnellaktionen

@@ -1030,6 +1030,7 @@ update-later = Later
 update-restart = Install and restart
 update-busy = Install after the current tidy-up or scan finishes.
 update-bad-signature = The downloaded installer's signature didn't match, so it wasn't installed.
+update-none = There's no update package for this installation.
 
 ## Other
 app-title = Zelto

@@ -929,6 +929,7 @@ update-later = Más tarde
 update-restart = Instalar y reiniciar
 update-busy = Instálala cuando termine el orden o el escaneo en curso.
 update-bad-signature = La firma del instalador descargado no coincidía, así que no se instaló.
+update-none = No hay ningún paquete de actualización para esta instalación.
 app-title = Zelto
 disk-map = Mapa del disco
 quick-open = Acciones rápidas

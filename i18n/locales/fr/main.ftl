@@ -929,6 +929,7 @@ update-later = Plus tard
 update-restart = Installer et redémarrer
 update-busy = Installez une fois le rangement ou l’analyse en cours terminé.
 update-bad-signature = La signature de l’installeur téléchargé ne correspondait pas ; il n’a donc pas été installé.
+update-none = Aucun paquet de mise à jour n'est proposé pour cette installation.
 app-title = Zelto
 disk-map = Carte du disque
 quick-open = Actions rapides

@@ -921,6 +921,7 @@ update-later = 後で
 update-restart = インストールして再起動
 update-busy = 実行中の整理またはスキャンが終わってからインストールしてください。
 update-bad-signature = ダウンロードしたインストーラーの署名が一致しなかったため、インストールしませんでした。
+update-none = このインストールに適用できる更新パッケージはありません。
 app-title = Zelto
 disk-map = ディスクマップ
 quick-open = クイック操作

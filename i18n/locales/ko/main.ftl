@@ -921,6 +921,7 @@ update-later = 나중에
 update-restart = 설치하고 다시 시작
 update-busy = 지금 하는 정리나 스캔이 끝난 뒤에 설치하세요.
 update-bad-signature = 내려받은 설치 파일의 서명이 맞지 않아 설치하지 않았습니다.
+update-none = 이 설치에 맞는 업데이트 패키지가 없습니다.
 app-title = 젤토
 disk-map = 디스크 지도
 quick-open = 빠른 작업

@@ -929,6 +929,7 @@ update-later = Depois
 update-restart = Instalar e reiniciar
 update-busy = Instale depois que a organização ou verificação atual terminar.
 update-bad-signature = A assinatura do instalador baixado não conferiu, então ele não foi instalado.
+update-none = Não há pacote de atualização para esta instalação.
 app-title = Zelto
 disk-map = Mapa do disco
 quick-open = Ações rápidas

@@ -921,6 +921,7 @@ update-later = 稍后
 update-restart = 安装并重启
 update-busy = 请在当前整理或扫描完成后再安装。
 update-bad-signature = 下载的安装程序签名不匹配，因此未安装。
+update-none = 没有适用于此安装的更新包。
 app-title = Zelto
 disk-map = 磁盘地图
 quick-open = 快捷操作

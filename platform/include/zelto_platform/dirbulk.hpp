@@ -18,6 +18,10 @@ namespace zelto_platform {
 // link in the last component is refused (ELOOP or ENOTDIR). Errors are errno values.
 std::expected<zelto_base::UniqueFd, int> open_dir(std::string_view path, bool follow_last);
 
+// Opens the directory `name` inside the open directory `dir_fd`, never through a symbolic link,
+// so the cost does not grow with the depth of the tree. Errors are errno values.
+std::expected<zelto_base::UniqueFd, int> open_dir_at(int dir_fd, const char* name);
+
 // One record of a getdents64 batch. `name` points into the reader's buffer and is
 // NUL-terminated there, so it can go straight to stat_at.
 struct DirRecord {
@@ -31,6 +35,9 @@ class DirBatch {
  public:
   DirBatch(const std::byte* data, std::size_t bytes) : data_(data), bytes_(bytes) {}
   bool empty() const { return bytes_ == 0; }
+  // The raw records, so that a batch can be kept beyond the reader's next call.
+  const std::byte* data() const { return data_; }
+  std::size_t bytes() const { return bytes_; }
 
   class Iterator {
    public:

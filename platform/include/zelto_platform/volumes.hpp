@@ -34,6 +34,11 @@ bool is_virtual_fs(const MountRecord& m);
 // File systems whose data lives on another machine.
 bool is_network_fs(std::string_view fs_type);
 
+// File systems on which every sub-folder that is not a mount point lies on its parent's device
+// and getdents's d_ino is the inode number statx would give. Others (btrfs subvolumes, overlay,
+// network and FUSE file systems) may break either rule.
+bool folders_share_device(std::string_view fs_type);
+
 // True when the mount is backed by a local block device.
 bool is_block_device(const MountRecord& m);
 

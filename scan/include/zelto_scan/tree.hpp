@@ -64,6 +64,8 @@ class ChildList {
  public:
   // Appends a name; invalid UTF-8 is replaced by U+FFFD.
   void push_back(std::string_view name_bytes, bool is_dir);
+  // Appends every entry of `other`, in its order.
+  void append(const ChildList& other);
 
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
@@ -87,6 +89,8 @@ class ChildList {
   Iterator end() const { return {this, size()}; }
 
   void shrink_to_fit();
+  // Memory held, in bytes.
+  std::size_t bytes() const { return names_.capacity() + ends_.capacity() * sizeof(std::uint32_t); }
   friend bool operator==(const ChildList&, const ChildList&) = default;
 
  private:
@@ -148,7 +152,14 @@ struct Tree {
 
   // Rebuilds `index` from `nodes` (after loading) and forgets `last`.
   void reindex();
+
+  // Appends an empty node for a folder and indexes its path; returns its index.
+  std::size_t add_node(std::optional<std::size_t> parent, std::string path, std::uint16_t depth);
 };
+
+// The later of two optional times; a none on either side keeps the other.
+std::optional<std::uint64_t> newest_of(std::optional<std::uint64_t> a,
+                                       std::optional<std::uint64_t> b);
 
 // Puts one entry into the tree: lists it in its folder's node, counts a file into the
 // nearest noded ancestor, or adds a node for a folder.

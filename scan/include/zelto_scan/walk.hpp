@@ -1,6 +1,7 @@
 // Reading folders with the bulk reader and the walk loop that every scan driver shares.
 #pragma once
 
+#include "zelto_scan/mount_points.hpp"
 #include "zelto_scan/tree.hpp"
 
 #include "zelto_platform/dirbulk.hpp"
@@ -53,31 +54,45 @@ void read_listing(zelto_platform::DirReader& reader, const std::string& path, bo
 // Called at each progress step; returns false to stop the walk there.
 using Checkpoint = std::function<bool(const TreeScan&)>;
 
-// Walks TreeScans from the calling thread. With more than one thread, folders already
-// queued are read ahead by helper threads while the calling thread puts listings into the
-// tree in exactly the order a single thread would, so results do not depend on the count.
+// Walks TreeScans. Worker threads read whole folders (entries, their status, kinds and sums)
+// and hand over one summary per folder; the calling thread puts the summaries into the tree in
+// the walk's own depth-first order, so the tree, every counter, the queue at each checkpoint and
+// the stored bytes are those a single thread reading entry by entry would give.
 class Walker {
  public:
-  // threads: 0 picks the online processor count (at most 8); 1 reads on the caller only.
-  explicit Walker(Fence fence = Fence::from_system(), unsigned threads = 0);
+  // threads: 0 takes every processor the process may run on; 1 reads on the calling thread
+  // only. Reads the mount table for the fence and the mount points.
+  explicit Walker(unsigned threads = 0);
+  // `min_budget`: bytes of read-ahead summaries allowed to wait for the walk before workers
+  // hold back, however few entries have been read.
+  Walker(Fence fence, MountPoints mounts, unsigned threads,
+         std::size_t min_budget = kDefaultMinBudget);
 
-  // Reads the last queued folder, or sets `done` when the queue is empty. Fails only when
-  // the root cannot be listed (or lies on a virtual file system).
+  static constexpr std::size_t kDefaultMinBudget = std::size_t{16} << 20;
+
+  // Reads the last queued folder entry by entry on the calling thread, or sets `done` when the
+  // queue is empty: the single-threaded order that run() reproduces. Fails only when the root
+  // cannot be listed (or lies on a virtual file system).
   std::expected<void, std::error_code> step(TreeScan& scan);
 
-  // Steps until done or until `checkpoint` returns false; true when done.
+  // Walks until done or until `checkpoint` returns false; true when done. The workers run at
+  // the calling thread's disk I/O priority.
   std::expected<bool, std::error_code> run(TreeScan& scan, const Checkpoint& checkpoint = {});
 
   unsigned threads() const { return threads_; }
 
  private:
-  class ReadAhead;
-  std::expected<void, std::error_code> step_with(TreeScan& scan, ReadAhead* ahead);
+  // A scan loaded from its stored form knows only its queue: the folders entered before are
+  // found again by listing the part of the tree already read, in the walk's order.
+  void restore_seen(TreeScan& scan);
 
   Fence fence_;
+  MountPoints mounts_;
   unsigned threads_;
+  int max_open_dirs_;
+  std::size_t min_budget_ = kDefaultMinBudget;
   zelto_platform::DirReader reader_;
-  Listing listing_;  // reused between folders read on this thread
+  Listing listing_;  // reused between folders read by step()
 };
 
 }  // namespace zelto_scan

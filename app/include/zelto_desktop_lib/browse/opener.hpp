@@ -17,6 +17,8 @@ class Opener {
   virtual std::expected<void, std::string> open_uri(const std::string& uri) = 0;
   // Shows the folder of `absolute_path` in the file manager with the item selected.
   virtual std::expected<void, std::string> reveal(const std::string& absolute_path) = 0;
+  // Starts the installed application of a desktop file id ("org.gnome.DiskUtility.desktop").
+  virtual std::expected<void, std::string> launch_app(const std::string& desktop_id) = 0;
 };
 
 // GIO's default handlers (g_app_info_launch_default_for_uri) and the file manager's

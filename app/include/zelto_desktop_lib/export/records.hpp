@@ -22,13 +22,6 @@ struct SendInput {
   std::optional<std::string> place;  // a Notion parent page or a Miro board, address or id
 };
 
-struct SendResult {
-  std::string url;
-  std::uint64_t uploaded = 0;
-  std::uint64_t inlined = 0;
-  std::vector<std::pair<std::string, std::string>> failed;  // path (may be empty), message
-};
-
 // The destinations last used.
 struct Saved {
   std::optional<std::string> notion_parent;
@@ -47,7 +40,6 @@ zelto_base::record::Result read_record(const zelto_base::json::Node& n, Saved& o
 
 // For zelto-invoke --decode; fails only for a root that is not UTF-8.
 std::expected<zelto_base::record::Json, std::string> write_json(const SendInput& in);
-void to_json(zelto_base::record::Json& j, const SendResult& r);
 void to_json(zelto_base::record::Json& j, const Saved& s);
 void to_json(zelto_base::record::Json& j, const Status& s);
 

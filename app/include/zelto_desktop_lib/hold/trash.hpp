@@ -1,0 +1,39 @@
+// Emptying chosen items of the holding area into the system Trash. The plans that relied on
+// an item are recorded as emptied before the item goes, so a crash in between can only
+// leave a plan refusing its undo, never one whose originals are already in the Trash.
+#pragma once
+
+#include "zelto_desktop_lib/api_error.hpp"
+#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/dispatch.hpp"
+
+#include <zelto_base/record.hpp>
+#include <zelto_platform/trash.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace zelto_desktop_lib::hold {
+
+// The reply of hold_trash: {"done","bytes","stopped","failed"}.
+struct Trashed {
+  std::uint64_t done = 0;           // items moved to the Trash
+  std::uint64_t bytes = 0;          // their listed sizes, summed
+  bool stopped = false;             // the Trash was interrupted; the rest were not tried
+  std::vector<std::string> failed;  // "<path>: <error>" per item that stayed
+};
+void to_json(zelto_base::record::Json& j, const Trashed& t);
+
+// Sends the listed items named by `paths` (compared by components; one named twice is
+// tried twice) to `bin`, in request order, with the disk watch quiet over them and the
+// scan cache brought up to date afterwards. A path the listing does not hold refuses the
+// whole call with "hold-unknown" before anything moves.
+std::expected<Trashed, ApiError> trash(AppState& state, zelto_platform::trash::Trash& bin,
+                                       const std::vector<std::string>& paths);
+
+// hold_list and hold_trash (both blocking).
+void add_hold_commands(CommandTable& table);
+
+}  // namespace zelto_desktop_lib::hold

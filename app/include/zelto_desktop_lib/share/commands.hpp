@@ -1,0 +1,33 @@
+// The material exchange's commands and the helpers they share.
+#pragma once
+
+#include "zelto_desktop_lib/api_error.hpp"
+#include "zelto_desktop_lib/dispatch.hpp"
+
+#include <zelto_share/error.hpp>
+#include <zelto_share/mine.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelto_desktop_lib::share {
+
+// The service when none is configured.
+inline constexpr std::string_view kDefaultBase = "https://veskaro.zelto.app/api";
+
+ApiError share_error(zelto_share::ShareError error);
+
+// The service's base address from ZELTO_VESKARO_URL (the default when it is unset or
+// blank), or none for the offline exchange (any value that is no http(s) address).
+std::optional<std::string> base_url();
+// The same rule on a given value of the variable.
+std::optional<std::string> base_url_of(std::optional<std::string_view> value);
+
+// The user's own posts, newest first; the interface's form leaves out the tokens.
+std::vector<zelto_share::mine::MyPost> my_posts(const std::filesystem::path& data_dir);
+
+void add_share_commands(CommandTable& table);
+
+}  // namespace zelto_desktop_lib::share
