@@ -59,12 +59,12 @@ std::expected<view::ScanView, std::string> scan_root(AppState& state,
   const std::uint64_t started = state.now_seconds();
   zelto_scan::Finished done;
   {
-    // One reading thread, so the lowered priority covers every read.
+    // One reading thread: a run in the background should not take every core.
     const platform::IdleIoGuard idle;
     zelto_scan::TreeScan scan = zelto_scan::TreeScan::create(
         root.native(),
         zelto_scan::ScanOptions{s.exclude_under(root), std::nullopt, zelto_scan::kNodeDepth});
-    zelto_scan::Walker walker(zelto_scan::Fence::from_system(), 1);
+    zelto_scan::Walker walker(1);
     auto walked = walker.run(scan);
     if (!walked) return std::unexpected(std::string("scan-failed"));
     done = zelto_scan::finish(std::move(scan));
