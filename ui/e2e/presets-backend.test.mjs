@@ -53,8 +53,14 @@ test('the loose-file preset plans and runs; its weekly schedule is listed and ru
   await page.click('#scanForm button[type="submit"]');
   await page.waitForSelector('#presets [data-preset="tidy-loose"]', { timeout: 30000 });
 
+  // The dialog first schedules the preset weekly, then makes its plan: once the run has
+  // shelved every loose file the bar rightly offers the preset no more.
   await page.click('#presets [data-preset="tidy-loose"]');
   await page.waitForSelector('#dlg[open] #psLoose');
+  assert.equal(await page.isDisabled('#psSched'), true);
+  await page.selectOption('#psEvery', 'weekly');
+  await page.click('#psSched');
+  await page.waitForFunction(() => document.querySelector('#toast:not([hidden])'), null, { timeout: 30000 });
   await page.click('#psRun');
   await page.waitForSelector('#dlg[open] .plan-review', { timeout: 30000 });
   assert.equal(await page.locator('#dlg .plan-review > li').count(), 3);
@@ -68,16 +74,7 @@ test('the loose-file preset plans and runs; its weekly schedule is listed and ru
     assert.deepEqual(readFileSync(join(disk, shelf, 'IMG', name)), bytes, `${name} moved whole`);
     assert.equal(existsSync(join(disk, name)), false);
   }
-
-  // A weekly schedule from the same dialog.
-  await page.waitForSelector('#presets [data-preset="tidy-loose"]');
-  await page.click('#presets [data-preset="tidy-loose"]');
-  await page.waitForSelector('#dlg[open] #psEvery');
-  assert.equal(await page.isDisabled('#psSched'), true);
-  await page.selectOption('#psEvery', 'weekly');
-  await page.click('#psSched');
-  await page.waitForFunction(() => document.querySelector('#toast:not([hidden])'), null, { timeout: 30000 });
-  await page.click('#dlg [data-close]');
+  await page.waitForSelector('#presets [data-preset="tidy-loose"][disabled]', { timeout: 30000 });
 
   // New loose files arrive; the schedules dialog lists the job and runs it now.
   const later = ['IMG_0101.jpg', 'IMG_0102.jpg', 'IMG_0103.jpg'].map((n, i) => [n, image(n, 10 + i)]);
