@@ -85,3 +85,13 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    $<TARGET_FILE:zelto_desktop_uidriver> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_share PROPERTIES TIMEOUT 180)
 endif()
+
+# A preset in the real window: the loose-file preset's plan run and undone, then its weekly
+# schedule saved, listed and run now.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_presets
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/presets_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_presets PROPERTIES TIMEOUT 240)
+endif()

@@ -4,6 +4,7 @@
 #include "zelto_desktop_lib/browse/asset_grants.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
 #include "zelto_desktop_lib/mcp/server.hpp"
+#include "zelto_desktop_lib/schedule/scheduler.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 #include "zelto_desktop_lib/update/check.hpp"
@@ -55,6 +56,7 @@ bool on_window_event(AppHandle& app) {
 std::expected<void, std::string> setup(AppHandle& app) {
   // The event handle, the disk watch, the settings, the scheduler and the MCP server start
   // here, in that order, as each of them is built.
+  if (auto scheduler = app.registry.get<schedule::Scheduler>()) scheduler->start(app);
   mcp::apply(app);
   if (auto loop = app.registry.get<update::Loop>()) loop->start();
   return {};

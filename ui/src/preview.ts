@@ -6,6 +6,7 @@ import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
 import { baseName } from './format';
 import { planCommands } from './previewplans';
+import { presetCommands } from './previewpresets';
 import { SAMPLE_GAME, sampleFacts, sampleListing, sampleMedia, sampleSubtitles, sampleText, sampleView, unknownView } from './sample';
 import type { ScanView } from './view';
 
@@ -658,6 +659,7 @@ const COMMANDS: Record<string, Handler> = {
   open_site: () => null,
   system_open: () => null,
   ...planCommands({ emit, lastView: () => state.lastView, now, texts: (lang) => textsFor(localeOf(lang)) }),
+  ...presetCommands({ emit, lastView: () => state.lastView, now, judge: () => state.ai.kind === 'qiv' }),
 };
 
 export async function invoke(cmd: string, args: Args = {}): Promise<unknown> {

@@ -19,6 +19,8 @@ import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
 import { openRelocate } from './relocate';
 import { openRename } from './renamedialog';
+import { loadPresets, openPreset, presetsBar, presetState, wirePresetsBar } from './presets';
+import { openSchedules } from './schedules';
 import { screens } from './screens';
 import { categorySegments, folderSegments } from './segments';
 import { appState } from './state';
@@ -945,6 +947,13 @@ export function renderWorkspace(): void {
   renderSide();
   renderStage();
   renderPanel();
+  renderPresets();
+}
+
+function renderPresets(): void {
+  const bar = $('presets');
+  if (bar) bar.innerHTML = presetsBar(presetState.forView === map() ? presetState.list : null);
+  void loadPresets(renderPresets);
 }
 
 function copyPath(path: string): void {
@@ -995,6 +1004,9 @@ function runFolderAction(act: string): void {
       return;
     case 'share':
       if (f) void openShare('post', f.path, true);
+      return;
+    case 'tidy-loose':
+      void openPreset('tidy-loose', presetState.list, viewState.cat === 'photo');
       return;
     case 'sysreport':
       if (screens.openSysReport) screens.openSysReport();
@@ -1205,6 +1217,7 @@ export function wireWorkspace(given: WorkActions): void {
     if (b.id === 'settingsBtn') actions.openSettings('general');
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
     else if (b.id === 'historyBtn') void openHistory();
+    else if (b.id === 'schedBtn') void openSchedules();
     else if (b.id === 'holdBtn') void openHolding();
     else if (b.id === 'dupBtn') void openDuplicates();
     else if (b.id === 'shareBtn') void openShare('browse', map()?.root ?? null);
@@ -1253,6 +1266,7 @@ export function wireWorkspace(given: WorkActions): void {
     if (file) openEntry(file.dataset.file!);
   });
   wireAsk({ openSettings: (tab) => actions.openSettings(tab), openDuplicates: () => void openDuplicates() });
+  wirePresetsBar();
 
   window.addEventListener('resize', () => {
     const el = $('crumbs');
