@@ -402,7 +402,7 @@ def main():
         res = call_tool(port, token, "list_folder", args, session_hdr)
         check(f"list_folder {name}", {"content": [{"type": "text", "text": message}], "isError": True}, res)
     res = call_tool(port, token, "history", {}, session_hdr)
-    check("tools of the next issue", "not available in this build yet", res["content"][0]["text"])
+    check("history of a new data folder", {"plans": []}, res["structuredContent"])
     st = call_tool(port, token, "zelto_status", {}, session_hdr)["structuredContent"]
     check("zelto_status", ("Zelto", "1.1.0", None, []),
           (st["app"], st["version"], st["open_folder"], st["saved_scans"]))
