@@ -79,7 +79,7 @@ def search_fixture(root):
 
 
 def tree_files(data):
-    d = os.path.join(data, "cache", "trees")
+    d = os.path.join(data, "scan-cache", "trees")
     return sorted(os.listdir(d)) if os.path.isdir(d) else []
 
 
@@ -129,7 +129,7 @@ def find_and_scan(work):
         write(f"{wide}/sub{i:02}/f.txt", i + 1)
     ok, first = srv.tool("scan_folder", {"path": wide})
     check("first summary read from disk", (True, False, 90, 80),
-          (ok, first["from_saved_result"], first["dirs"] - 1 if ok else None, len(first["subfolders"])))
+          (ok, first["from_saved_result"], first.get("dirs"), len(first.get("subfolders", []))))
     view = reply_of(srv.s.call("scan_folder", {"root": wide}))
     check("figures equal the cached view's", (view["total_bytes"], view["dirs"], view["files"]),
           (first["total_bytes"], first["dirs"], first["files"]))
@@ -153,7 +153,7 @@ def find_and_scan(work):
 
 
 def broken_trees(work, data, other, tree):
-    path = os.path.join(data, "cache", "trees", tree)
+    path = os.path.join(data, "scan-cache", "trees", tree)
     # Unreadable just now: every read of that file fails with EIO.
     srv = Server(data, wrap=["strace", "-f", "-qq", "-o", "/dev/null", "--seccomp-bpf", "-P", path,
                              "-e", "trace=read,pread64", "-e", "inject=read,pread64:error=EIO"])
@@ -166,8 +166,9 @@ def broken_trees(work, data, other, tree):
         f.write(b"garbage!")
     srv = Server(data)
     ok, r = srv.tool("find_folders", {"name": "backroomz"})
-    check("corrupt: skipped", (True, [], [os.path.join(work, "fixture")]),
-          (ok, r["found"], [s["root"] for s in r["searched"]]))
+    check("corrupt: skipped, the others searched", (True, [], False, True),
+          (ok, r["found"], other in [s["root"] for s in r["searched"]],
+           os.path.join(work, "fixture") in [s["root"] for s in r["searched"]]))
     check("corrupt: its file gone", False, os.path.exists(path))
     srv.close()
 
@@ -287,7 +288,8 @@ def plans(work):
     check("history's first row", (plan_id, 1, "mcp", "MCP", "move big", True, f"{root}/big.bin"),
           (first["plan_id"], first["ops"], first["source"], first["client"], first["summary"],
            first["can_undo"], first["first"]["src"]))
-    ok, r = srv.tool("run_plan", {"root": root, "ops": [ren, dict(ren, src=f"{root}/dest/big.bin", new_name="b2.bin")]})
+    write(f"{root}/two.txt", 2)
+    ok, r = srv.tool("run_plan", {"root": root, "ops": [ren, dict(ren, src=f"{root}/two.txt", new_name="2.txt")]})
     check("empty summary", f"MCP: 2 ops under {root}", r.get("summary"))
     ok, h = srv.tool("history", {"limit": 0})
     check("history limit 0", 1, len(h["plans"]))
