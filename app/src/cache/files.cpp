@@ -241,8 +241,8 @@ void clear_files(const fs::path& dir, bool with_partial) {
   if (with_partial) folder->remove(kPartialFile);
 }
 
-std::expected<std::vector<zelto_scan::DirNode>, NodesFailure> read_nodes_or(
-    const fs::path& dir, std::string_view file) {
+std::expected<std::vector<zelto_scan::DirNode>, NodesFailure> read_nodes_or(const fs::path& dir,
+                                                                            std::string_view file) {
   if (!is_tree_file_name(file)) return std::unexpected(NodesFailure::bad);
   // A folder that is not there holds no file; any other failure may pass (EMFILE, EIO).
   auto failed = [] { return errno == ENOENT ? NodesFailure::bad : NodesFailure::io; };

@@ -134,8 +134,8 @@ FindResult ScanCache::find(std::string_view query, std::uint64_t now, std::uint6
         std::string path = joined(n.path, child.name);
         if (!seen.insert(key(path)).second) continue;
         if (child.is_dir) {
-          out.found.push_back(Found{std::nullopt, std::nullopt, std::move(path), {},
-                                    tree.set.scanned_at, *m});
+          out.found.push_back(
+              Found{std::nullopt, std::nullopt, std::move(path), {}, tree.set.scanned_at, *m});
         } else {
           out.files.push_back(FoundFile{std::move(path), tree.set.scanned_at,
                                         zelto_scan::kind::of(child.name, 0), *m});

@@ -162,8 +162,8 @@ ToolOutcome wait_for(AppState& state, const std::shared_ptr<ScanJob>& job) {
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return reading_reply(*job);
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kJobPoll,
-                                                                              deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(kJobPoll, deadline - now));
   }
 }
 
@@ -172,8 +172,8 @@ JobResult read_folder(AppState& state, ScanJob& job) {
   const settings::Settings s = settings::load(state.data_dir());
   const std::uint64_t scanned_at = state.now_seconds();
   zelto_scan::TreeScan scan = zelto_scan::TreeScan::create(
-      job.root, zelto_scan::ScanOptions{s.exclude_under(job.root), std::nullopt,
-                                        zelto_scan::kNodeDepth});
+      job.root,
+      zelto_scan::ScanOptions{s.exclude_under(job.root), std::nullopt, zelto_scan::kNodeDepth});
   std::uint64_t published = 0;
   zelto_scan::Walker walker;
   auto walked = walker.run(scan, [&](const zelto_scan::TreeScan& at) {
@@ -250,12 +250,12 @@ json summary_of(const view::ScanView& v, bool from_saved_result) {
   json subfolders = json::array();
   for (std::size_t i = 0; i < v.children.size() && i < kSubfolders; ++i) {
     const auto& c = v.children[i];
-    subfolders.push_back(json{{"path", c.path},
-                              {"name", c.name},
-                              {"bytes", c.bytes},
-                              {"size", size_text(c.bytes)},
-                              {"category", c.purpose ? json(std::string(*c.purpose))
-                                                     : json(nullptr)}});
+    subfolders.push_back(
+        json{{"path", c.path},
+             {"name", c.name},
+             {"bytes", c.bytes},
+             {"size", size_text(c.bytes)},
+             {"category", c.purpose ? json(std::string(*c.purpose)) : json(nullptr)}});
   }
   return json{{"root", v.root},
               {"total_bytes", v.total_bytes},
@@ -306,7 +306,7 @@ ToolOutcome find_folders(const Context& ctx, const json& arguments) {
   } else if (!found.found.empty() || !found.files.empty()) {
     note = kFoundNote;
   }
-  return json{{"query", query},   {"found", std::move(hits)},         {"files", std::move(files)},
+  return json{{"query", query},     {"found", std::move(hits)},        {"files", std::move(files)},
               {"more", found.more}, {"searched", std::move(searched)}, {"note", note}};
 }
 
@@ -329,7 +329,8 @@ ToolOutcome scan_folder(const Context& ctx, const json& arguments) {
   if (!refresh) {
     if (auto v = state->cached_scan(*path)) return summary_of(*v, true);
   }
-  if (zelto_scan::volumes::is_network(*path)) return std::unexpected(*path + std::string(kNetworkText));
+  if (zelto_scan::volumes::is_network(*path))
+    return std::unexpected(*path + std::string(kNetworkText));
 
   std::shared_ptr<ScanJob> job;
   {

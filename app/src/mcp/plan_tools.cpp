@@ -36,8 +36,7 @@ const json* member(const json& object, std::string_view key) {
 std::string summary_arg(const json& arguments) {
   const json* v = member(arguments, "summary");
   if (v == nullptr || !v->is_string()) return "";
-  return first_chars(path_parts::trim_white_space(v->get_ref<const std::string&>()),
-                     kSummaryChars);
+  return first_chars(path_parts::trim_white_space(v->get_ref<const std::string&>()), kSummaryChars);
 }
 
 std::expected<std::vector<zelto_fsops::Op>, std::string> ops_arg(const json& arguments) {
@@ -138,9 +137,8 @@ ToolOutcome run_plan(const Context& ctx, const json& arguments, const std::strin
 
 ToolOutcome history(const Context& ctx, const json& arguments) {
   if (!ctx.state) return std::unexpected(std::string(kNoState));
-  const std::uint64_t limit =
-      std::clamp<std::uint64_t>(count_arg(arguments, "limit").value_or(kDefaultHistory), 1,
-                                kMaxHistory);
+  const std::uint64_t limit = std::clamp<std::uint64_t>(
+      count_arg(arguments, "limit").value_or(kDefaultHistory), 1, kMaxHistory);
   auto items = history_items(*ctx.state, limit);
   if (!items) return std::unexpected(items.error().detail);
   json rows = json::array();
@@ -167,11 +165,10 @@ ToolOutcome undo_plan(const Context& ctx, const json& arguments, const std::stri
   if (id.empty()) return std::unexpected("`plan_id` is required");
   auto undone = undo_now(*ctx.state, id);
   if (!undone) return std::unexpected(failure(undone.error()));
-  ctx.emit("mcp-ran", nlohmann::ordered_json{{"client", client},
-                                             {"done", 0},
-                                             {"plan_id", id},
-                                             {"summary", ""},
-                                             {"undone", *undone}});
+  ctx.emit(
+      "mcp-ran",
+      nlohmann::ordered_json{
+          {"client", client}, {"done", 0}, {"plan_id", id}, {"summary", ""}, {"undone", *undone}});
   return json{{"plan_id", id}, {"undone", *undone}};
 }
 

@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <csignal>
 #include <iostream>
 #include <sstream>
-#include <unistd.h>
 
 namespace zelto_desktop_lib::shell::mcp_stdio {
 
@@ -122,7 +122,7 @@ void run(const Config& config, std::istream& in, std::ostream& out) {
     request.body = line;
     request.timeout = kCallLimit;
     request.max_body = kMaxReply;
-    request.proxy = "";     // never through a proxy: the token stays on this computer
+    request.proxy = "";  // never through a proxy: the token stays on this computer
     request.no_proxy = "*";
     request.secrets = {*config.token};
     auto reply = zelto_platform::http::exchange(request);
@@ -158,8 +158,7 @@ int main() {
   Config config;
   config.uid = ::getuid();
   auto dir = data_dir::resolve(data_dir::process_environment());
-  const std::filesystem::path data =
-      dir ? *dir : std::filesystem::temp_directory_path() / "zelto";
+  const std::filesystem::path data = dir ? *dir : std::filesystem::temp_directory_path() / "zelto";
   config.port = settings::load(data).mcp_port;
   if (auto keys = zelto_platform::keychain::secret_service(std::string(kIdentifier))) {
     config.token = mcp::load_token(*keys);
