@@ -30,9 +30,6 @@ std::optional<Match> rank(std::string_view folded_name, std::string_view folded_
   return std::nullopt;
 }
 
-namespace {
-
-// The last component of a node's path; none for "/" and other paths without a plain name.
 std::optional<std::string_view> last_name(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const auto slash = path.rfind('/');
@@ -40,6 +37,8 @@ std::optional<std::string_view> last_name(std::string_view path) {
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   return name;
 }
+
+namespace {
 
 std::string joined(std::string_view folder, std::string_view name) {
   std::string out(folder);

@@ -55,13 +55,10 @@ json or_null(const std::optional<std::string>& v) {
   return v ? json(*v) : json(nullptr);
 }
 
-// The last component of a path as text; none for "/" and the like.
 std::optional<std::string> name_of(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const auto slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return lossy(name);
+  const auto name = cache::last_name(path);
+  if (!name) return std::nullopt;
+  return lossy(*name);
 }
 
 std::optional<std::string> parent_of(std::string_view path) {

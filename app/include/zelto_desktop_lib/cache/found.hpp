@@ -20,6 +20,9 @@ std::string_view match_word(Match m);
 // The rank of a folded name against a non-empty folded query; none when it does not hold it.
 std::optional<Match> rank(std::string_view folded_name, std::string_view folded_query);
 
+// The last component of a path; none for "/" and other paths without a plain name.
+std::optional<std::string_view> last_name(std::string_view path);
+
 struct Found {
   std::optional<std::uint64_t> bytes;  // none for a folder known only by name
   std::optional<std::uint64_t> files;
