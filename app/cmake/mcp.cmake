@@ -50,3 +50,15 @@ if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
   set_tests_properties(mcp_window PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endif()
+
+# An MCP client's run in the real window: the map drops the moved folder, and the toast's
+# Undo puts it back.
+find_program(ZELTO_XVFB Xvfb)
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME mcp_run_window
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh ${ZELTO_KEYRING_SESSION}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/mcp_run_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> $<TARGET_FILE:zelto-invoke>
+                   ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(mcp_run_window PROPERTIES TIMEOUT 180)
+endif()
