@@ -529,7 +529,7 @@ TEST(ScanCacheFind, NewestTreeFirstEachPathOnceWithSubtreeSums) {
   Fixture fx;
   auto c = fx.fresh();
   // /a with nodes down to depth 2 (its deepest folder lists "deeper" by name only), then a
-  // newer scan of /a/d1 inside it.
+  // newer scan of /a/d1 inside it (whose own chain names its child d1).
   ASSERT_TRUE(c.put(chain("/a", 2, true), 2, view_of("/a", 100)));
   ASSERT_TRUE(c.put(chain("/a/d1", 1, false), 4, view_of("/a/d1", 200)));
   const FindResult r = c.find("d", 300, 1000, 20);
@@ -538,7 +538,8 @@ TEST(ScanCacheFind, NewestTreeFirstEachPathOnceWithSubtreeSums) {
       got;
   for (const auto& f : r.found) got.emplace_back(f.path, f.bytes, f.files, f.read_at);
   using Row = decltype(got)::value_type;
-  EXPECT_EQ(got, (std::vector<Row>{Row{"/a/d1", 20, 2, 200}, Row{"/a/d1/d2", 10, 1, 200},
+  EXPECT_EQ(got, (std::vector<Row>{Row{"/a/d1", 20, 2, 200}, Row{"/a/d1/d1", 10, 1, 200},
+                                   Row{"/a/d1/d2", 10, 1, 100},
                                    Row{"/a/d1/d2/deeper", std::nullopt, std::nullopt, 100}}));
   ASSERT_EQ(r.searched.size(), 2u);
   EXPECT_EQ(r.searched[0].root, "/a/d1");
@@ -547,7 +548,7 @@ TEST(ScanCacheFind, NewestTreeFirstEachPathOnceWithSubtreeSums) {
 
   const FindResult one = c.find("d", 300, 1000, 1);
   EXPECT_EQ(one.found.size(), 1u);
-  EXPECT_EQ(one.more, 2u);
+  EXPECT_EQ(one.more, 3u);
 }
 
 TEST(ScanCacheFind, DropsCorruptAndExpiredTreesButNotNetworkOnes) {

@@ -19,7 +19,9 @@ export ZELTO_TEST_DRIVER="$work/driver.sock"
 # shellcheck source=driver_lib.sh
 source "$here/driver_lib.sh"
 page_up() { is "return document.getElementById('langCode').textContent.length > 0" true; }
-has_music() { is "return !!document.querySelector('#sideCats .side-cat[data-cat=\"music\"]')" "$1"; }
+# The side bar lists every category; those the map lacks are disabled.
+has_music() { is "return !!document.querySelector('#sideCats .side-cat[data-cat=\"music\"]:not([disabled])')" "$1"; }
+toast_undo() { is "return !!document.querySelector('#toast:not([hidden]) .toast-act')" true; }
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 "$invoke" --data-dir "$work/data" mcp_save "{\"enabled\":true,\"port\":$port}" >/dev/null
@@ -52,10 +54,12 @@ call='{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"run_plan",
 answer=$(mcp "$call")
 [[ $answer == *'"done":1'* && -d $work/away/Music && ! -e $disk/Music ]]
 check "run_plan moved the folder ($answer)" $?
+poll 30 toast_undo
+check "a toast offers Undo" $?
 poll 30 has_music false
 check "the map is refreshed without music" $?
-poll 30 is "return !!document.querySelector('#toast:not([hidden]) .toast-act')" true
-check "a toast offers Undo" $?
+toast_undo
+check "the toast still offers Undo" $?
 shot "$artifacts/mcp-run-toast.png"
 
 press_el '#toast .toast-act'
