@@ -14,6 +14,10 @@ import tempfile
 import threading
 
 exe, fake_py = sys.argv[1], sys.argv[2]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mcp_session_test as base  # noqa: E402  (the check helpers)
+
+check = base.check
 spec = importlib.util.spec_from_file_location("fake_http", fake_py)
 fake = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(fake)
@@ -23,18 +27,6 @@ TOKEN = "zlt_" + "ab" * 32
 NO_TOKEN = "Zelto MCP is not set up on this PC: open Zelto → Settings → MCP and turn the server on."
 NOT_RUNNING = "Zelto is not running or its MCP server is off (Zelto → Settings → MCP)."
 REFUSED = "Zelto refused the MCP token: open Zelto → Settings → MCP."
-passed = 0
-failed = 0
-
-
-def check(name, expected, actual):
-    global passed, failed
-    if expected == actual:
-        passed += 1
-    else:
-        failed += 1
-        print(f"FAIL {name}:\n  expected {expected!r}\n  got      {actual!r}")
-
 
 def serve(server):
     threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
@@ -180,5 +172,4 @@ p = subprocess.run(f"printf '%s\\n%s\\n' '{{\"jsonrpc\":\"2.0\",\"id\":1,\"metho
 check("closed output: exit 0", "0", p.stdout.strip())
 
 clear_token()
-print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed else 0)
+sys.exit(base.finish())
