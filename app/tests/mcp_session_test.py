@@ -459,6 +459,11 @@ def main():
     a = exchange(port2, post(ping, new_token, b"Connection: close\r\n"))
     check("new port answers", "HTTP/1.1 200 OK", status_line(a))
     # Another test may take the freed port at once, so ask whether this process still listens on it.
+    # The accept thread closes the old listener once it sees the stop: wait for that.
+    try:
+        wait_for("the old listener to close", lambda: not listens_on(s.proc.pid, port), timeout=10)
+    except AssertionError:
+        pass
     check("old port closed", False, listens_on(s.proc.pid, port))
 
     # ---- a taken port --------------------------------------------------------------------
