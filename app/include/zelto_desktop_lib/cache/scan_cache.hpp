@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zelto_desktop_lib/cache/files.hpp"
+#include "zelto_desktop_lib/cache/found.hpp"
 #include "zelto_desktop_lib/cache/orders.hpp"
 #include "zelto_desktop_lib/cache/records.hpp"
 #include "zelto_desktop_lib/rules/records.hpp"
@@ -107,6 +108,13 @@ class ScanCache {
   void mark_changed(const std::vector<std::string>& keys);
   // Empties the memory and counts the index as read; the files are clear_files'.
   void clear_memory();
+
+  // Folder and file hits of a folded, non-empty query in every saved tree, newest tree
+  // first, each path once, ordered and cut to `limit` hits of each sort. On the way,
+  // expired local trees go, and so do trees whose file is missing or does not decode; a
+  // file that cannot be read just now is skipped and kept.
+  FindResult find(std::string_view folded_query, std::uint64_t now, std::uint64_t max_age,
+                  std::size_t limit);
 
   // Saved trees a status listing shows: fresh or on a network volume, newest first.
   std::vector<SavedTree> saved_trees(std::uint64_t max_age, std::uint64_t now) const;
