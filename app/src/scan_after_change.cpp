@@ -14,7 +14,7 @@ std::expected<view::ScanView, ApiError> scan_after_change(AppState& state,
   const std::uint64_t turn = state.scan_turn.load();
   auto v = state.cached_scan(root);
   if (!v) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(root.c_str(), &st) != 0) {
       return std::unexpected(ApiError{"scan-gone", zelto_base::path_text::lossy(root.native())});
     }

@@ -81,8 +81,7 @@ TEST(CacheRefresh, RewritesACleanTreeAndTheRootViewComesBackFromIt) {
   Fixture f;
   f.store(100);
   fs::rename(f.root / "Music/Album/song.mp3", f.root / "Docs/song.mp3");
-  EXPECT_EQ(f.refresh({(f.root / "Music/Album/song.mp3").native(), (f.root / "Docs").native()}),
-            1);
+  EXPECT_EQ(f.refresh({(f.root / "Music/Album/song.mp3").native(), (f.root / "Docs").native()}), 1);
   EXPECT_EQ(f.tree().set.patched_at, 500u);
   EXPECT_TRUE(f.tree().set.dirty.empty());
   EXPECT_FALSE(f.has_entry(f.root));  // derived again from the refreshed tree
@@ -110,7 +109,7 @@ TEST(CacheRefresh, ADirtyTreeStaysAsItIsAndItsViewTurnsStale) {
   Fixture f;
   f.store(100);
   f.cache.mark_changed({key((f.root / "Docs").native())});  // an exclusion added, for one
-  ASSERT_TRUE(f.cache.get(f.root.native(), 3600, 200));      // the view again, now stale
+  ASSERT_TRUE(f.cache.get(f.root.native(), 3600, 200));     // the view again, now stale
   const std::string bytes = slurp(f.tree_file());
   EXPECT_EQ(f.refresh({(f.root / "Music/new.mp3").native()}), 0);
   EXPECT_EQ(slurp(f.tree_file()), bytes);

@@ -45,7 +45,8 @@ struct Rig {
     app.events = events;
     watch::Setup s;
     s.app = &app;
-    s.facility = [this](fse::Handler) -> std::expected<std::unique_ptr<fse::Notifier>, std::error_code> {
+    s.facility =
+        [this](fse::Handler) -> std::expected<std::unique_ptr<fse::Notifier>, std::error_code> {
       return std::make_unique<FakeFacility>(&calls);
     };
     s.volumes = [] {
@@ -281,7 +282,8 @@ TEST(WatchLoop, MarksReachTheCacheAndTheHeldView) {
     watch::Setup s;
     s.app = &r.app;
     s.state = &state;
-    s.facility = [&](fse::Handler) -> std::expected<std::unique_ptr<fse::Notifier>, std::error_code> {
+    s.facility =
+        [&](fse::Handler) -> std::expected<std::unique_ptr<fse::Notifier>, std::error_code> {
       return std::make_unique<FakeFacility>(&r.calls);
     };
     s.volumes = [] {

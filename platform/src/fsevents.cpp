@@ -105,8 +105,8 @@ class Inotify final : public Notifier {
     if (it == by_id_.end()) return;
     for (auto wd = it->second.begin(); wd != it->second.end();) {
       auto p = placed_.find(*wd);
-      const bool inside = p != placed_.end() &&
-                          (p->second.path == path || p->second.path.starts_with(path + "/"));
+      const bool inside =
+          p != placed_.end() && (p->second.path == path || p->second.path.starts_with(path + "/"));
       if (inside && roots_[id] != *wd) {
         placed_.erase(p);
         ::inotify_rm_watch(fd_.get(), *wd);
@@ -132,7 +132,7 @@ class Inotify final : public Notifier {
   // Watches the folder and every folder below it on the same device, depth first. With
   // `list`, every entry met is reported as created: it may have come before its watch.
   int place(const Job& job, bool list) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(job.path.c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     const std::uint64_t dev = job.op == Job::Op::root ? st.st_dev : job.dev;
@@ -164,10 +164,10 @@ class Inotify final : public Notifier {
         if (list) created.push_back(child);
         bool is_dir = e->d_type == DT_DIR;
         if (e->d_type == DT_UNKNOWN) {
-          struct stat cs{};
+          struct stat cs {};
           is_dir = ::lstat(child.c_str(), &cs) == 0 && S_ISDIR(cs.st_mode) && cs.st_dev == dev;
         } else if (is_dir) {
-          struct stat cs{};
+          struct stat cs {};
           is_dir = ::lstat(child.c_str(), &cs) == 0 && cs.st_dev == dev;
         }
         if (is_dir) stack.push_back(child);
@@ -230,7 +230,7 @@ class Inotify final : public Notifier {
       }
       if (is_root) {
         if (auto p = placed_.find(ev.wd); p != placed_.end()) {
-          struct stat st{};
+          struct stat st {};
           if (::lstat(p->second.path.c_str(), &st) == 0) dev = st.st_dev;
         }
       }
@@ -264,7 +264,7 @@ class Inotify final : public Notifier {
     if (dir && (ev.mask & IN_MOVED_FROM)) drop_under(where.id, path);
     if (dir && (ev.mask & (IN_CREATE | IN_MOVED_TO))) {
       if (dev == 0) {
-        struct stat st{};
+        struct stat st {};
         std::string root_path;
         {
           std::lock_guard lock(mu_);

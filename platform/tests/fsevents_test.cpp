@@ -33,9 +33,7 @@ struct Inbox {
   }
   bool wait_for(const std::function<bool(const Report&)>& pick) {
     std::unique_lock lock(mu);
-    return cv.wait_for(lock, 60s, [&] {
-      return std::any_of(got.begin(), got.end(), pick);
-    });
+    return cv.wait_for(lock, 60s, [&] { return std::any_of(got.begin(), got.end(), pick); });
   }
   static std::function<bool(const Report&)> event(Kind kind, const std::string& path) {
     return [=](const Report& r) {

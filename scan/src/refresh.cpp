@@ -89,16 +89,17 @@ std::expected<Refreshed, std::error_code> refresh(const std::vector<DirNode>& no
     } else {
       std::optional<std::string_view> up = parent_path(normal);
       while (up && !candidate) {
-        if (auto hit = index.find(path_key(*up)); hit != index.end()) candidate = hit->second;
-        else up = parent_path(*up);
+        if (auto hit = index.find(path_key(*up)); hit != index.end())
+          candidate = hit->second;
+        else
+          up = parent_path(*up);
       }
     }
     while (candidate) {
       auto memo = is_folder.find(*candidate);
       if (memo == is_folder.end()) {
-        struct stat st{};
-        const bool dir =
-            ::lstat(nodes[*candidate].path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        struct stat st {};
+        const bool dir = ::lstat(nodes[*candidate].path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         memo = is_folder.emplace(*candidate, dir).first;
       }
       if (memo->second) {
@@ -147,8 +148,10 @@ std::expected<Refreshed, std::error_code> refresh(const std::vector<DirNode>& no
     std::unordered_set<std::string> kept;
     for (const std::size_t c : kids[l]) {
       const std::string k = path_key(nodes[c].path);
-      if (!present.contains(k) || changed_keys.contains(k)) dropped[c] = true;
-      else kept.insert(k);
+      if (!present.contains(k) || changed_keys.contains(k))
+        dropped[c] = true;
+      else
+        kept.insert(k);
     }
     const std::size_t self = list.size();
     list.push_back(replaced(old, std::move(f->nodes[0]), parent));

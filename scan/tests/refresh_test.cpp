@@ -82,7 +82,8 @@ struct Case {
 
 TEST(Refresh, MatchesAFreshScanAfterEachKindOfChange) {
   const std::vector<Case> cases = {
-      {"file created at depth 2", [](const TempDir& t) { touch_at(t / "a/b/new.flac", 2'000'000); },
+      {"file created at depth 2",
+       [](const TempDir& t) { touch_at(t / "a/b/new.flac", 2'000'000); },
        {"a/b/new.flac"}},
       {"stored folder removed",
        [](const TempDir& t) { std::system(("rm -r '" + t / "a/b/c" + "'").c_str()); },

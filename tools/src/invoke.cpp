@@ -249,16 +249,15 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
   Dispatcher dispatcher(std::move(application.table), app, runtime);
   int code = 0;
   if (session) {
-    code = run_session(dispatcher, std::cin, std::cout,
-                       [&](std::function<void(std::string_view)> write) {
-                         app->events = std::make_shared<LineEventSink>(start, std::move(write));
-                         // The disk watch as the window's start-up starts it; its events
-                         // come among the session's lines.
-                         if (auto state = app->registry.get<zelto_desktop_lib::AppState>();
-                             watch && state) {
-                           zelto_desktop_lib::watch::start_for(*state, *app);
-                         }
-                       });
+    code = run_session(
+        dispatcher, std::cin, std::cout, [&](std::function<void(std::string_view)> write) {
+          app->events = std::make_shared<LineEventSink>(start, std::move(write));
+          // The disk watch as the window's start-up starts it; its events
+          // come among the session's lines.
+          if (auto state = app->registry.get<zelto_desktop_lib::AppState>(); watch && state) {
+            zelto_desktop_lib::watch::start_for(*state, *app);
+          }
+        });
   } else {
     if (events) {
       app->events = std::make_shared<LineEventSink>(start, [](std::string_view line) {

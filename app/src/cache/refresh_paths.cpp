@@ -100,7 +100,8 @@ void ScanCache::refresh_paths(
     return false;
   };
   auto holds_a_change = [&](const std::string& root) {
-    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return under(k, root); });
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const std::string& k) { return under(k, root); });
   };
   drop_entries_where([&](const Entry& e) { return holds_a_change(e.root) && derivable(e.root); });
   for (auto& e : entries_) {
@@ -121,7 +122,8 @@ bool ScanCache::note_marks(const std::vector<watch::Mark>& marks) {
   bool changed = false;
   for (auto& e : entries_) {
     if (e.stale) continue;
-    if (std::any_of(marks.begin(), marks.end(), [&](const auto& m) { return concerns(m, e.root); })) {
+    if (std::any_of(marks.begin(), marks.end(),
+                    [&](const auto& m) { return concerns(m, e.root); })) {
       e.stale = true;
       changed = true;
     }
@@ -129,9 +131,9 @@ bool ScanCache::note_marks(const std::vector<watch::Mark>& marks) {
   for (auto& t : trees_) {
     for (const auto& m : marks) {
       if (!concerns(m, t.set.root)) continue;
-      const bool known = std::any_of(t.set.changed.begin(), t.set.changed.end(), [&](const auto& c) {
-        return c.key == m.key && c.tree == m.tree;
-      });
+      const bool known =
+          std::any_of(t.set.changed.begin(), t.set.changed.end(),
+                      [&](const auto& c) { return c.key == m.key && c.tree == m.tree; });
       if (known) continue;
       t.set.changed.push_back(m);
       changed = true;

@@ -85,7 +85,8 @@ std::optional<Instant> Loop::deadline() const {
     if (!best || t < *best) best = t;
   };
   for (const auto& r : roots_) {
-    if (r.first_event && r.last_event) take(std::min(*r.first_event + kLongest, *r.last_event + kSettle));
+    if (r.first_event && r.last_event)
+      take(std::min(*r.first_event + kLongest, *r.last_event + kSettle));
     if (r.paused_until) take(*r.paused_until);
   }
   return best;
@@ -165,14 +166,17 @@ void Loop::on_roots(const Roots& m, Instant now) {
         ++i;
       }
     }
-    if (first) accepted[*first] = RootTime{c.key, time};
-    else accepted.push_back(RootTime{c.key, time});
+    if (first)
+      accepted[*first] = RootTime{c.key, time};
+    else
+      accepted.push_back(RootTime{c.key, time});
   }
   if (accepted.size() > kMaxRoots) accepted.resize(kMaxRoots);
 
   std::vector<Root> next;
   for (const auto& a : accepted) {
-    auto old = std::find_if(roots_.begin(), roots_.end(), [&](const Root& r) { return r.key == a.key; });
+    auto old =
+        std::find_if(roots_.begin(), roots_.end(), [&](const Root& r) { return r.key == a.key; });
     if (old != roots_.end()) {
       Root r = std::move(*old);
       roots_.erase(old);
@@ -225,7 +229,8 @@ void Loop::on_error(Root& root, int code, Instant now) {
   } else if (code == ENOSPC || code == EMFILE) {
     // Never half-watched: the root waits, unwatched, for the next roots message.
     root.limited = true;
-    const char* knob = code == ENOSPC ? "fs.inotify.max_user_watches" : "fs.inotify.max_user_instances";
+    const char* knob =
+        code == ENOSPC ? "fs.inotify.max_user_watches" : "fs.inotify.max_user_instances";
     setup_.warn("zelto: not watching " + zelto_base::path_text::lossy(root.path) +
                 ": the system limit " + knob + " is reached");
   } else {
@@ -294,23 +299,29 @@ void Loop::on_event(Root& root, const fse::Event& e, Instant now) {
                       e.kind == fse::Kind::other ||
                       (e.kind == fse::Kind::modify && e.modify == fse::Modify::name);
     std::optional<std::string_view> rel;
-    if (under(key, root.key)) rel = std::string_view(key).substr(root.key.size());
-    else if (root.real_key && under(key, *root.real_key)) rel = std::string_view(key).substr(root.real_key->size());
+    if (under(key, root.key))
+      rel = std::string_view(key).substr(root.key.size());
+    else if (root.real_key && under(key, *root.real_key))
+      rel = std::string_view(key).substr(root.real_key->size());
     Mark mark{root.key, true};
     if (rel) {
       const auto pieces = pieces_of(*rel);
       const std::size_t n = pieces.size();
       const std::size_t take = tree ? n : (n == 0 ? 0 : n - 1);
-      if (take > kMarkDepth) mark = Mark{join_key(root.key, pieces, kMarkDepth), true};
-      else mark = Mark{join_key(root.key, pieces, take), tree};
+      if (take > kMarkDepth)
+        mark = Mark{join_key(root.key, pieces, kMarkDepth), true};
+      else
+        mark = Mark{join_key(root.key, pieces, take), tree};
     }
     if (covers(root.marks, mark)) continue;
     auto hit = std::find_if(root.pending.begin(), root.pending.end(), [&](const Pending& p) {
       return covers({Mark{p.key, p.tree}}, mark);
     });
     if (hit != root.pending.end()) {
-      if (hit->paths.size() < kMaxPendingPaths) hit->paths.push_back(key);
-      else hit->many = true;
+      if (hit->paths.size() < kMaxPendingPaths)
+        hit->paths.push_back(key);
+      else
+        hit->many = true;
     } else if (root.pending.size() >= kMaxPending) {
       root.overflow = true;
       continue;
@@ -328,9 +339,9 @@ std::vector<Mark> Loop::flush(Root& root, Instant now) {
     if (root.missed && !root.whole) root.overflow = true;
     root.missed = false;
   }
-  const bool due = root.overflow || (root.first_event && root.last_event &&
-                                     (now >= *root.last_event + kSettle ||
-                                      now >= *root.first_event + kLongest));
+  const bool due =
+      root.overflow || (root.first_event && root.last_event &&
+                        (now >= *root.last_event + kSettle || now >= *root.first_event + kLongest));
   if (!due) return {};
   std::vector<Pending> pending = std::move(root.pending);
   root.pending.clear();
@@ -353,8 +364,10 @@ std::vector<Mark> Loop::flush(Root& root, Instant now) {
     }
     if (!p.tree) {
       const bool known = std::all_of(p.paths.begin(), p.paths.end(), [&](const std::string& k) {
-        return std::any_of(pending.begin(), pending.end(), [&](const Pending& o) { return o.key == k; }) ||
-               std::any_of(root.marks.begin(), root.marks.end(), [&](const Mark& m) { return m.key == k; });
+        return std::any_of(pending.begin(), pending.end(),
+                           [&](const Pending& o) { return o.key == k; }) ||
+               std::any_of(root.marks.begin(), root.marks.end(),
+                           [&](const Mark& m) { return m.key == k; });
       });
       if (known) continue;
     }
@@ -399,7 +412,8 @@ void Loop::run_ops() {
           shared->in_flight.fetch_sub(1);
           if (!r.id) return;
           std::lock_guard lock(shared->mu);
-          if (std::find(shared->dropped.begin(), shared->dropped.end(), *r.id) == shared->dropped.end())
+          if (std::find(shared->dropped.begin(), shared->dropped.end(), *r.id) ==
+              shared->dropped.end())
             shared->dropped.push_back(*r.id);
           return;
         }
@@ -431,11 +445,13 @@ void Loop::end_pass(Instant now) {
     }
   }
   for (int round = 0; round < 3; ++round) {
-    std::erase_if(quiet_, [&](const QuietPeriod& q) { return !q.generation && q.until && *q.until <= now; });
+    std::erase_if(
+        quiet_, [&](const QuietPeriod& q) { return !q.generation && q.until && *q.until <= now; });
     for (std::size_t i = 0; i < roots_.size(); ++i) {
       auto marks = flush(roots_[i], now);
       if (marks.empty()) continue;
-      auto at = std::find_if(marked_.begin(), marked_.end(), [&](const auto& p) { return p.first == i; });
+      auto at =
+          std::find_if(marked_.begin(), marked_.end(), [&](const auto& p) { return p.first == i; });
       if (at == marked_.end()) {
         marked_.emplace_back(i, std::move(marks));
       } else {
@@ -448,7 +464,8 @@ void Loop::end_pass(Instant now) {
   }
   replies_.clear();  // dropping a reply end tells the waiting hush
   if (!marked_.empty()) {
-    std::sort(marked_.begin(), marked_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(marked_.begin(), marked_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     report_marks(marked_);
     marked_.clear();
   }

@@ -68,8 +68,10 @@ Filter start_filter(const fs::path& data_dir) {
   const char* home = std::getenv("HOME");
   auto xdg = [&](const char* var, const char* fallback) {
     const char* v = std::getenv(var);
-    if (v != nullptr && *v == '/') add(v);
-    else if (home != nullptr && *home == '/') add(fs::path(home) / fallback);
+    if (v != nullptr && *v == '/')
+      add(v);
+    else if (home != nullptr && *home == '/')
+      add(fs::path(home) / fallback);
   };
   xdg("XDG_CACHE_HOME", ".cache");
   xdg("XDG_CONFIG_HOME", ".config");

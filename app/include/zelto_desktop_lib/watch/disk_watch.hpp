@@ -90,8 +90,8 @@ struct Setup {
   Filter filter;
   AppState* state = nullptr;
   const AppHandle* app = nullptr;
-  std::function<std::expected<std::unique_ptr<zelto_platform::fsevents::Notifier>,
-                              std::error_code>(zelto_platform::fsevents::Handler)>
+  std::function<std::expected<std::unique_ptr<zelto_platform::fsevents::Notifier>, std::error_code>(
+      zelto_platform::fsevents::Handler)>
       facility = zelto_platform::fsevents::Notifier::create;
   std::function<std::vector<zelto_scan::volumes::Volume>()> volumes = zelto_scan::volumes::mounted;
   std::function<void(std::string_view)> warn;  // one line to stderr by default
