@@ -169,5 +169,35 @@ check "own change not marked" "" "$(marks | grep -o "$root/Music\"" )"
 exec 3>&-
 wait "$session_pid" 2>/dev/null
 session_pid=""
+
+# ---- a system limit: the large root goes unwatched whole, the small one still reports ----
+if unshare -Ur sh -c 'echo 40 >/proc/sys/user/max_inotify_watches' 2>/dev/null; then
+  big="$work/big" small="$work/small" data="$work/data3"
+  for i in $(seq 1 99); do mkdir -p "$big/f$i"; done
+  mkdir -p "$small/a" "$small/b" "$small/c" "$small/d"
+  "$invoke" --data-dir "$data" scan_folder '{"root":"'"$big"'"}' >/dev/null
+  "$invoke" --data-dir "$data" scan_folder '{"root":"'"$small"'"}' >/dev/null
+  rm -f "$work/in" && mkfifo "$work/in"
+  unshare -Ur sh -c 'echo 40 >/proc/sys/user/max_inotify_watches && exec "$@"' sh \
+    "$invoke" --data-dir "$data" --session --watch <"$work/in" >"$work/out" 2>"$work/err" &
+  session_pid=$!
+  exec 3>"$work/in"
+  limit_named() { grep -q "$big.*fs.inotify.max_user_watches" "$work/err"; }
+  wait_for limit_named
+  check "limit named on stderr" "1" "$(grep -c 'max_user_watches' "$work/err")"
+  small_watched() { [[ "$(watches)" == 5 ]]; }
+  wait_for small_watched
+  check "only the small root watched" "5" "$(watches)"
+  seen="$(changed)"
+  printf 's' >"$small/a/new.txt"
+  wait_for more
+  line="$(grep '"event":"disk-changed"' "$work/out" | tail -1)"
+  check "small root reports" '{"roots":["'"$small"'"],"current":false}' "$(field 'j["payload"]' "$line" | tr -d ' ')"
+  exec 3>&-
+  wait "$session_pid" 2>/dev/null
+  session_pid=""
+else
+  echo "note: no user namespace here; the limit check is left out"
+fi
 echo "passed $passed, failed $fail"
 [[ $fail == 0 ]]
