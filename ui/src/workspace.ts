@@ -15,6 +15,7 @@ import { crumbsOf } from './nav';
 import { openHistory } from './history';
 import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
+import { openClueFix, openFolderFix, openRulesEditor } from './rules';
 import { openRelocate } from './relocate';
 import { openRename } from './renamedialog';
 import { screens } from './screens';
@@ -994,8 +995,11 @@ function runFolderAction(act: string): void {
       if (screens.openSysReport) screens.openSysReport();
       else notReady();
       return;
+    case 'reclass':
+      if (f) void openFolderFix(f.path, f.name, categoryOf(view, f.path)?.id ?? null);
+      return;
     default:
-      // Reclassify, share, media, presets, clue fixes and import.
+      // Share, media, presets and import.
       notReady();
   }
 }
@@ -1200,6 +1204,7 @@ export function wireWorkspace(given: WorkActions): void {
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
     else if (b.id === 'historyBtn') void openHistory();
     else if (b.id === 'holdBtn') void openHolding();
+    else if (b.id === 'rulesBtn') void openRulesEditor();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
@@ -1209,6 +1214,10 @@ export function wireWorkspace(given: WorkActions): void {
       const page = act.dataset.page;
       if (act.dataset.act === 'import' && (page === 'miro' || page === 'notion') && viewState.folder) {
         void openExport(page, viewState.folder.path);
+        return;
+      }
+      if (act.dataset.act === 'clue' && act.dataset.chip !== undefined) {
+        void openClueFix(act.dataset.chip, act.dataset.cat ?? '');
         return;
       }
       runFolderAction(act.dataset.act!);
