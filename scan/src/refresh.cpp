@@ -32,7 +32,7 @@ struct Walkers {
 std::expected<Finished, std::error_code> walk(Walker& w, const std::string& path,
                                               const std::vector<std::string>& excludes,
                                               std::optional<std::uint16_t> max_depth,
-                                              std::uint16_t node_depth, Refreshed& sums) {
+                                              std::uint16_t node_depth, Finished& sums) {
   TreeScan scan = TreeScan::create(path, ScanOptions{excludes, max_depth, node_depth});
   auto done = w.run(scan);
   if (!done) return std::unexpected(done.error());
@@ -52,23 +52,13 @@ DirNode replaced(const DirNode& old, DirNode&& fresh, std::optional<std::size_t>
   return std::move(fresh);
 }
 
-void roll_up(std::vector<DirNode>& nodes) {
-  for (auto& n : nodes) n.total_bytes = n.bytes;
-  for (std::size_t i = nodes.size(); i-- > 1;) {
-    if (!nodes[i].parent) continue;
-    DirNode& p = nodes[*nodes[i].parent];
-    p.total_bytes += nodes[i].total_bytes;
-    p.newest = newest_of(p.newest, nodes[i].newest);
-  }
-}
-
 }  // namespace
 
-std::expected<Refreshed, std::error_code> refresh(const std::vector<DirNode>& nodes,
-                                                  std::uint16_t node_depth,
-                                                  const std::vector<std::string>& excludes,
-                                                  const std::vector<std::string>& changed) {
-  Refreshed out;
+std::expected<Finished, std::error_code> refresh(const std::vector<DirNode>& nodes,
+                                                 std::uint16_t node_depth,
+                                                 const std::vector<std::string>& excludes,
+                                                 const std::vector<std::string>& changed) {
+  Finished out;
   if (nodes.empty()) return out;
 
   std::unordered_map<std::string, std::size_t> index;

@@ -12,15 +12,6 @@
 
 namespace zelto_scan::refresh {
 
-struct Refreshed {
-  std::vector<DirNode> nodes;
-  // Summed over every walk of the call.
-  std::uint64_t dirs = 0;
-  std::uint64_t files = 0;
-  std::uint64_t bytes = 0;
-  std::uint64_t errors = 0;
-};
-
 // A path's comparison form: its bytes without trailing '/' ("/" stays "/").
 std::string path_key(std::string_view path);
 
@@ -28,9 +19,10 @@ std::string path_key(std::string_view path);
 // read again (with the scan's own walker), new or changed sub-folders are walked whole and
 // every other subtree is kept; totals and newest times are recomputed. Fails, leaving the
 // caller's list as it was, when the first folder of any walk cannot be read.
-std::expected<Refreshed, std::error_code> refresh(const std::vector<DirNode>& nodes,
-                                                  std::uint16_t node_depth,
-                                                  const std::vector<std::string>& excludes,
-                                                  const std::vector<std::string>& changed);
+// The counters of the result are summed over every walk of the call.
+std::expected<Finished, std::error_code> refresh(const std::vector<DirNode>& nodes,
+                                                 std::uint16_t node_depth,
+                                                 const std::vector<std::string>& excludes,
+                                                 const std::vector<std::string>& changed);
 
 }  // namespace zelto_scan::refresh
