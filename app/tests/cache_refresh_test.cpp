@@ -89,8 +89,12 @@ TEST(CacheRefresh, RewritesACleanTreeAndTheRootViewComesBackFromIt) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(*stored, *f.tree().nodes);
   for (const auto& n : *stored) {
-    if (n.path == (f.root / "Music").native()) EXPECT_EQ(n.total_bytes, 0u);
-    if (n.path == (f.root / "Docs").native()) EXPECT_EQ(n.total_bytes, 110u);
+    if (n.path == (f.root / "Music").native()) {
+      EXPECT_EQ(n.total_bytes, 0u);
+    }
+    if (n.path == (f.root / "Docs").native()) {
+      EXPECT_EQ(n.total_bytes, 110u);
+    }
   }
   EXPECT_EQ((*stored)[0].total_bytes, 120u);
   auto v = f.cache.get(f.root.native(), 3600, 600);
@@ -129,7 +133,9 @@ TEST(CacheRefresh, ViewsTooDeepToDeriveAreOnlyMarkedStale) {
   EXPECT_TRUE(f.has_entry(f.root / "Deep/d2/d3"));
   EXPECT_FALSE(f.has_entry(f.root / "Deep"));
   for (const auto& e : f.cache.entries()) {
-    if (e.root == key((f.root / "Deep/d2/d3").native())) EXPECT_TRUE(e.stale);
+    if (e.root == key((f.root / "Deep/d2/d3").native())) {
+      EXPECT_TRUE(e.stale);
+    }
   }
 }
 

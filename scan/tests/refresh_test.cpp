@@ -44,7 +44,9 @@ std::map<std::string, Shape> shape(const std::vector<DirNode>& nodes) {
   std::map<std::string, Shape> out;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const auto& n = nodes[i];
-    if (i > 0) EXPECT_TRUE(n.parent && *n.parent < i) << n.path;  // parents first
+    if (i > 0) {
+      EXPECT_TRUE(n.parent && *n.parent < i) << n.path;  // parents first
+    }
     Shape s;
     if (n.parent) s.parent = nodes[*n.parent].path;
     for (const auto c : n.children) s.children.emplace(std::string(c.name), c.is_dir);
