@@ -25,6 +25,7 @@
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 #include "zelto_desktop_lib/subtitle/commands.hpp"
+#include "zelto_desktop_lib/scan_after_change.hpp"
 #include "zelto_desktop_lib/sysreport/commands.hpp"
 #include "zelto_desktop_lib/update/commands.hpp"
 
@@ -40,6 +41,7 @@ CommandTable build_command_table() {
   rules::add_rules_commands(table);
   add_cache_commands(table);
   add_scan_commands(table);
+  add_scan_after_change_command(table);
   browse::add_browse_commands(table);
   plans::add_preview_commands(table);
   plans::add_history_commands(table);

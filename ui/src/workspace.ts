@@ -17,6 +17,7 @@ import { crumbsOf } from './nav';
 import { openHistory } from './history';
 import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
+import { openClueFix, openFolderFix, openRulesEditor } from './rules';
 import { openRelocate } from './relocate';
 import { openRename } from './renamedialog';
 import { loadPresets, openPreset, presetsBar, presetState, wirePresetsBar } from './presets';
@@ -1012,8 +1013,11 @@ function runFolderAction(act: string): void {
       if (screens.openSysReport) screens.openSysReport();
       else notReady();
       return;
+    case 'reclass':
+      if (f) void openFolderFix(f.path, f.name, categoryOf(view, f.path)?.id ?? null);
+      return;
     default:
-      // Reclassify, media, presets, clue fixes and import.
+      // Media and import.
       notReady();
   }
 }
@@ -1221,6 +1225,7 @@ export function wireWorkspace(given: WorkActions): void {
     else if (b.id === 'holdBtn') void openHolding();
     else if (b.id === 'dupBtn') void openDuplicates();
     else if (b.id === 'shareBtn') void openShare('browse', map()?.root ?? null);
+    else if (b.id === 'rulesBtn') void openRulesEditor();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
@@ -1230,6 +1235,10 @@ export function wireWorkspace(given: WorkActions): void {
       const page = act.dataset.page;
       if (act.dataset.act === 'import' && (page === 'miro' || page === 'notion') && viewState.folder) {
         void openExport(page, viewState.folder.path);
+        return;
+      }
+      if (act.dataset.act === 'clue' && act.dataset.chip !== undefined) {
+        void openClueFix(act.dataset.chip, act.dataset.cat ?? '');
         return;
       }
       runFolderAction(act.dataset.act!);

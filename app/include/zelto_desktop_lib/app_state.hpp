@@ -156,8 +156,10 @@ class AppState {
   // scan is classified afresh with the current rules.
   void drop_cached_views();
   std::optional<QuietGuard> hush(const std::vector<std::filesystem::path>& paths);
-  // Paths as their bytes: a long list of changed folders should not cost a component
-  // list per path.
+  // After the program changed these paths itself. `refresh`: the cached trees holding them
+  // are walked again where they changed; otherwise they only turn dirty (an exclusion was
+  // added, for one). Paths as their bytes: a long list of changed folders should not cost a
+  // component list per path.
   void refresh_paths(const std::vector<std::string>& paths, bool refresh);
   void clear_cache();
 

@@ -9,6 +9,7 @@
 #include "zelto_desktop_lib/cache/records.hpp"
 #include "zelto_desktop_lib/rules/records.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
+#include "zelto_desktop_lib/watch/mark.hpp"
 #include "zelto_desktop_lib/watch_channel.hpp"
 
 #include <zelto_scan/tree.hpp>
@@ -106,6 +107,18 @@ class ScanCache {
   // one of them go; trees holding one record it as dirty, so that nothing at or under it is
   // derived from them; views holding one are marked stale. The index is written.
   void mark_changed(const std::vector<std::string>& keys);
+  // After the program changed these paths itself: views and trees at or under one of them
+  // go; clean trees holding one are walked again where it changed and written back
+  // (`patched_at` = now); a tree that cannot be refreshed records the keys as dirty;
+  // views that a refreshed tree answers again go, the other views holding one turn stale.
+  // `before_first` runs once, before the first tree is walked; `excludes` gives the
+  // exclusions under a root. The index is written.
+  void refresh_paths(const std::vector<std::string>& paths, std::uint64_t now,
+                     const std::function<std::vector<std::string>(const std::string&)>& excludes,
+                     const std::function<void()>& before_first);
+  // Changes the disk watch noticed: views they concern turn stale, trees they concern record
+  // them. Answers whether anything changed (the index is then to be written).
+  bool note_marks(const std::vector<watch::Mark>& marks);
   // Empties the memory and counts the index as read; the files are clear_files'.
   void clear_memory();
 
