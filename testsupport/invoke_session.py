@@ -40,6 +40,7 @@ class Session:
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                      env=env)
         self.next_id = 0
+        self.events = []  # (name, payload) of every event line read so far
 
     def call(self, cmd, args):
         self.next_id += 1
@@ -50,6 +51,9 @@ class Session:
             if not line:
                 raise RuntimeError(f"session ended while waiting for {cmd}")
             msg = json.loads(line)
+            if "event" in msg and "id" not in msg:
+                self.events.append((msg["event"], msg.get("payload")))
+                continue
             if msg.get("id") == self.next_id:
                 return msg
 

@@ -2,16 +2,19 @@ import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import { fileURLToPath } from 'node:url';
 import { loadCatalogue } from './build/catalogue.ts';
+import { buildPack } from './build/pack.ts';
 import { spriteMarkup } from './build/sprite.ts';
 
 const uiDir = fileURLToPath(new URL('.', import.meta.url));
 
-// Build-time data for the page: the icon sprite (main script) and the
-// message catalogue (preview script only; the real back end carries its own).
+// Build-time data for the page: the icon sprite (main script), the message catalogue
+// (preview script only; the real back end carries its own) and the visualiser pack
+// (a module of its own, loaded when the first music player opens).
 function zeltoData(): Plugin {
   const ids: Record<string, string> = {
     'virtual:zelto-catalogue': '\0zelto-catalogue',
     'virtual:zelto-sprite': '\0zelto-sprite',
+    'virtual:zelto-pack': '\0zelto-pack',
   };
   return {
     name: 'zelto-data',
@@ -21,6 +24,11 @@ function zeltoData(): Plugin {
         const { texts, files } = loadCatalogue(uiDir);
         files.forEach((f) => this.addWatchFile(f));
         return `export default ${JSON.stringify(texts)};`;
+      }
+      if (id === '\0zelto-pack') {
+        const { text, files } = buildPack(uiDir);
+        files.forEach((f) => this.addWatchFile(f));
+        return `export default ${JSON.stringify(text)};`;
       }
       if (id === '\0zelto-sprite') {
         return `export default ${JSON.stringify(spriteMarkup(uiDir))};`;

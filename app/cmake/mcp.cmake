@@ -14,12 +14,26 @@ add_test(NAME mcp.no_secret_service
                  $<TARGET_FILE:zelto-invoke> --no-secret-service)
 set_tests_properties(mcp.session mcp.no_secret_service PROPERTIES TIMEOUT 240)
 
+# The plan, search and summary tools in a session of their own.
+add_test(NAME mcp.tools
+         COMMAND ${ZELTO_KEYRING_SESSION} ${ZELTO_PYTHON3}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/tests/mcp_tools_test.py $<TARGET_FILE:zelto-invoke>)
+set_tests_properties(mcp.tools PROPERTIES TIMEOUT 240)
+
+# The stdio bridge against a fake endpoint.
+add_test(NAME mcp.stdio
+         COMMAND ${ZELTO_KEYRING_SESSION} ${ZELTO_PYTHON3}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/tests/mcp_stdio_test.py $<TARGET_FILE:zelto_desktop>
+                 ${PROJECT_SOURCE_DIR}/testsupport/fake_http.py)
+set_tests_properties(mcp.stdio PROPERTIES TIMEOUT 180)
+
 # The official MCP SDK's client against the endpoint (its node project is the bench's).
 find_program(ZELTO_NODE node)
 if(ZELTO_NODE)
   add_test(NAME mcp.sdk_client
            COMMAND ${ZELTO_KEYRING_SESSION} ${ZELTO_NODE}
-                   ${PROJECT_SOURCE_DIR}/bench/mcp/sdk_client_test.mjs $<TARGET_FILE:zelto-invoke>)
+                   ${PROJECT_SOURCE_DIR}/bench/mcp/sdk_client_test.mjs $<TARGET_FILE:zelto-invoke>
+                   $<TARGET_FILE:zelto_desktop>)
   set_tests_properties(mcp.sdk_client PROPERTIES TIMEOUT 120)
 endif()
 
@@ -35,4 +49,16 @@ if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
                    ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(mcp_window PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endif()
+
+# An MCP client's run in the real window: the map drops the moved folder, and the toast's
+# Undo puts it back.
+find_program(ZELTO_XVFB Xvfb)
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME mcp_run_window
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh ${ZELTO_KEYRING_SESSION}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/mcp_run_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> $<TARGET_FILE:zelto-invoke>
+                   ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(mcp_run_window PROPERTIES TIMEOUT 180)
 endif()

@@ -21,6 +21,11 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/tidy_window_test.sh
                    $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_tidy PROPERTIES TIMEOUT 600)
+  add_test(NAME ui_window_music
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/music_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_music PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
   set_tests_properties(ui_window_language ui_window_map PROPERTIES
                        TIMEOUT 120
                        ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
@@ -69,4 +74,24 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/dup_window_test.sh
                    $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_dup PROPERTIES TIMEOUT 300)
+endif()
+
+# The exchange dialog in the real window on the offline board: a want posted with real
+# clicks reaches the board and the own posts.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_share
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/share_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_uidriver> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_share PROPERTIES TIMEOUT 180)
+endif()
+
+# A preset in the real window: the loose-file preset's plan run and undone, then its weekly
+# schedule saved, listed and run now.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_presets
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/presets_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_presets PROPERTIES TIMEOUT 240)
 endif()

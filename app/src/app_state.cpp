@@ -4,6 +4,7 @@
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_desktop_lib/cache/partial.hpp"
 #include "zelto_desktop_lib/platform_ioprio.hpp"
+#include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/rules/rules.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/view/size_of.hpp"
@@ -127,17 +128,21 @@ void AppState::refresh_paths(const std::vector<std::string>& paths, bool refresh
       w->send(watch::Touched{{paths.begin(), paths.end()}, std::chrono::seconds(5)});
     }
   }
-  {
+  if (!paths.empty()) {
+    const settings::Settings s = settings::load(data_dir_);
     auto c = cache.lock();
-    if (!c.broken() && !paths.empty()) {
-      // A large refresh must not slow the user's own disk work.
-      std::optional<platform::IdleIoGuard> idle;
-      if (refresh) idle.emplace();
-      // Changed folders are not re-walked in place yet: the trees that hold them mark them
-      // dirty and the views that hold them turn stale, as after a failed re-walk.
-      std::vector<std::string> keys;
-      for (const auto& path : paths) keys.push_back(cache::key(path));
-      c->mark_changed(keys);
+    if (!c.broken()) {
+      if (refresh) {
+        // A large refresh must not slow the user's own disk work.
+        const platform::IdleIoGuard idle;
+        c->refresh_paths(
+            paths, now_seconds(), [&](const std::string& root) { return s.exclude_under(root); },
+            [] { progress::emit("refresh", 0, 0, ""); });
+      } else {
+        std::vector<std::string> keys;
+        for (const auto& path : paths) keys.push_back(cache::key(path));
+        c->mark_changed(keys);
+      }
     }
   }
   {

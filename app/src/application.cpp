@@ -10,6 +10,7 @@
 #include "zelto_desktop_lib/play/commands.hpp"
 #include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/rename/inspect_fields.hpp"
+#include "zelto_desktop_lib/schedule/scheduler.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
 #include "zelto_desktop_lib/update/check.hpp"
 #include "zelto_desktop_lib/update/release.hpp"
@@ -37,6 +38,7 @@ std::expected<Application, std::string> make_application() {
   };
   app->registry.manage(std::move(readers));
   app->registry.manage(std::make_shared<mcp::Server>());
+  app->registry.manage(std::make_shared<schedule::Scheduler>());
   app->registry.manage(std::make_shared<update::Pending>());
   app->registry.manage(std::make_shared<update::Loop>());
   // Events of emitters that have no handle of their own reach this application.

@@ -15,14 +15,17 @@
 #include "zelto_desktop_lib/plans/recover.hpp"
 #include "zelto_desktop_lib/plans/run.hpp"
 #include "zelto_desktop_lib/play/commands.hpp"
+#include "zelto_desktop_lib/presets/commands.hpp"
 #include "zelto_desktop_lib/rename/preview.hpp"
 #include "zelto_desktop_lib/rules/commands.hpp"
 #include "zelto_desktop_lib/scan_command.hpp"
+#include "zelto_desktop_lib/schedule/commands.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/share/commands.hpp"
 #include "zelto_desktop_lib/shell/commands.hpp"
 #include "zelto_desktop_lib/state_commands.hpp"
 #include "zelto_desktop_lib/subtitle/commands.hpp"
+#include "zelto_desktop_lib/scan_after_change.hpp"
 #include "zelto_desktop_lib/sysreport/commands.hpp"
 #include "zelto_desktop_lib/update/commands.hpp"
 
@@ -38,6 +41,7 @@ CommandTable build_command_table() {
   rules::add_rules_commands(table);
   add_cache_commands(table);
   add_scan_commands(table);
+  add_scan_after_change_command(table);
   browse::add_browse_commands(table);
   plans::add_preview_commands(table);
   plans::add_history_commands(table);
@@ -52,6 +56,8 @@ CommandTable build_command_table() {
   add_dup_plan_command(table);
   hold::add_hold_commands(table);
   mcp::add_mcp_commands(table);
+  add_preset_commands(table);
+  add_schedule_commands(table);
   share::add_share_commands(table);
   export_::add_export_commands(table);
   update::add_update_commands(table);

@@ -4,9 +4,11 @@
 #include "zelto_desktop_lib/browse/asset_grants.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
 #include "zelto_desktop_lib/mcp/server.hpp"
+#include "zelto_desktop_lib/schedule/scheduler.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 #include "zelto_desktop_lib/update/check.hpp"
+#include "zelto_desktop_lib/watch/disk_watch.hpp"
 
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_i18n/i18n.hpp>
@@ -55,6 +57,8 @@ bool on_window_event(AppHandle& app) {
 std::expected<void, std::string> setup(AppHandle& app) {
   // The event handle, the disk watch, the settings, the scheduler and the MCP server start
   // here, in that order, as each of them is built.
+  if (auto state = app.registry.get<AppState>()) watch::start_for(*state, app);
+  if (auto scheduler = app.registry.get<schedule::Scheduler>()) scheduler->start(app);
   mcp::apply(app);
   if (auto loop = app.registry.get<update::Loop>()) loop->start();
   return {};

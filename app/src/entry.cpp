@@ -1,24 +1,14 @@
 #include "zelto_desktop_lib/entry.hpp"
 
 #include "zelto_desktop_lib/desktop.hpp"
+#include "zelto_desktop_lib/shell/mcp_stdio.hpp"
 
 #include <zelto_play/helper.hpp>
 #include <zelto_sysreport/helper.hpp>
 
-#include <cstdio>
 #include <string_view>
 
 namespace zelto_desktop_lib {
-
-namespace {
-
-int not_in_build(std::string_view what) {
-  std::fprintf(stderr, "zelto: %.*s is not available in this build\n",
-               static_cast<int>(what.size()), what.data());
-  return 1;
-}
-
-}  // namespace
 
 std::optional<int> helper(const std::vector<std::string>& args) {
   if (args.empty()) return std::nullopt;
@@ -26,7 +16,7 @@ std::optional<int> helper(const std::vector<std::string>& args) {
   // Exact, case-sensitive match of the whole argument.
   if (mode == "--play") return zelto_play::helper::helper_main(args);
   if (mode == "--mft-scan") return 2;
-  if (mode == "--mcp-stdio") return not_in_build("the stdio bridge for MCP clients");
+  if (mode == "--mcp-stdio") return shell::mcp_stdio::main();
   if (mode == "--sysreport-helper") {
     return zelto_sysreport::helper::helper_main({args.begin() + 1, args.end()});
   }

@@ -127,9 +127,11 @@ try:
           ("요청에 맞는 프리셋이 없습니다. 아래 프리셋 중에서 골라 주세요.", None),
           (r.get("reply", {}).get("text"), r.get("reply", {}).get("refusal")))
     t.script(fake, [judged("idle-games")])
-    check("a chosen preset's run", {"code": "err-generic",
-                                    "detail": "not available in this build yet"},
-          ask().get("error"))
+    # The chosen preset is run: the fixture's game was just written and is far below 1 GiB.
+    r = ask().get("reply", {})
+    check("a chosen preset's run",
+          ("idle-games", "Move idle games — No folders match the conditions.", None, None),
+          (r.get("preset"), r.get("text"), r.get("preview"), r.get("refusal")))
     t.script(fake, [{"path": "/v1/quarnelix", "status": 503,
                      "body": {"error": {"message": "overloaded"}}}])
     check("503", {"code": "ai-failed", "detail": "HTTP 503: overloaded (busy, try again)"},

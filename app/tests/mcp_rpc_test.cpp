@@ -264,17 +264,17 @@ TEST(McpTools, TheLogKeepsTheNewest40AndEveryCallIsTold) {
   auto events = std::make_shared<Recorder>();
   mcp::Context ctx{state, std::make_shared<mcp::Server>(), nullptr, events};
   for (int i = 0; i < 41; ++i) {
-    (void)mcp::call_tool(ctx, "history", json{{"path", std::to_string(i)}}, "client");
+    (void)mcp::call_tool(ctx, "undo_plan", json{{"path", std::to_string(i)}}, "client");
   }
   const auto log = ctx.server->newest_first();
   ASSERT_EQ(log.size(), 40u);
-  EXPECT_EQ(log.front().detail, "not available in this build yet");
+  EXPECT_EQ(log.front().detail, "`plan_id` is required");
   EXPECT_FALSE(log.front().ok);
   EXPECT_EQ(log.front().client, "client");
   ASSERT_EQ(events->seen.size(), 41u);
   EXPECT_TRUE(events->seen.back().starts_with(R"(mcp-activity {"at":)")) << events->seen.back();
   EXPECT_TRUE(events->seen.back().ends_with(
-      R"(,"client":"client","tool":"history","ok":false,"detail":"not available in this build yet"})"));
+      R"(,"client":"client","tool":"undo_plan","ok":false,"detail":"`plan_id` is required"})"));
 }
 
 }  // namespace

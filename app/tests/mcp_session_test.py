@@ -402,7 +402,7 @@ def main():
         res = call_tool(port, token, "list_folder", args, session_hdr)
         check(f"list_folder {name}", {"content": [{"type": "text", "text": message}], "isError": True}, res)
     res = call_tool(port, token, "history", {}, session_hdr)
-    check("tools of the next issue", "not available in this build yet", res["content"][0]["text"])
+    check("history of a new data folder", {"plans": []}, res["structuredContent"])
     st = call_tool(port, token, "zelto_status", {}, session_hdr)["structuredContent"]
     check("zelto_status", ("Zelto", "1.1.0", None, []),
           (st["app"], st["version"], st["open_folder"], st["saved_scans"]))
@@ -459,6 +459,11 @@ def main():
     a = exchange(port2, post(ping, new_token, b"Connection: close\r\n"))
     check("new port answers", "HTTP/1.1 200 OK", status_line(a))
     # Another test may take the freed port at once, so ask whether this process still listens on it.
+    # The accept thread closes the old listener once it sees the stop: wait for that.
+    try:
+        wait_for("the old listener to close", lambda: not listens_on(s.proc.pid, port), timeout=10)
+    except AssertionError:
+        pass
     check("old port closed", False, listens_on(s.proc.pid, port))
 
     # ---- a taken port --------------------------------------------------------------------

@@ -521,3 +521,55 @@ TEST(ScanCache, DeriveFallsBackToTheNextTreeAndSkipsDirtyOnes) {
 
 }  // namespace
 }  // namespace zelto_desktop_lib::cache
+
+namespace zelto_desktop_lib::cache {
+namespace {
+
+TEST(ScanCacheFind, NewestTreeFirstEachPathOnceWithSubtreeSums) {
+  Fixture fx;
+  auto c = fx.fresh();
+  // /a with nodes down to depth 2 (its deepest folder lists "deeper" by name only), then a
+  // newer scan of /a/d1 inside it (whose own chain names its child d1).
+  ASSERT_TRUE(c.put(chain("/a", 2, true), 2, view_of("/a", 100)));
+  ASSERT_TRUE(c.put(chain("/a/d1", 1, false), 4, view_of("/a/d1", 200)));
+  const FindResult r = c.find("d", 300, 1000, 20);
+  std::vector<std::tuple<std::string, std::optional<std::uint64_t>, std::optional<std::uint64_t>,
+                         std::uint64_t>>
+      got;
+  for (const auto& f : r.found) got.emplace_back(f.path, f.bytes, f.files, f.read_at);
+  using Row = decltype(got)::value_type;
+  EXPECT_EQ(got, (std::vector<Row>{Row{"/a/d1", 20, 2, 200}, Row{"/a/d1/d1", 10, 1, 200},
+                                   Row{"/a/d1/d2", 10, 1, 100},
+                                   Row{"/a/d1/d2/deeper", std::nullopt, std::nullopt, 100}}));
+  ASSERT_EQ(r.searched.size(), 2u);
+  EXPECT_EQ(r.searched[0].root, "/a/d1");
+  EXPECT_EQ(r.searched[1].folder_depth, 2);
+  EXPECT_EQ(r.more, 0u);
+
+  const FindResult one = c.find("d", 300, 1000, 1);
+  EXPECT_EQ(one.found.size(), 1u);
+  EXPECT_EQ(one.more, 3u);
+}
+
+TEST(ScanCacheFind, DropsCorruptAndExpiredTreesButNotNetworkOnes) {
+  Fixture fx;
+  auto c = fx.fresh();
+  ASSERT_TRUE(c.put(chain("/old", 0, false), 4, view_of("/old", 100)));
+  ASSERT_TRUE(c.put(chain("/mnt/nas/old", 0, false), 4, view_of("/mnt/nas/old", 100, true)));
+  ASSERT_TRUE(c.put(chain("/bad", 0, false), 4, view_of("/bad", 1000)));
+  std::string bad_file;
+  for (const auto& t : c.trees()) {
+    if (t.set.root == "/bad") bad_file = t.set.file;
+  }
+  ASSERT_FALSE(bad_file.empty());
+  auto again = fx.fresh();
+  put_file(fx.dir / "trees" / bad_file, "not a tree");
+  const FindResult r = again.find("old", 1100, 500, 20);
+  ASSERT_EQ(r.searched.size(), 1u);
+  EXPECT_EQ(r.searched[0].root, "/mnt/nas/old");
+  EXPECT_FALSE(fs::exists(fx.dir / "trees" / bad_file));
+  EXPECT_EQ(again.trees().size(), 1u);
+}
+
+}  // namespace
+}  // namespace zelto_desktop_lib::cache

@@ -64,6 +64,8 @@ TEST(MediaServer, ServesGrantedFilesWithRanges) {
   EXPECT_EQ(whole->status, 200);
   EXPECT_EQ(whole->body, "0123456789");
   EXPECT_EQ(whole->get_header_value("Content-Type"), "video/webm");
+  // The page's origin alone may read the bytes, as through the asset protocol.
+  EXPECT_EQ(whole->get_header_value("Access-Control-Allow-Origin"), "zelto://localhost");
 
   auto part = client.Get(token_path + granted.string() + "/clip.webm", {{"Range", "bytes=2-5"}});
   ASSERT_TRUE(part);

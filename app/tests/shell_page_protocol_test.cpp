@@ -136,3 +136,28 @@ TEST(PageProtocol, EmbeddedTableHasThePage) {
   ASSERT_TRUE(page) << page.error();
   EXPECT_NE(text_of(page->body).find("<title>젤토</title>"), std::string::npos);
 }
+
+// The music player loads its analysis worklet and its picture pack as scripts of the page's
+// own origin, so the policy's script-src 'self' lets them run.
+TEST(PageProtocol, ServesTheWorkletAndThePackAsScripts) {
+  const auto& table = embedded_assets();
+  int found = 0;
+  for (const auto& asset : table.assets) {
+    const std::string_view key = asset.key;
+    if (!key.starts_with("/assets/vj-analyzer-") && !key.starts_with("/assets/_zelto-pack-")) {
+      continue;
+    }
+    ++found;
+    auto served = serve_page(table, key);
+    ASSERT_TRUE(served) << served.error();
+    EXPECT_EQ(served->key, key);
+    EXPECT_EQ(served->mime, "text/javascript") << key;
+    const std::string body = text_of(served->body);
+    if (key.starts_with("/assets/vj-analyzer-")) {
+      EXPECT_NE(body.find("registerProcessor('vj-analyzer'"), std::string::npos);
+    } else {
+      EXPECT_NE(body.find("theme-space"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(found, 2);
+}

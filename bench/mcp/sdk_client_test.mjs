@@ -1,17 +1,19 @@
 // The official MCP SDK client against the endpoint of a zelto-invoke session: it connects
-// over Streamable HTTP with the bearer token, lists the tools and calls zelto_status.
+// over Streamable HTTP with the bearer token, lists the tools and calls zelto_status; then,
+// through the stdio bridge of ZELTO_DESKTOP, previews, runs and undoes a plan.
 //
-//   node sdk_client_test.mjs ZELTO_INVOKE      (inside testsupport/keyring-session)
+//   node sdk_client_test.mjs ZELTO_INVOKE [ZELTO_DESKTOP]   (inside testsupport/keyring-session)
 import { spawn } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
-const [invoke] = process.argv.slice(2);
+const [invoke, desktop] = process.argv.slice(2);
 let passed = 0;
 let failed = 0;
 function check(name, ok, detail = '') {
@@ -31,7 +33,9 @@ function freePort() {
   });
 }
 
-const session = spawn(invoke, ['--data-dir', path.join(mkdtempSync(path.join(os.tmpdir(), 'zelto-sdk-')), 'data'), '--session'], {
+const work = mkdtempSync(path.join(os.tmpdir(), 'zelto-sdk-'));
+const dataDir = path.join(work, 'data');
+const session = spawn(invoke, ['--data-dir', dataDir, '--session'], {
   stdio: ['pipe', 'pipe', 'inherit'],
 });
 const replies = new Map();
@@ -96,6 +100,24 @@ try {
     refusedConnect = true;
   }
   check('no token: refused', refusedConnect);
+
+  if (desktop) {
+    const root = path.join(work, 'plan');
+    mkdirSync(path.join(root, 'dest'), { recursive: true });
+    writeFileSync(path.join(root, 'a.txt'), 'abc');
+    const bridged = new Client({ name: 'stdio-test', version: '1.0.0' });
+    await bridged.connect(
+      new StdioClientTransport({ command: desktop, args: ['--mcp-stdio'], env: { ...process.env, ZELTO_DATA_DIR: dataDir } }),
+    );
+    const ops = [{ op: 'relocate', src: path.join(root, 'a.txt'), dst: path.join(root, 'dest', 'a.txt'), mode: 'move' }];
+    const preview = await bridged.callTool({ name: 'preview_plan', arguments: { root, ops } });
+    check('stdio preview', preview.structuredContent?.ready === true && preview.structuredContent?.total === '3 B', JSON.stringify(preview));
+    const ran = await bridged.callTool({ name: 'run_plan', arguments: { root, ops } });
+    check('stdio run', ran.structuredContent?.done === 1 && existsSync(path.join(root, 'dest', 'a.txt')), JSON.stringify(ran));
+    const undone = await bridged.callTool({ name: 'undo_plan', arguments: { plan_id: ran.structuredContent?.plan_id } });
+    check('stdio undo', undone.structuredContent?.undone === 1 && existsSync(path.join(root, 'a.txt')), JSON.stringify(undone));
+    await bridged.close();
+  }
 } catch (e) {
   check('no exception', false, e.stack);
 }

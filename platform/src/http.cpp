@@ -309,6 +309,17 @@ std::string scrub(std::string text, const std::vector<std::string>& secrets) {
   return text;
 }
 
+std::string escape(std::string_view text) {
+  global_init();
+  std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+  if (!curl) return {};
+  char* out = curl_easy_escape(curl.get(), text.data(), static_cast<int>(text.size()));
+  if (out == nullptr) return {};
+  std::string s(out);
+  curl_free(out);
+  return s;
+}
+
 bool is_loopback(std::string_view url) {
   global_init();
   auto parts = parse_url(url);

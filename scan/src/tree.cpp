@@ -173,8 +173,7 @@ void TreeScan::visit(const Entry& entry, bool may_enter) {
   }
 }
 
-Finished finish(TreeScan&& scan) {
-  auto& nodes = scan.tree.nodes;
+void roll_up(std::vector<DirNode>& nodes) {
   for (auto& n : nodes) n.total_bytes = n.bytes;
   for (std::size_t i = nodes.size(); i-- > 1;) {
     if (!nodes[i].parent) continue;
@@ -182,6 +181,11 @@ Finished finish(TreeScan&& scan) {
     parent.total_bytes += nodes[i].total_bytes;
     parent.newest = newest_of(parent.newest, nodes[i].newest);
   }
+}
+
+Finished finish(TreeScan&& scan) {
+  auto& nodes = scan.tree.nodes;
+  roll_up(nodes);
   for (auto& n : nodes) n.children.shrink_to_fit();
   Finished f;
   f.dirs = scan.walk.dirs;

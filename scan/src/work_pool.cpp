@@ -119,6 +119,9 @@ FolderTask* WorkPool::pop_newest(Lane& l, bool leave_newest) {
   const std::size_t keep = leave_newest ? 1 : 0;
   if (l.size.load(std::memory_order_relaxed) <= keep) return nullptr;
   std::lock_guard lock(l.mu);
+  // Read again under the lock: another worker may have emptied the lane meanwhile, and an
+  // index below the head (or past the start) would read outside the list.
+  if (l.items.size() - l.head <= keep) return nullptr;
   FolderTask* got = nullptr;
   for (std::size_t i = l.items.size() - keep; !got && i-- > l.head;) {
     FolderTask* t = l.items[i];

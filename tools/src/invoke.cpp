@@ -3,9 +3,11 @@
 #include <zelto_base/base64.hpp>
 #include <zelto_base/json.hpp>
 #include <zelto_base/record.hpp>
+#include <zelto_desktop_lib/app_state.hpp>
 #include <zelto_desktop_lib/application.hpp>
 #include <zelto_desktop_lib/commands.hpp>
 #include <zelto_desktop_lib/records/decoders.hpp>
+#include <zelto_desktop_lib/watch/disk_watch.hpp>
 
 #include <unistd.h>
 #include <chrono>
@@ -73,7 +75,7 @@ class Pending {
 constexpr const char* kUsage =
     "usage: zelto-invoke [--data-dir D] [--events] COMMAND 'JSON'\n"
     "       zelto-invoke --list\n"
-    "       zelto-invoke [--data-dir D] --session\n"
+    "       zelto-invoke [--data-dir D] --session [--watch]\n"
     "       zelto-invoke --decode TYPE < JSON\n";
 
 // Asked for (--help): on stdout, exit 0; a wrong invocation: on stderr, exit 2.
@@ -202,6 +204,7 @@ Application real_application() {
 int main(int argc, char** argv, const ApplicationFactory& factory) {
   bool events = false;
   bool session = false;
+  bool watch = false;
   bool list = false;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
@@ -212,6 +215,8 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
       events = true;
     } else if (arg == "--session") {
       session = true;
+    } else if (arg == "--watch") {
+      watch = true;
     } else if (arg == "--list") {
       list = true;
     } else if (arg == "--decode") {
@@ -227,6 +232,7 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
   // --list and --session take nothing else; a command takes its name and at most its JSON.
   if (list && (session || events || !rest.empty())) return usage();
   if (session && !rest.empty()) return usage();
+  if (watch && !session) return usage();
   if (!list && !session && (rest.empty() || rest.size() > 2)) return usage();
   const auto start = Clock::now();
   Application application = factory();
@@ -243,10 +249,15 @@ int main(int argc, char** argv, const ApplicationFactory& factory) {
   Dispatcher dispatcher(std::move(application.table), app, runtime);
   int code = 0;
   if (session) {
-    code = run_session(dispatcher, std::cin, std::cout,
-                       [&](std::function<void(std::string_view)> write) {
-                         app->events = std::make_shared<LineEventSink>(start, std::move(write));
-                       });
+    code = run_session(
+        dispatcher, std::cin, std::cout, [&](std::function<void(std::string_view)> write) {
+          app->events = std::make_shared<LineEventSink>(start, std::move(write));
+          // The disk watch as the window's start-up starts it; its events
+          // come among the session's lines.
+          if (auto state = app->registry.get<zelto_desktop_lib::AppState>(); watch && state) {
+            zelto_desktop_lib::watch::start_for(*state, *app);
+          }
+        });
   } else {
     if (events) {
       app->events = std::make_shared<LineEventSink>(start, [](std::string_view line) {

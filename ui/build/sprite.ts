@@ -30,6 +30,7 @@ export const ICONS: Record<string, string> = {
   shield: 'shield',
   settings: 'settings',
   box: 'box',
+  flag: 'flag',
   share: 'share-2',
   export: 'upload',
   play: 'play',
@@ -47,6 +48,14 @@ export const ICONS: Record<string, string> = {
   minus: 'minus',
   maximize: 'maximize',
   minimize: 'minimize',
+  shuffle: 'shuffle',
+  repeat: 'repeat',
+  'repeat-one': 'repeat-1',
+  'skip-back': 'skip-back',
+  'skip-forward': 'skip-forward',
+  pause: 'pause',
+  volume: 'volume-2',
+  mute: 'volume-x',
 };
 
 // A disc split into parts, as the disk map draws it.

@@ -88,7 +88,7 @@ export function startSession(exe, env) {
   };
 }
 
-const TYPES = { '.webm': 'video/webm', '.mkv': 'video/x-matroska', '.png': 'image/png', '.srt': 'text/plain' };
+const TYPES = { '.webm': 'video/webm', '.mkv': 'video/x-matroska', '.png': 'image/png', '.srt': 'text/plain', '.wav': 'audio/wav' };
 
 /** Wires a browser context to the session: the bridge object and the asset address. */
 export async function bridgeContext(context, session, root) {
@@ -135,6 +135,10 @@ export async function bridgeContext(context, session, root) {
     closeSync(fd);
     const headers = { 'content-type': TYPES[extname(path)] ?? 'application/octet-stream', 'accept-ranges': 'bytes' };
     if (range) headers['content-range'] = `bytes ${from}-${to}/${size}`;
+    // As the shell's asset protocol: the page's origin may read the bytes (the music
+    // player's analysis reads them through Web Audio).
+    const origin = route.request().headers().origin;
+    if (origin) headers['access-control-allow-origin'] = origin;
     await route.fulfill({ status: range ? 206 : 200, headers, body });
   });
 }

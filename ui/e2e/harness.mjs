@@ -104,3 +104,15 @@ export function englishTexts() {
   }
   return texts;
 }
+
+/** A page of the simulated back end with the first drive scanned and its map drawn. */
+export async function openWorkspace(shared) {
+  const opened = await openPage(shared.browser, { viewport: { width: 1400, height: 900 } });
+  const { page } = opened;
+  await page.goto(shared.server.url);
+  await page.waitForSelector('#drives .drive');
+  await page.click('#drives .drive >> nth=0');
+  await page.click('#scanForm button[type="submit"]');
+  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  return opened;
+}

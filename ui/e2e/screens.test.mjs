@@ -90,7 +90,7 @@ test('a category and a folder open in the panel; a second treemap click enters t
   assert.ok(facts.includes('Camera') && facts.includes('Location'), facts.join());
 
   // A button whose work has not landed says so instead of doing anything.
-  await page.click('#folderBar [data-act="reclass"]');
+  await page.click('#folderBar [data-act="share"]');
   assert.equal(await page.textContent('#toast .toast-msg'), 'This feature is not available in this build yet.');
 
   await page.click('#viewSeg [data-view="treemap"]');

@@ -3,20 +3,11 @@
 // inspector is selected again; an outside client's run offers its undo.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, useBrowser } from './harness.mjs';
+import { openWorkspace, useBrowser } from './harness.mjs';
 
 const shared = useBrowser();
 
-async function workspace() {
-  const opened = await openPage(shared.browser, { viewport: { width: 1400, height: 900 } });
-  const { page } = opened;
-  await page.goto(shared.server.url);
-  await page.waitForSelector('#drives .drive');
-  await page.click('#drives .drive >> nth=0');
-  await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
-  return opened;
-}
+const workspace = () => openWorkspace(shared);
 
 test('relocate a folder from the panel, find it in the history, undo it from the toast', async () => {
   const { context, page, problems } = await workspace();

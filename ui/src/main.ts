@@ -6,6 +6,7 @@ import './styles/layout.css';
 import './styles/plans.css';
 import './styles/viewer.css';
 import './styles/guide.css';
+import './styles/music.css';
 import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';
@@ -19,6 +20,8 @@ import { applyTheme, storedTheme, wireTheme } from './theme';
 import { showError, showToast } from './toast';
 import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
 import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
+import { onScheduleRan } from './schedules';
+import { loadPresets, openPreset, presetState } from './presets';
 import { wireMotion } from './motion';
 import { notReady } from './pending';
 import { openHelp } from './guide/help';
@@ -80,9 +83,10 @@ function wireUpdateNotice(): Promise<unknown> {
   });
 }
 
-// Work done by outside AI clients and the external player's exits.
+// Work done by outside AI clients and the scheduler, and the external player's exits.
 function wireOutsideEvents(): Promise<unknown> {
   return Promise.all([
+    listen('schedule-ran', (payload) => onScheduleRan(payload, refreshAfterChange)),
     listen('mcp-ran', (payload) => {
       const p = (payload ?? {}) as { client?: unknown; done?: unknown; plan_id?: unknown; summary?: unknown; undone?: unknown };
       void refreshAfterChange();
@@ -181,6 +185,10 @@ async function runDemo(demo: string): Promise<void> {
   else if (['settings', 'ai', 'mcp', 'about'].includes(demo)) openSettings(demo === 'settings' ? 'general' : demo);
   renderWorkspace();
   if (demo === 'history') await openHistory();
+  if (demo === 'preset') {
+    await loadPresets(() => {});
+    await openPreset('idle-games', presetState.list);
+  }
   if (demo === 'relocate') {
     const cat = appState.scan?.categories[0];
     const folder = cat?.top[0];

@@ -1,9 +1,11 @@
 // Which viewer opens a file of a listing, and the category actions that open a folder's
 // media.
 import { IN_PAGE_EXTENSIONS } from './codecs';
-import { notReady } from './pending';
+import { baseName, parentPath } from './format';
+import { openMusicPlayer } from './music/player';
+import { toTracks } from './music/tracks';
 import { photoViewer, type MediaEntry } from './photo';
-import { invoke } from './port';
+import { fileUrl, invoke } from './port';
 import { appState } from './state';
 import { text } from './text';
 import { textViewer } from './textview';
@@ -22,6 +24,8 @@ export function openMediaEntry(entry: MediaEntry, entries: MediaEntry[]): void {
     invoke('open_file', { path: entry.path }).catch(showError);
   } else if (kind === 'video') {
     videoViewer(same, index);
+  } else if (kind === 'audio') {
+    openMusicPlayer(toTracks(same, fileUrl), index, { title: baseName(parentPath(entry.path)) });
   } else {
     invoke('open_file', { path: entry.path }).catch(showError);
   }
@@ -47,8 +51,7 @@ export async function openMediaFolder(kind: 'audio' | 'video' | 'image', folder:
     showToast(text('view-empty'));
     return;
   }
-  // The music player is still to come.
-  if (kind === 'audio') notReady();
+  if (kind === 'audio') openMusicPlayer(toTracks(entries, fileUrl), 0, { title: baseName(folder) });
   else if (kind === 'video') videoViewer(entries, 0);
   else photoViewer(entries, 0);
 }

@@ -1,10 +1,12 @@
 // The simulated back end: lets the page run in an ordinary browser with sample
 // data of a Windows computer. Never loaded inside the application window.
+import { shareCommands } from './previewshare';
 import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';
 import type { Port } from './port';
 import { baseName } from './format';
 import { planCommands } from './previewplans';
+import { presetCommands } from './previewpresets';
 import { SAMPLE_GAME, sampleFacts, sampleListing, sampleMedia, sampleSubtitles, sampleText, sampleView, unknownView } from './sample';
 import type { ScanView } from './view';
 
@@ -472,6 +474,7 @@ function sampleReport(elevated: boolean): unknown {
 }
 
 const COMMANDS: Record<string, Handler> = {
+  ...shareCommands({ emit, now }),
   mcp_status: () => mcpStatus(),
   mcp_save: ({ enabled, port }) => {
     const p = Number(port);
@@ -656,6 +659,7 @@ const COMMANDS: Record<string, Handler> = {
   open_site: () => null,
   system_open: () => null,
   ...planCommands({ emit, lastView: () => state.lastView, now, texts: (lang) => textsFor(localeOf(lang)) }),
+  ...presetCommands({ emit, lastView: () => state.lastView, now, judge: () => state.ai.kind === 'qiv' }),
 };
 
 export async function invoke(cmd: string, args: Args = {}): Promise<unknown> {

@@ -9,7 +9,7 @@ import type { ScanView } from './view';
 type Args = Record<string, unknown>;
 type Handler = (args: Args) => unknown | Promise<unknown>;
 
-interface PlanOp {
+export interface PlanOp {
   op: string;
   mode?: string;
   src: string;
@@ -59,7 +59,7 @@ function siblingOf(src: string, name: string): string {
   return at < 0 ? name : trimmed.slice(0, at + 1) + name;
 }
 
-function opView(index: number, op: PlanOp, bytes: number): OpView {
+export function opView(index: number, op: PlanOp, bytes: number): OpView {
   if (op.op === 'rename') {
     return { index, kind: 'rename', mode: null, src: op.src, dst: siblingOf(op.src, op.new_name ?? ''), bytes };
   }
@@ -77,7 +77,7 @@ function linkAt(op: PlanOp): string | null {
   return null;
 }
 
-function check(ops: PlanOp[]): CheckIssue[] {
+export function check(ops: PlanOp[]): CheckIssue[] {
   const issues: CheckIssue[] = [];
   ops.forEach((op, i) => {
     if (op.op === 'rename' && BAD_NAME.test(op.new_name ?? '')) {

@@ -24,9 +24,9 @@ export interface Drive {
 }
 
 export interface Rules {
-  custom: { id: string; name: string }[];
-  folders: unknown[];
-  clues: unknown[];
+  custom: { id: string; name: string; keywords?: string[] }[];
+  folders: { path: string; category: string | null }[];
+  clues: { token: string; category: string | null }[];
 }
 
 export interface AppState {

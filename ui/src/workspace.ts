@@ -7,6 +7,7 @@ import { discChart, sizeCentre, type DiscItem } from './disc';
 import { baseName, catColor, escapeHtml, formatCount, formatDate, formatSize, formatTime, parentPath, siblingPath } from './format';
 import { openHolding } from './holding';
 import { openExport } from './export';
+import { openShare } from './share';
 import { driveMarkup, driveOf } from './home';
 import { openDuplicates } from './duplicates';
 import { codecNames } from './codecs';
@@ -16,8 +17,11 @@ import { crumbsOf } from './nav';
 import { openHistory } from './history';
 import { fileUrl, invoke, listen } from './port';
 import { notReady } from './pending';
+import { openClueFix, openFolderFix, openRulesEditor } from './rules';
 import { openRelocate } from './relocate';
 import { openRename } from './renamedialog';
+import { loadPresets, openPreset, presetsBar, presetState, wirePresetsBar } from './presets';
+import { openSchedules } from './schedules';
 import { screens } from './screens';
 import { categorySegments, folderSegments } from './segments';
 import { appState } from './state';
@@ -932,9 +936,7 @@ export function openEntry(path: string): void {
     invoke('open_file', { path }).catch(showError);
     return;
   }
-  // The music player comes with its own work.
-  if (e.kind === 'audio') notReady();
-  else openMediaEntry(e, listing.entries);
+  openMediaEntry(e, listing.entries);
 }
 
 // ---------------------------------------------------------------- render
@@ -946,6 +948,13 @@ export function renderWorkspace(): void {
   renderSide();
   renderStage();
   renderPanel();
+  renderPresets();
+}
+
+function renderPresets(): void {
+  const bar = $('presets');
+  if (bar) bar.innerHTML = presetsBar(presetState.forView === map() ? presetState.list : null);
+  void loadPresets(renderPresets);
 }
 
 function copyPath(path: string): void {
@@ -972,6 +981,9 @@ function runFolderAction(act: string): void {
     case 'copy':
       if (f) copyPath(f.path);
       return;
+    case 'music':
+      if (f) void openMediaFolder('audio', f.path);
+      return;
     case 'movie':
       if (f) void openMediaFolder('video', f.path);
       return;
@@ -991,12 +1003,21 @@ function runFolderAction(act: string): void {
     case 'rename':
       if (f && f.path !== view.root) openRename(f.path, f.name);
       return;
+    case 'share':
+      if (f) void openShare('post', f.path, true);
+      return;
+    case 'tidy-loose':
+      void openPreset('tidy-loose', presetState.list, viewState.cat === 'photo');
+      return;
     case 'sysreport':
       if (screens.openSysReport) screens.openSysReport();
       else notReady();
       return;
+    case 'reclass':
+      if (f) void openFolderFix(f.path, f.name, categoryOf(view, f.path)?.id ?? null);
+      return;
     default:
-      // Reclassify, share, media, presets, clue fixes and import.
+      // Media and import.
       notReady();
   }
 }
@@ -1200,8 +1221,11 @@ export function wireWorkspace(given: WorkActions): void {
     if (b.id === 'settingsBtn') actions.openSettings('general');
     else if (b.id === 'aiSetBtn') actions.openSettings('ai');
     else if (b.id === 'historyBtn') void openHistory();
+    else if (b.id === 'schedBtn') void openSchedules();
     else if (b.id === 'holdBtn') void openHolding();
     else if (b.id === 'dupBtn') void openDuplicates();
+    else if (b.id === 'shareBtn') void openShare('browse', map()?.root ?? null);
+    else if (b.id === 'rulesBtn') void openRulesEditor();
     else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
@@ -1211,6 +1235,10 @@ export function wireWorkspace(given: WorkActions): void {
       const page = act.dataset.page;
       if (act.dataset.act === 'import' && (page === 'miro' || page === 'notion') && viewState.folder) {
         void openExport(page, viewState.folder.path);
+        return;
+      }
+      if (act.dataset.act === 'clue' && act.dataset.chip !== undefined) {
+        void openClueFix(act.dataset.chip, act.dataset.cat ?? '');
         return;
       }
       runFolderAction(act.dataset.act!);
@@ -1247,6 +1275,7 @@ export function wireWorkspace(given: WorkActions): void {
     if (file) openEntry(file.dataset.file!);
   });
   wireAsk({ openSettings: (tab) => actions.openSettings(tab), openDuplicates: () => void openDuplicates() });
+  wirePresetsBar();
 
   window.addEventListener('resize', () => {
     const el = $('crumbs');

@@ -4,12 +4,12 @@ import { flagSvg } from '../src/flags';
 import { icon } from '../src/icons';
 
 const NAMES =
-  'logo work game dev video cad utility music movie photo system link move hybrid verify ai undo rename clock dup drives library globe scan shield settings box share export play tag folder textbox eye help external display sun moon x plus minus maximize minimize'.split(
+  'logo work game dev video cad utility music movie photo system link move hybrid verify ai undo rename clock dup drives library globe scan shield settings box flag share export play tag folder textbox eye help external display sun moon x plus minus maximize minimize shuffle repeat repeat-one skip-back skip-forward pause volume mute'.split(
     ' ',
   );
 
 describe('icon sprite', () => {
-  it('holds the 44 symbols and nothing else', () => {
+  it('holds the 53 symbols and nothing else', () => {
     const ids = [...sprite.matchAll(/<symbol id="i-([a-z-]+)"/g)].map((m) => m[1]);
     expect(ids.sort()).toEqual([...NAMES].sort());
     expect(sprite).not.toMatch(/<script|on\w+=/i);

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@
 #include <vector>
 
 namespace zelto_desktop_lib {
+
+namespace mcp {
+struct ScanJob;
+}
 
 // Keeps the disk watch quiet over some paths until it ends; its end tells the watch.
 class QuietGuard {
@@ -127,6 +132,8 @@ class AppState {
   // The unfinished tree of a cancelled scan and its start time (seconds since 1970).
   Guarded<std::optional<std::pair<zelto_scan::TreeScan, std::uint64_t>>> partial;
   Guarded<std::map<std::string, std::string>> mcp_sessions;  // session id -> client name
+  // The one background scan of MCP clients, until a call takes its result.
+  Guarded<std::shared_ptr<mcp::ScanJob>> mcp_scan;
   // The tray menu labels join the state with the tray.
 
   // The channel to the disk-watch thread; empty until the setup hook fills it.
@@ -149,8 +156,10 @@ class AppState {
   // scan is classified afresh with the current rules.
   void drop_cached_views();
   std::optional<QuietGuard> hush(const std::vector<std::filesystem::path>& paths);
-  // Paths as their bytes: a long list of changed folders should not cost a component
-  // list per path.
+  // After the program changed these paths itself. `refresh`: the cached trees holding them
+  // are walked again where they changed; otherwise they only turn dirty (an exclusion was
+  // added, for one). Paths as their bytes: a long list of changed folders should not cost a
+  // component list per path.
   void refresh_paths(const std::vector<std::string>& paths, bool refresh);
   void clear_cache();
 

@@ -32,6 +32,9 @@ struct PresetInput {
   std::optional<std::string> target;
 };
 
+// GiB as bytes: limited to 0 .. 100000 GiB, cut to a whole number; not a number gives 0.
+std::uint64_t gib_to_bytes(double gib);
+
 zelto_base::record::Result read_record(const zelto_base::json::Node& n, ScheduleInput& out);
 zelto_base::record::Result read_record(const zelto_base::json::Node& n, PresetInput& out);
 

@@ -2,6 +2,8 @@
 // messages the rest of the program sends on it. The watch thread itself lives elsewhere.
 #pragma once
 
+#include <zelto_platform/fsevents.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -108,6 +111,11 @@ std::pair<Sender<T>, Receiver<T>> channel() {
   return {Sender<T>(core), Receiver<T>(core)};
 }
 
+// A report of the file-system notification, passed on by its handler.
+struct FsReport {
+  zelto_platform::fsevents::Report report;
+};
+
 struct RootTime {
   std::string key;
   std::uint64_t scanned_at = 0;
@@ -139,16 +147,22 @@ struct WindowHidden {
 };
 struct Stop {};
 
-using Message = std::variant<Roots, Touched, Quiet, QuietEnd, Enabled, WindowHidden, Stop>;
+using Message =
+    std::variant<FsReport, Roots, Touched, Quiet, QuietEnd, Enabled, WindowHidden, Stop>;
 
 // The handle the application state keeps: the sending end and the next quiet number.
 // Dropping it tells the watch thread to stop.
 class DiskWatch {
  public:
-  explicit DiskWatch(Sender<Message> tx) : tx_(std::move(tx)) {}
+  explicit DiskWatch(Sender<Message> tx, std::thread thread = {})
+      : tx_(std::move(tx)), thread_(std::move(thread)) {}
   DiskWatch(const DiskWatch&) = delete;
   DiskWatch& operator=(const DiskWatch&) = delete;
-  ~DiskWatch() { tx_.send(Stop{}); }
+  // The thread reads the application state: it is gone before the state is.
+  ~DiskWatch() {
+    tx_.send(Stop{});
+    if (thread_.joinable()) thread_.join();
+  }
 
   bool send(Message m) const { return tx_.send(std::move(m)); }
   const Sender<Message>& sender() const { return tx_; }
@@ -157,6 +171,7 @@ class DiskWatch {
 
  private:
   Sender<Message> tx_;
+  std::thread thread_;
   std::atomic<std::uint64_t> quiet_{1};
 };
 

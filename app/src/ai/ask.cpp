@@ -42,7 +42,8 @@ bool images_only(zelto_ai::presets::ImagesOnly only, std::string_view prompt) {
 }
 
 // The judging model picks a preset for the request, or says none fits.
-std::expected<Answer, ApiError> judge_answer(AppState& state, const AskRequest& request,
+std::expected<Answer, ApiError> judge_answer(AppState& state, Keychain& keys,
+                                             const AskRequest& request,
                                              const zelto_ai::ProviderConfig& config,
                                              const std::optional<std::string>& key,
                                              zelto_ai::presets::ScanFacts facts,
@@ -56,7 +57,7 @@ std::expected<Answer, ApiError> judge_answer(AppState& state, const AskRequest& 
   auto chosen = qiv_choose(config, key, asked_state);
   if (!chosen) return std::unexpected(chosen.error().to_api_error());
   if (*chosen != nullptr) {
-    return preset_answer(state, **chosen, facts, vars, request.prompt, true, request.lang);
+    return preset_answer(state, keys, **chosen, facts, vars, request.prompt, true, request.lang);
   }
   const zelto_i18n::I18n t(zelto_i18n::Locale::of_request(
       request.lang ? std::optional<std::string_view>(*request.lang) : std::nullopt));
@@ -95,7 +96,7 @@ std::expected<Answer, ApiError> ask_answer(AppState& state,
   if (scope->roots.size() == 1) facts = with_loose(std::move(facts), scope->view);
 
   if (zelto_ai::is_judge(config.kind)) {
-    return judge_answer(state, request, config, key, std::move(facts), *scope, user);
+    return judge_answer(state, keys, request, config, key, std::move(facts), *scope, user);
   }
 
   auto asked = ask({config, key, scope->view, volumes, facts.loose, request.prompt,
@@ -104,8 +105,8 @@ std::expected<Answer, ApiError> ask_answer(AppState& state,
   if (const auto handed = zelto_ai::presets::picked_preset(asked->text)) {
     zelto_ai::Vars vars = preset_vars(state.data_dir(), facts, request.lang);
     vars.loose_images_only = images_only(handed->only, request.prompt);
-    auto answer =
-        preset_answer(state, *handed->preset, facts, vars, request.prompt, false, request.lang);
+    auto answer = preset_answer(state, keys, *handed->preset, facts, vars, request.prompt, false,
+                                request.lang);
     if (answer) answer->tools_used = std::move(asked->tools_used);
     return answer;
   }

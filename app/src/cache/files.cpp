@@ -241,18 +241,30 @@ void clear_files(const fs::path& dir, bool with_partial) {
   if (with_partial) folder->remove(kPartialFile);
 }
 
+std::expected<std::vector<zelto_scan::DirNode>, NodesFailure> read_nodes_or(const fs::path& dir,
+                                                                            std::string_view file) {
+  if (!is_tree_file_name(file)) return std::unexpected(NodesFailure::bad);
+  // A folder that is not there holds no file; any other failure may pass (EMFILE, EIO).
+  auto failed = [] { return errno == ENOENT ? NodesFailure::bad : NodesFailure::io; };
+  const auto folder = Folder::open(dir, false);
+  if (!folder) return std::unexpected(failed());
+  const auto trees = folder->sub(kTreesFolder, false);
+  if (!trees) return std::unexpected(failed());
+  auto packed = trees->read(file, kMaxTreeBytes);
+  if (!packed) {
+    const bool gone = packed.error() == std::errc::no_such_file_or_directory;
+    return std::unexpected(gone ? NodesFailure::bad : NodesFailure::io);
+  }
+  auto bytes = zelto_scan::store::inflate(*packed);
+  if (!bytes) return std::unexpected(NodesFailure::bad);
+  auto nodes = zelto_scan::store::decode_nodes(*bytes);
+  if (!nodes) return std::unexpected(NodesFailure::bad);
+  return std::move(*nodes);
+}
+
 std::optional<std::vector<zelto_scan::DirNode>> read_nodes(const fs::path& dir,
                                                            std::string_view file) {
-  if (!is_tree_file_name(file)) return std::nullopt;
-  const auto folder = Folder::open(dir, false);
-  if (!folder) return std::nullopt;
-  const auto trees = folder->sub(kTreesFolder, false);
-  if (!trees) return std::nullopt;
-  auto packed = trees->read(file, kMaxTreeBytes);
-  if (!packed) return std::nullopt;
-  auto bytes = zelto_scan::store::inflate(*packed);
-  if (!bytes) return std::nullopt;
-  auto nodes = zelto_scan::store::decode_nodes(*bytes);
+  auto nodes = read_nodes_or(dir, file);
   if (!nodes) return std::nullopt;
   return std::move(*nodes);
 }

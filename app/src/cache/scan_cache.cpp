@@ -72,6 +72,19 @@ std::size_t oldest_entry(const std::vector<std::pair<std::string, std::uint64_t>
 }
 
 std::string search_key(std::string_view name) {
+  // Most names are ASCII, where the letters and digits are [A-Za-z0-9]; searches fold
+  // every name of a disk, so they skip ICU.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::string out;
+    for (const char c : name) {
+      if (c >= 'A' && c <= 'Z') {
+        out += static_cast<char>(c - 'A' + 'a');
+      } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        out += c;
+      }
+    }
+    return out;
+  }
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(name.data(), static_cast<std::int32_t>(name.size())));
   icu::UnicodeString kept;
@@ -514,10 +527,9 @@ std::vector<SavedTree> ScanCache::saved_trees(std::uint64_t max_age, std::uint64
 std::vector<watch::RootTime> ScanCache::roots() const {
   std::vector<watch::RootTime> out;
   for (const auto& t : trees_) out.push_back(watch::RootTime{t.set.root, t.set.scanned_at});
-  for (const auto& e : entries_) {
-    const bool covered = std::any_of(
-        out.begin(), out.end(), [&](const watch::RootTime& r) { return under(e.root, r.key); });
-    if (!covered) out.push_back(watch::RootTime{e.root, e.scanned_at});
+  // Newest views last in the index: listed first, so the watch keeps them among its few roots.
+  for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
+    out.push_back(watch::RootTime{e->root, e->scanned_at});
   }
   return out;
 }

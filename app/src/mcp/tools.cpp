@@ -1,5 +1,7 @@
 #include "zelto_desktop_lib/mcp/tools.hpp"
 
+#include "zelto_desktop_lib/mcp/folder_tools.hpp"
+#include "zelto_desktop_lib/mcp/plan_tools.hpp"
 #include "zelto_desktop_lib/mcp/records.hpp"
 #include "zelto_desktop_lib/mcp/response.hpp"
 #include "zelto_desktop_lib/mcp/rpc.hpp"
@@ -39,13 +41,16 @@ std::uint64_t now_seconds() {
   return s < 0 ? 0 : static_cast<std::uint64_t>(s);
 }
 
-ToolOutcome run_body(const Context& ctx, std::string_view name, const json& arguments) {
+ToolOutcome run_body(const Context& ctx, std::string_view name, const json& arguments,
+                     const std::string& client) {
   if (name == "zelto_status") return zelto_status(ctx);
   if (name == "list_folder") return list_folder(ctx, arguments);
-  if (name == "scan_folder" || name == "find_folders" || name == "preview_plan" ||
-      name == "run_plan" || name == "history" || name == "undo_plan") {
-    return std::unexpected(std::string(kNotBuilt));
-  }
+  if (name == "preview_plan") return preview_plan(ctx, arguments);
+  if (name == "run_plan") return run_plan(ctx, arguments, client);
+  if (name == "history") return history(ctx, arguments);
+  if (name == "undo_plan") return undo_plan(ctx, arguments, client);
+  if (name == "find_folders") return find_folders(ctx, arguments);
+  if (name == "scan_folder") return scan_folder(ctx, arguments);
   return std::unexpected("unknown tool: " + std::string(name));
 }
 
@@ -88,7 +93,7 @@ json call_tool(const Context& ctx, std::string_view name, const json& arguments,
                const std::string& client) {
   ToolOutcome outcome;
   try {
-    outcome = run_body(ctx, name, arguments);
+    outcome = run_body(ctx, name, arguments, client);
   } catch (const std::exception& e) {
     // A body that throws is a failed call, never a dead connection.
     outcome = std::unexpected(std::string(e.what()));

@@ -1,11 +1,19 @@
 #include "zelto_desktop_lib/tidy_inputs.hpp"
 
+#include <algorithm>
+
 namespace zelto_desktop_lib {
 
 namespace record = zelto_base::record;
 using record::Fields;
 using record::Json;
 using zelto_base::json::Node;
+
+std::uint64_t gib_to_bytes(double gib) {
+  if (!(gib > 0)) return 0;  // also NaN
+  const double bytes = std::min(gib, 100000.0) * 1073741824.0;
+  return static_cast<std::uint64_t>(bytes);
+}
 
 record::Result read_record(const Node& n, ScheduleInput& out) {
   return Fields("ScheduleInput")

@@ -1,6 +1,7 @@
 #include "zelto_desktop_lib/share/commands.hpp"
 
 #include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/browse/opener.hpp"
 #include "zelto_desktop_lib/share/input.hpp"
 
 #include <zelto_base/path_text.hpp>
@@ -145,7 +146,34 @@ std::vector<mine::MyPost> my_posts(const std::filesystem::path& data_dir) {
   return posts;
 }
 
+std::optional<std::string> openable_link(std::string_view method, std::string_view value) {
+  const auto m = zelto_share::contact::method_named(method);
+  if (!m) return std::nullopt;
+  const auto plain = zelto_base::text::ascii_lower(zelto_base::text::trim_white_space(value));
+  if (plain.size() < 8 || !plain.starts_with("https://")) return std::nullopt;
+  auto link = zelto_share::contact::normalize(*m, value);
+  if (!link || !link->starts_with("https://")) return std::nullopt;
+  return std::move(*link);
+}
+
 void add_share_commands(CommandTable& table) {
+  add_collect_command(table);
+
+  table.add(task_command("share_open_link", [](Args& args) -> Outcome {
+    auto method = args.req<std::string>("method");
+    if (!method) return std::unexpected(method.error());
+    auto value = args.req<std::string>("value");
+    if (!value) return std::unexpected(value.error());
+    auto opener = args.state<browse::Opener>();
+    if (!opener) return std::unexpected(opener.error());
+    const auto link = openable_link(*method, *value);
+    if (!link) return fail(ApiError{"share-bad-link", ""});
+    if (auto opened = (*opener)->open_uri(*link); !opened) {
+      return fail(ApiError::generic(opened.error()));
+    }
+    return reply(nullptr);
+  }));
+
   table.add(task_command("share_meta", [](Args& args) -> Outcome {
     auto lang = args.opt<std::string>("lang");
     if (!lang) return std::unexpected(lang.error());

@@ -84,6 +84,11 @@ MainWindow::MainWindow(WindowSetup setup) : setup_(std::move(setup)) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  // The music player plays through Web Audio with an analysis worklet and draws with WebGL2;
+  // set them on explicitly rather than trust each WebKitGTK build's defaults.
+  webkit_settings_set_enable_webaudio(settings, TRUE);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_enable_media(settings, TRUE);
   if (renders_in_software()) {
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

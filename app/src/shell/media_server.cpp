@@ -1,6 +1,7 @@
 #include "zelto_desktop_lib/shell/media_server.hpp"
 
 #include "zelto_desktop_lib/shell/bridge.hpp"
+#include "zelto_desktop_lib/shell/config.hpp"
 
 #include <httplib.h>
 #include <unistd.h>
@@ -61,6 +62,9 @@ struct MediaServer::Impl {
       return;
     }
     res.set_header("Cache-Control", "no-store");
+    // As the asset protocol: the page may read the samples (Web Audio analyses the music).
+    res.set_header("Access-Control-Allow-Origin", std::string(kPageOrigin));
+    res.set_header("Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length");
     const std::uint64_t size = asset->file_size;
     res.set_content_provider(
         static_cast<std::size_t>(size), asset->mime,

@@ -40,6 +40,7 @@ scan-counting = { $dirs } folders · { $files } files · { $size }
 scan-denied = { $count } folders could not be read.
 scan-failed = This folder cannot be opened.
 scan-gone = The folder you were viewing was moved, so Zelto went up one level.
+scan-not-cached = This folder has no saved map yet; scan it to draw one.
 scan-fast = Fast scan reads the whole drive index at once.
 scan-fast-used = Fast scan
 scan-normal = Normal scan

@@ -31,6 +31,7 @@ scan-counting = フォルダー { $dirs } 個 · ファイル { $files } 個 · 
 scan-denied = { $count } 個のフォルダーを読み込めませんでした。
 scan-failed = このフォルダーを開けません。
 scan-gone = 表示していたフォルダーが移動されたため、1 つ上の階層に移りました。
+scan-not-cached = このフォルダーには保存されたマップがまだありません。スキャンして作成してください。
 scan-fast = 高速スキャンはドライブの索引全体を一度に読み込みます。
 scan-fast-used = 高速スキャン
 scan-normal = 通常スキャン

@@ -31,6 +31,7 @@ scan-counting = { $dirs } pastas · { $files } arquivos · { $size }
 scan-denied = Não foi possível ler { $count } pastas.
 scan-failed = Não é possível abrir esta pasta.
 scan-gone = A pasta que você via foi movida, então o Zelto subiu um nível.
+scan-not-cached = Esta pasta ainda não tem um mapa salvo; analise-a para desenhá-lo.
 scan-fast = A verificação rápida lê de uma vez todo o índice da unidade.
 scan-fast-used = Verificação rápida
 scan-normal = Verificação normal

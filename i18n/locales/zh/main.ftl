@@ -31,6 +31,7 @@ scan-counting = { $dirs } 个文件夹 · { $files } 个文件 · { $size }
 scan-denied = 有 { $count } 个文件夹无法读取。
 scan-failed = 无法打开此文件夹。
 scan-gone = 你正在查看的文件夹已被移动，因此返回了上一级。
+scan-not-cached = 此文件夹还没有已保存的地图；请扫描以生成。
 scan-fast = 快速扫描会一次读取整个驱动器的索引。
 scan-fast-used = 快速扫描
 scan-normal = 常规扫描

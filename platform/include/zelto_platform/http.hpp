@@ -85,6 +85,10 @@ std::optional<std::string_view> header(const Reply& reply, std::string_view name
 // The host of an http(s) address names this computer: "localhost", 127.0.0.0/8 or ::1.
 bool is_loopback(std::string_view url);
 
+// `text` percent-encoded for a query's key or value (curl's escape: every byte but
+// A-Z a-z 0-9 - . _ ~ becomes %XX).
+std::string escape(std::string_view text);
+
 // `text` with every secret longer than zero bytes replaced by "***".
 std::string scrub(std::string text, const std::vector<std::string>& secrets);
 

@@ -202,6 +202,10 @@ struct Finished {
   std::uint64_t errors = 0;
 };
 
+// Sets every node's total_bytes from its subtree and lifts newest times to the ancestors;
+// nodes are parents before children.
+void roll_up(std::vector<DirNode>& nodes);
+
 // Rolls sizes and newest times up to the root and ends the scan.
 Finished finish(TreeScan&& scan);
 

@@ -3,9 +3,15 @@
 
 #include <zelto_base/record.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelto_share::collect {
@@ -31,5 +37,66 @@ zelto_base::record::Result read_record(const zelto_base::json::Node& n, FolderMe
 
 void to_json(zelto_base::record::Json& j, const FileMeta& f);
 void to_json(zelto_base::record::Json& j, const FolderMeta& f);
+
+// ---- collecting a folder ----------------------------------------------------------
+
+// One kept entry of a folder level.
+struct Entry {
+  std::string name;     // UTF-8, invalid sequences as U+FFFD
+  std::string os_name;  // the file system's bytes
+  std::uint64_t size = 0;
+  bool is_dir = false;
+};
+
+struct Options {
+  std::size_t max_files = 5000;
+  bool include_hidden = false;
+  bool hash = true;
+  // Folder names never walked besides ".zelto-hold" and "_dead-links": the holding
+  // folder's name in every language.
+  std::vector<std::string> hold_names;
+};
+
+struct Progress {
+  std::uint64_t files = 0;
+  std::uint64_t bytes_hashed = 0;
+  std::uint64_t total_bytes = 0;
+};
+
+// Answers whether the collection may go on.
+using Hook = std::function<bool(const Progress&)>;
+
+inline constexpr std::size_t kBufferBytes = 1u << 20;
+
+// The display name of a folder: its last name, else the whole path without trailing
+// separators ("/" when nothing is left).
+std::string folder_name(const std::filesystem::path& path);
+
+// The kept entries of the open folder `dir_fd`, in (lower-cased name, name) order; every
+// entry left out adds one to `skipped`. Errors are errno values of listing the folder.
+std::expected<std::vector<Entry>, int> read_sorted(int dir_fd, const Options& options,
+                                                   std::uint64_t& skipped);
+
+struct Hashed {
+  std::string hash;  // "blake3:" and 64 hex digits
+  std::uint64_t bytes = 0;
+};
+
+// The digest of the regular file `rel` beneath the open folder `root_fd`, opened without
+// following any link and without blocking, so a file swapped for a link or a FIFO gives
+// no digest. `on_read` gets every chunk's size; false cancels (operation_canceled).
+std::expected<Hashed, std::error_code> hash_file(int root_fd, std::string_view rel,
+                                                 std::span<std::byte> buffer,
+                                                 const std::function<bool(std::uint64_t)>& on_read);
+
+// Why a collection ended without a list.
+struct CollectError {
+  bool cancelled = false;
+  std::string text;  // the I/O error's text, or "폴더가 아니다"
+};
+
+// The file list of `root`: walked depth first in sorted order, then hashed.
+std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& root,
+                                                const Options& options, const Hook& hook);
 
 }  // namespace zelto_share::collect

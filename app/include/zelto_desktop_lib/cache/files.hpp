@@ -85,6 +85,13 @@ void remove_views(const std::filesystem::path& dir);
 // "partial.scan". Failures are ignored; the in-memory cache is the caller's.
 void clear_files(const std::filesystem::path& dir, bool with_partial = true);
 
+// Why a tree file gave no node list: it is missing or does not decode (bad, so it may go),
+// or it could not be read just now (io, so it stays).
+enum class NodesFailure : std::uint8_t { bad, io };
+
+std::expected<std::vector<zelto_scan::DirNode>, NodesFailure> read_nodes_or(
+    const std::filesystem::path& dir, std::string_view file);
+
 // The node list of a tree file, or none when it cannot be read, inflated or decoded.
 std::optional<std::vector<zelto_scan::DirNode>> read_nodes(const std::filesystem::path& dir,
                                                            std::string_view file);

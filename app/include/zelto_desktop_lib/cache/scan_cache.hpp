@@ -4,10 +4,12 @@
 #pragma once
 
 #include "zelto_desktop_lib/cache/files.hpp"
+#include "zelto_desktop_lib/cache/found.hpp"
 #include "zelto_desktop_lib/cache/orders.hpp"
 #include "zelto_desktop_lib/cache/records.hpp"
 #include "zelto_desktop_lib/rules/records.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
+#include "zelto_desktop_lib/watch/mark.hpp"
 #include "zelto_desktop_lib/watch_channel.hpp"
 
 #include <zelto_scan/tree.hpp>
@@ -105,8 +107,27 @@ class ScanCache {
   // one of them go; trees holding one record it as dirty, so that nothing at or under it is
   // derived from them; views holding one are marked stale. The index is written.
   void mark_changed(const std::vector<std::string>& keys);
+  // After the program changed these paths itself: views and trees at or under one of them
+  // go; clean trees holding one are walked again where it changed and written back
+  // (`patched_at` = now); a tree that cannot be refreshed records the keys as dirty;
+  // views that a refreshed tree answers again go, the other views holding one turn stale.
+  // `before_first` runs once, before the first tree is walked; `excludes` gives the
+  // exclusions under a root. The index is written.
+  void refresh_paths(const std::vector<std::string>& paths, std::uint64_t now,
+                     const std::function<std::vector<std::string>(const std::string&)>& excludes,
+                     const std::function<void()>& before_first);
+  // Changes the disk watch noticed: views they concern turn stale, trees they concern record
+  // them. Answers whether anything changed (the index is then to be written).
+  bool note_marks(const std::vector<watch::Mark>& marks);
   // Empties the memory and counts the index as read; the files are clear_files'.
   void clear_memory();
+
+  // Folder and file hits of a folded, non-empty query in every saved tree, newest tree
+  // first, each path once, ordered and cut to `limit` hits of each sort. On the way,
+  // expired local trees go, and so do trees whose file is missing or does not decode; a
+  // file that cannot be read just now is skipped and kept.
+  FindResult find(std::string_view folded_query, std::uint64_t now, std::uint64_t max_age,
+                  std::size_t limit);
 
   // Saved trees a status listing shows: fresh or on a network volume, newest first.
   std::vector<SavedTree> saved_trees(std::uint64_t max_age, std::uint64_t now) const;

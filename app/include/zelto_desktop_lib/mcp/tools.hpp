@@ -19,7 +19,7 @@ namespace zelto_desktop_lib::mcp {
 using ToolOutcome = std::expected<nlohmann::json, std::string>;
 
 inline constexpr std::size_t kDetailChars = 160;
-inline constexpr std::string_view kNotBuilt = "not available in this build yet";
+inline constexpr std::string_view kNoState = "Zelto is not ready; try again.";
 
 // Runs the named tool and returns its result object; every problem is a tool error inside.
 nlohmann::json call_tool(const Context& ctx, std::string_view name, const nlohmann::json& arguments,

@@ -4,6 +4,7 @@
 #include "zelto_desktop_lib/api_error.hpp"
 #include "zelto_desktop_lib/dispatch.hpp"
 
+#include <zelto_share/collect.hpp>
 #include <zelto_share/error.hpp>
 #include <zelto_share/mine.hpp>
 
@@ -11,6 +12,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace zelto_desktop_lib {
+class AppState;
+}
 
 namespace zelto_desktop_lib::share {
 
@@ -28,6 +33,17 @@ std::optional<std::string> base_url_of(std::optional<std::string_view> value);
 // The user's own posts, newest first; the interface's form leaves out the tokens.
 std::vector<zelto_share::mine::MyPost> my_posts(const std::filesystem::path& data_dir);
 
+// The folder's file list with fingerprints, at idle disk priority; it takes a new turn, so
+// a collection already running stops ("share-cancelled"), as it does on share_cancel.
+std::expected<zelto_share::collect::FolderMeta, ApiError> share_collect(AppState& state,
+                                                                        const AppHandle& app,
+                                                                        std::string_view root);
+
+// The contact link to open for a method and value, or none when it is no https link of
+// the method's own hosts.
+std::optional<std::string> openable_link(std::string_view method, std::string_view value);
+
+void add_collect_command(CommandTable& table);
 void add_share_commands(CommandTable& table);
 
 }  // namespace zelto_desktop_lib::share

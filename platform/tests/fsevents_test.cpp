@@ -1,0 +1,127 @@
+#include "zelto_platform/fsevents.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace zelto_platform::fsevents {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Collects reports; tests wait until one they look for has come.
+struct Inbox {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<Report> got;
+
+  Handler handler() {
+    return [this](Report r) {
+      std::lock_guard lock(mu);
+      got.push_back(std::move(r));
+      cv.notify_all();
+    };
+  }
+  bool wait_for(const std::function<bool(const Report&)>& pick) {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, 60s, [&] { return std::any_of(got.begin(), got.end(), pick); });
+  }
+  static std::function<bool(const Report&)> event(Kind kind, const std::string& path) {
+    return [=](const Report& r) {
+      const auto* e = std::get_if<Event>(&r.body);
+      return e && e->kind == kind &&
+             std::find(e->paths.begin(), e->paths.end(), path) != e->paths.end();
+    };
+  }
+};
+
+struct Tree {
+  Tree() {
+    char tmpl[] = "/tmp/zelto-notify-XXXXXX";
+    root = ::mkdtemp(tmpl);
+    for (const char* d : {"a", "a/b", "a/b/c", "d"}) fs::create_directory(root / d);
+    std::ofstream(root / "a/b/file.txt") << "x";
+  }
+  ~Tree() { fs::remove_all(root); }
+  fs::path root;
+};
+
+bool eventually(const std::function<bool()>& cond) {
+  // The placing thread reports nothing when done; its watch count is the sign.
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST(Notifier, WatchesEveryFolderAndReportsChangesByRoot) {
+  Tree t;
+  Inbox in;
+  auto n = Notifier::create(in.handler());
+  ASSERT_TRUE(n.has_value());
+  (*n)->watch(t.root, 7);
+  ASSERT_TRUE(eventually([&] { return (*n)->watches(7) == 5; }));
+
+  std::ofstream(t.root / "a/b/c/new.txt") << "y";
+  ASSERT_TRUE(in.wait_for(Inbox::event(Kind::create, t.root / "a/b/c/new.txt")));
+  fs::remove(t.root / "a/b/file.txt");
+  ASSERT_TRUE(in.wait_for(Inbox::event(Kind::remove, t.root / "a/b/file.txt")));
+  fs::rename(t.root / "d", t.root / "e");
+  ASSERT_TRUE(in.wait_for([&](const Report& r) {
+    const auto* e = std::get_if<Event>(&r.body);
+    return e && e->kind == Kind::modify && e->modify == Modify::name && e->paths[0] == t.root / "e";
+  }));
+  for (const auto& r : in.got) EXPECT_EQ(r.id, 7u);
+
+  (*n)->unwatch(7);
+  ASSERT_TRUE(eventually([&] { return (*n)->watches(7) == 0; }));
+}
+
+TEST(Notifier, EntriesMadeInANewFolderBeforeItsWatchCount) {
+  Tree t;
+  Inbox in;
+  auto n = Notifier::create(in.handler());
+  ASSERT_TRUE(n.has_value());
+  (*n)->watch(t.root, 1);
+  ASSERT_TRUE(eventually([&] { return (*n)->watches(1) == 5; }));
+  // Made in one go: the inner folder and file may well exist before any watch on them.
+  fs::create_directories(t.root / "n/m/k");
+  std::ofstream(t.root / "n/m/k/inner.txt") << "z";
+  ASSERT_TRUE(in.wait_for(Inbox::event(Kind::create, t.root / "n/m/k/inner.txt")));
+  ASSERT_TRUE(eventually([&] { return (*n)->watches(1) == 8; }));
+  std::ofstream(t.root / "n/m/later.txt") << "z";
+  ASSERT_TRUE(in.wait_for(Inbox::event(Kind::create, t.root / "n/m/later.txt")));
+}
+
+TEST(Notifier, ARootThatGoesOrNeverWasIsReported) {
+  Tree t;
+  Inbox in;
+  auto n = Notifier::create(in.handler());
+  ASSERT_TRUE(n.has_value());
+  (*n)->watch(t.root / "missing", 2);
+  ASSERT_TRUE(in.wait_for([](const Report& r) {
+    const auto* e = std::get_if<Error>(&r.body);
+    return r.id == 2u && e && e->code == ENOENT;
+  }));
+  (*n)->watch(t.root / "a", 3);
+  ASSERT_TRUE(eventually([&] { return (*n)->watches(3) == 3; }));
+  fs::rename(t.root / "a", t.root / "moved");
+  ASSERT_TRUE(in.wait_for([](const Report& r) {
+    const auto* e = std::get_if<Event>(&r.body);
+    return r.id == 3u && e && e->rescan;
+  }));
+}
+
+}  // namespace
+}  // namespace zelto_platform::fsevents

@@ -1,0 +1,245 @@
+#include "zelto_share/collect.hpp"
+
+#include <zelto_base/blake3.hpp>
+#include <zelto_base/path_text.hpp>
+#include <zelto_base/text.hpp>
+#include <zelto_base/unique_fd.hpp>
+#include <zelto_platform/dirbulk.hpp>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace zelto_share::collect {
+
+namespace {
+
+using zelto_base::UniqueFd;
+
+constexpr std::string_view kNotAFolder = "폴더가 아니다";
+constexpr std::uint64_t kHookEntries = 64;
+constexpr std::uint64_t kHookFiles = 64;
+constexpr std::uint64_t kHookBytes = 1u << 20;
+
+std::string errno_text(int e) {
+  return std::system_category().message(e);
+}
+
+bool held_away(std::string_view name, const Options& options) {
+  if (name == ".zelto-hold" || name == "_dead-links") return true;
+  return std::find(options.hold_names.begin(), options.hold_names.end(), name) !=
+         options.hold_names.end();
+}
+
+int open_beneath(int root_fd, std::string_view rel) {
+  const std::string path(rel);
+  open_how how{};
+  how.flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  for (;;) {
+    const long fd = ::syscall(SYS_openat2, root_fd, path.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != EINTR) return static_cast<int>(fd);
+  }
+}
+
+struct Level {
+  UniqueFd fd;
+  std::string prefix;     // relative path and "/", empty for the root
+  std::string os_prefix;  // the same in the file system's bytes
+  std::vector<Entry> entries;
+  std::size_t next = 0;
+};
+
+}  // namespace
+
+std::string folder_name(const std::filesystem::path& path) {
+  const auto last = path.filename();
+  const auto& n = last.native();
+  if (!n.empty() && n != "." && n != "..") return zelto_base::path_text::lossy(n);
+  // "dir/" has an empty last name; the name before the separator is meant.
+  if (n.empty() && path.has_parent_path() && path.parent_path() != path) {
+    const auto before = path.parent_path().filename().native();
+    if (!before.empty() && before != "." && before != "..") {
+      return zelto_base::path_text::lossy(before);
+    }
+  }
+  std::string whole = zelto_base::path_text::lossy(path.native());
+  while (!whole.empty() && (whole.back() == '/' || whole.back() == '\\')) whole.pop_back();
+  return whole.empty() ? "/" : whole;
+}
+
+std::expected<std::vector<Entry>, int> read_sorted(int dir_fd, const Options& options,
+                                                   std::uint64_t& skipped) {
+  zelto_platform::DirReader reader;
+  std::vector<Entry> kept;
+  for (;;) {
+    auto batch = reader.next(dir_fd);
+    if (!batch) return std::unexpected(batch.error());
+    if (batch->empty()) break;
+    for (const auto& rec : *batch) {
+      if (rec.name == "." || rec.name == "..") continue;
+      if (rec.type == DT_LNK) {
+        ++skipped;
+        continue;
+      }
+      const auto st = zelto_platform::stat_at(dir_fd, rec.name.data());
+      if (!st || S_ISLNK(st->mode)) {
+        ++skipped;
+        continue;
+      }
+      if (!options.include_hidden && rec.name.starts_with('.')) {
+        ++skipped;
+        continue;
+      }
+      const bool dir = S_ISDIR(st->mode);
+      if ((dir && held_away(rec.name, options)) || (!dir && !S_ISREG(st->mode))) {
+        ++skipped;
+        continue;
+      }
+      // Linux file systems keep no data-less cloud placeholders, so none are looked for.
+      kept.push_back(Entry{zelto_base::path_text::lossy(rec.name), std::string(rec.name),
+                           dir ? 0 : st->size, dir});
+    }
+  }
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    keys.emplace_back(zelto_base::text::lower(kept[i].name), i);
+  }
+  std::sort(keys.begin(), keys.end(), [&kept](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return kept[a.second].name < kept[b.second].name;
+  });
+  std::vector<Entry> sorted;
+  sorted.reserve(kept.size());
+  for (const auto& k : keys) sorted.push_back(std::move(kept[k.second]));
+  return sorted;
+}
+
+std::expected<Hashed, std::error_code> hash_file(
+    int root_fd, std::string_view rel, std::span<std::byte> buffer,
+    const std::function<bool(std::uint64_t)>& on_read) {
+  UniqueFd fd(open_beneath(root_fd, rel));
+  if (!fd) return std::unexpected(std::error_code(errno, std::system_category()));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    return std::unexpected(std::error_code(errno, std::system_category()));
+  }
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  zelto_base::blake3::Hasher hasher;
+  std::uint64_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(std::error_code(errno, std::system_category()));
+    }
+    if (n == 0) break;
+    hasher.update(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(n)));
+    total += static_cast<std::uint64_t>(n);
+    if (!on_read(static_cast<std::uint64_t>(n))) {
+      return std::unexpected(std::make_error_code(std::errc::operation_canceled));
+    }
+  }
+  return Hashed{"blake3:" + zelto_base::blake3::hex(hasher.finalize()), total};
+}
+
+std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& root,
+                                                const Options& options, const Hook& hook) {
+  const auto cancelled = [] { return std::unexpected(CollectError{true, {}}); };
+  struct stat st {};
+  if (::stat(root.c_str(), &st) != 0)
+    return std::unexpected(CollectError{false, errno_text(errno)});
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(CollectError{false, std::string(kNotAFolder)});
+
+  FolderMeta meta;
+  meta.name = folder_name(root);
+  if (!hook(Progress{})) return cancelled();
+
+  auto root_fd = zelto_platform::open_dir(root.native(), true);
+  if (!root_fd) return std::unexpected(CollectError{false, errno_text(root_fd.error())});
+  auto first = read_sorted(root_fd->get(), options, meta.skipped);
+  if (!first) return std::unexpected(CollectError{false, errno_text(first.error())});
+
+  std::vector<std::string> listed;  // relative paths in the file system's bytes
+  std::vector<Level> stack;
+  stack.push_back(Level{UniqueFd(::dup(root_fd->get())), {}, {}, std::move(*first), 0});
+  std::uint64_t taken = 0;
+  while (!stack.empty()) {
+    Level& top = stack.back();
+    if (top.next == top.entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    Entry& e = top.entries[top.next++];
+    if (e.is_dir) {
+      auto fd = zelto_platform::open_dir_at(top.fd.get(), e.os_name.c_str());
+      std::expected<std::vector<Entry>, int> entries =
+          fd ? read_sorted(fd->get(), options, meta.skipped) : std::unexpected(fd.error());
+      if (!entries) {
+        ++meta.skipped;
+      } else {
+        Level next{std::move(*fd), top.prefix + e.name + "/", top.os_prefix + e.os_name + "/",
+                   std::move(*entries), 0};
+        stack.push_back(std::move(next));  // `top` and `e` are not used past this point
+      }
+    } else {
+      ++meta.file_count;
+      meta.total_bytes += e.size;
+      if (meta.files.size() < options.max_files) {
+        meta.files.push_back(FileMeta{top.prefix + e.name, e.size, std::nullopt});
+        listed.push_back(top.os_prefix + e.os_name);
+      }
+    }
+    if (++taken % kHookEntries == 0 && !hook(Progress{meta.file_count, 0, 0})) return cancelled();
+  }
+  meta.truncated = meta.file_count > meta.files.size();
+  if (!options.hash) return meta;
+
+  std::uint64_t total = 0;
+  for (const auto& f : meta.files) total += f.bytes;
+  if (!hook(Progress{0, 0, total})) return cancelled();
+  auto buffer = std::make_unique<std::byte[]>(kBufferBytes);  // zero-filled
+  std::uint64_t done = 0;
+  std::uint64_t hashed = 0;
+  std::uint64_t last_done = 0;
+  std::uint64_t last_hashed = 0;
+  const auto due = [&] {
+    if (done - last_done < kHookFiles && hashed - last_hashed < kHookBytes) return true;
+    last_done = done;
+    last_hashed = hashed;
+    return hook(Progress{done, hashed, total});
+  };
+  const std::function<bool(std::uint64_t)> on_read = [&](std::uint64_t n) {
+    hashed += n;
+    return due();
+  };
+  for (std::size_t i = 0; i < meta.files.size(); ++i) {
+    auto digest =
+        hash_file(root_fd->get(), listed[i], std::span(buffer.get(), kBufferBytes), on_read);
+    FileMeta& f = meta.files[i];
+    if (digest) {
+      // Shrunk or grown since the walk: the total follows what was read, without wrapping.
+      meta.total_bytes = meta.total_bytes - f.bytes + digest->bytes;
+      f.bytes = digest->bytes;
+      f.hash = std::move(digest->hash);
+    } else if (digest.error() == std::errc::operation_canceled) {
+      return cancelled();
+    }
+    ++done;
+    if (!due()) return cancelled();
+  }
+  (void)hook(Progress{done, hashed, total});
+  return meta;
+}
+
+}  // namespace zelto_share::collect
