@@ -89,9 +89,11 @@ test('a category and a folder open in the panel; a second treemap click enters t
   const facts = await page.$$eval('#panel .ins-detail dt', (d) => d.map((x) => x.textContent));
   assert.ok(facts.includes('Camera') && facts.includes('Location'), facts.join());
 
-  // A button whose work has not landed says so instead of doing anything.
+  // The share action opens the exchange ready to post this folder.
   await page.click('#folderBar [data-act="share"]');
-  assert.equal(await page.textContent('#toast .toast-msg'), 'This feature is not available in this build yet.');
+  await page.waitForSelector('#dlg[open] .sh-tab.on[data-tab="post"]');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('dlg').open);
 
   await page.click('#viewSeg [data-view="treemap"]');
   await page.click('.tm-leaf[data-path="D:\\\\Pictures\\\\Wedding"]');
