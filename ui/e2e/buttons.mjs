@@ -73,7 +73,7 @@ async function scanFirstDrive(page) {
 // feature still to come.
 export const SCREENS = {
   home: { scope: 'body', setup: async () => {} },
-  'workspace map': { scope: '#workView > .side, #workView > .stage, #aiForm', unbuilt: true, setup: scanFirstDrive },
+  'workspace map': { scope: '#workView > .side, #workView > .stage, #aiForm', setup: scanFirstDrive },
   'workspace list': {
     scope: '#stageBody',
     setup: async (page) => {
@@ -84,7 +84,6 @@ export const SCREENS = {
   },
   'panel: folder card and an inspected file': {
     scope: '#panel',
-    unbuilt: true,
     setup: async (page) => {
       await scanFirstDrive(page);
       await page.click('.side-cat[data-cat="photo"]');

@@ -89,10 +89,6 @@ test('a category and a folder open in the panel; a second treemap click enters t
   const facts = await page.$$eval('#panel .ins-detail dt', (d) => d.map((x) => x.textContent));
   assert.ok(facts.includes('Camera') && facts.includes('Location'), facts.join());
 
-  // A button whose work has not landed says so instead of doing anything.
-  await page.click('#folderBar [data-act="share"]');
-  assert.equal(await page.textContent('#toast .toast-msg'), 'This feature is not available in this build yet.');
-
   await page.click('#viewSeg [data-view="treemap"]');
   await page.click('.tm-leaf[data-path="D:\\\\Pictures\\\\Wedding"]');
   await page.waitForSelector('#stageBody .unknown');
