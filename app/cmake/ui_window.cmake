@@ -95,3 +95,13 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_presets PROPERTIES TIMEOUT 240)
 endif()
+
+# The classification fixes in the real window: a folder fixed to a new category moves there,
+# and the rules editor takes the rule back.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_rules
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/rules_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_rules PROPERTIES TIMEOUT 240)
+endif()

@@ -166,6 +166,53 @@ check "own change hidden" "1" "$(( $(changed) - seen ))"
 check "later change reported" "true" "$(marks | grep -q "$root/Wide/f1" && echo true || marks)"
 check "own change not marked" "" "$(marks | grep -o "$root/Music\"" )"
 
+# A burst of 100,000 new files: one whole-root mark, the root unwatched until a rescan.
+seen="$(changed)"
+start_ns="$(date +%s%N)"
+python3 -c 'import os, sys
+os.mkdir(sys.argv[1])
+for i in range(100000):
+    open(os.path.join(sys.argv[1], f"n{i}.txt"), "wb").close()' "$root/Burst"
+whole() { marks | grep -q '"key": "'"$root"'", "tree": true'; }
+wait_for whole
+took_ms=$((($(date +%s%N) - start_ns) / 1000000))
+check "100,000 new files: whole root within 12 s" "true" \
+  "$([[ $took_ms -le 12000 ]] && echo true || echo "$took_ms ms")"
+unwatched() { [[ "$(watches)" == 0 ]]; }
+wait_for unwatched
+check "whole root: unwatched" "0" "$(watches)"
+send '{"id":3,"cmd":"scan_folder","args":{"root":"'"$root"'","fresh":true}}'
+wait_for grep -q '"id":3,"reply"' "$work/out" || echo "FAIL: no rescan reply"
+folders="$(find "$root" -type d | wc -l)"
+wait_for all_watched
+check "watched again after a rescan" "$folders" "$(watches)"
+
+exec 3>&-
+wait "$session_pid" 2>/dev/null
+session_pid=""
+
+# ---- the watch switched off in the settings: no watches, nothing recorded meanwhile ------
+settings='{"cacheMinutes":1440,"watch":false}'
+"$invoke" --data-dir "$data" settings_save "$settings" >/dev/null
+rm -f "$work/in" && mkfifo "$work/in"
+"$invoke" --data-dir "$data" --session --watch <"$work/in" >"$work/out" 2>"$work/err" &
+session_pid=$!
+exec 3>"$work/in"
+send '{"id":1,"cmd":"scan_folder","args":{"root":"'"$root"'"}}'
+wait_for grep -q '"id":1,"reply"' "$work/out" || echo "FAIL: no scan reply"
+check "watch off: no watches" "0" "$(watches)"
+printf 'off' >"$root/Music/off.txt"
+send '{"id":2,"cmd":"settings_save","args":{"cacheMinutes":1440,"watch":true}}'
+wait_for grep -q '"id":2,"reply"' "$work/out"
+wait_for all_watched
+check "watch on again: a watch per folder" "$folders" "$(watches)"
+seen="$(changed)"
+printf 'on' >"$root/Docs/on.txt"
+wait_for more
+check "watch off: its change is not recorded" '[{"key": "'"$root"'/Docs", "tree": false}]' "$(marks)"
+send '{"id":3,"cmd":"settings_save","args":{"cacheMinutes":1440,"watch":false}}'
+wait_for unwatched
+check "switched off: every watch goes" "0" "$(watches)"
 exec 3>&-
 wait "$session_pid" 2>/dev/null
 session_pid=""

@@ -7,6 +7,7 @@ import './styles/plans.css';
 import './styles/viewer.css';
 import './styles/guide.css';
 import './styles/music.css';
+import './styles/rules.css';
 import { askPrompt } from './ask';
 import { wireBusy } from './busy';
 import { wireDialog } from './dialog';

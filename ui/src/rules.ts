@@ -232,7 +232,7 @@ function editorBody(rules: Rules): string {
     rows.length ? `<ul class="rules-list">${rows.join('')}</ul>` : `<p class="empty">${escapeHtml(text(empty))}</p>`;
   const folders = rules.folders.map(
     (f, i) =>
-      `<li><span>${escapeHtml(f.path)}</span><span>${escapeHtml(catText(f.category))}</span>` +
+      `<li><span title="${escapeHtml(f.path)}">${escapeHtml(f.path)}</span><span>${escapeHtml(catText(f.category))}</span>` +
       `<button type="button" class="ghost small" data-del-folder="${i}">${escapeHtml(text('rules-remove'))}</button></li>`,
   );
   const clues = rules.clues.map(
