@@ -89,9 +89,11 @@ test('a category and a folder open in the panel; a second treemap click enters t
   const facts = await page.$$eval('#panel .ins-detail dt', (d) => d.map((x) => x.textContent));
   assert.ok(facts.includes('Camera') && facts.includes('Location'), facts.join());
 
-  // A button whose work has not landed says so instead of doing anything.
+  // Sharing a folder opens the exchange's post form for it.
   await page.click('#folderBar [data-act="share"]');
-  assert.equal(await page.textContent('#toast .toast-msg'), 'This feature is not available in this build yet.');
+  await page.waitForSelector('#dlg[open]');
+  assert.equal(await page.textContent('#dlg header h3'), 'Material exchange');
+  await page.click('#dlg header [data-close]');
 
   await page.click('#viewSeg [data-view="treemap"]');
   await page.click('.tm-leaf[data-path="D:\\\\Pictures\\\\Wedding"]');
@@ -234,6 +236,24 @@ test('the system report demo lists the findings critical, then warn, then info',
   await page.click('#dlg #sysElevate');
   await page.waitForFunction(() => document.querySelectorAll('#dlg ol.sys > li.sev-critical').length === 2);
   assert.equal(await page.$('#dlg #sysElevate'), null);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a game folder with a launcher offers to play it; NotebookLM opens its site next to a work folder', async () => {
+  const { context, page, problems } = await home();
+  await scanDrive(page, 1);
+  await page.click('.side-cat[data-cat="game"]');
+  await page.click('#panel .frow[data-path$="Cyberpunk 2077"] .frow-main');
+  await page.waitForSelector('#folderBar [data-act="play"]');
+  assert.equal(await page.getAttribute('#folderBar [data-act="play"]', 'aria-label'), 'Play Cyberpunk 2077');
+  await page.click('#folderBar [data-act="play"]');
+
+  await page.click('.side-cat[data-cat="work"]');
+  await page.waitForSelector('#panel .import-row');
+  assert.equal(await page.$('#folderBar [data-act="play"]'), null);
+  await page.click('#panel .import-row [data-act="import"]:not([data-page])');
+  await page.waitForFunction(() => document.querySelector('#toast .toast-msg')?.textContent?.startsWith('The folder opens next to the service'));
   assert.deepEqual(problems, []);
   await context.close();
 });
