@@ -36,16 +36,13 @@ TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
 }
 
 // The catalogue's 942 ids, "set-about-device" (the About tab's label of the device name,
-// which the settings dialog shows and the catalogue lacked), "scan-not-cached" (a map to
-// redraw after a change that the cache does not hold), and one more only while it is
-// needed: "feature-not-ready", which the buttons of features not built yet show. The last
-// of those features to land removes the id; no other id may be added.
-TEST(Catalogue, HoldsItsIdsAndOnlyTheOneTemporaryExtra) {
+// which the settings dialog shows and the catalogue lacked) and "scan-not-cached" (a map to
+// redraw after a change that the cache does not hold); no other id may be added.
+TEST(Catalogue, HoldsItsIdsAndNoOthers) {
   constexpr std::size_t kCatalogueIds = 945;
   const auto ids = zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English));
   EXPECT_NE(std::find(ids.begin(), ids.end(), "set-about-device"), ids.end());
-  const bool waiting = std::find(ids.begin(), ids.end(), "feature-not-ready") != ids.end();
-  EXPECT_EQ(ids.size(), kCatalogueIds + (waiting ? 1 : 0));
+  EXPECT_EQ(ids.size(), kCatalogueIds);
 }
 
 TEST(Catalogue, TheCheckCatchesAnIdRemovedFromOneLanguage) {

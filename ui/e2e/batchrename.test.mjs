@@ -40,12 +40,17 @@ test('a work folder previews by preset, shows the summary, five operations and t
   assert.equal(await page.isEnabled('#brPlan'), true);
   assert.equal(await page.isHidden('#brAi'), true);
 
-  // An AI field shows the AI block; its button says it is not in this build.
+  // An AI field shows the AI block; its button asks the AI (the preview answers no values)
+  // and previews again.
   await page.fill('#brTpl', '{ai:subject}_{seq:2}.{ext}');
   assert.equal(await page.isVisible('#brAi'), true);
   assert.equal(await page.inputValue('#brPreset'), '', 'a rule of no preset shows the custom entry');
   await page.click('#brAiGo');
-  assert.equal(await page.textContent('#brAiNote'), 'This feature is not available in this build yet.');
+  assert.equal(await page.textContent('#brAiNote'), 'The AI is reading the file names…');
+  assert.equal(await page.isDisabled('#brAiGo'), true);
+  await page.waitForFunction(() => document.getElementById('brAiNote')?.textContent === 'The AI filled in values for 0 files.');
+  assert.equal(await page.isEnabled('#brAiGo'), true);
+  await page.waitForSelector('#brOut .check.ok');
   await page.fill('#brTpl', '{name}.{ext}');
   assert.equal(await page.isHidden('#brAi'), true);
 

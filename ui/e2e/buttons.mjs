@@ -1,13 +1,11 @@
-// Shared by the button tests: every button of the built screens, clicked in the preview,
-// works or says "not available"; none reaches a command the simulated back end does not
+// Shared by the button tests: every button of the screens, clicked in the preview, works;
+// none reaches a command the simulated back end does not
 // know ("preview: …") or ends in another error. The screens are split over a few test files
 // so that each runs in its own process.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { openPage, useBrowser } from './harness.mjs';
 
-
-export const NOT_READY = 'This feature is not available in this build yet.';
 const FAILED = 'The task could not be completed.';
 
 // Every toast the page shows, kept in the page; a reload starts a new list.
@@ -69,8 +67,7 @@ async function scanFirstDrive(page) {
   await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
 }
 
-// Each screen with the part of the page whose buttons are clicked; `unbuilt` screens hold a
-// feature still to come.
+// Each screen with the part of the page whose buttons are clicked.
 export const SCREENS = {
   home: { scope: 'body', setup: async () => {} },
   'workspace map': { scope: '#workView > .side, #workView > .stage, #aiForm', setup: scanFirstDrive },
@@ -143,7 +140,6 @@ export async function clickEveryButton(browser, url, name, screen) {
   assert.deepEqual(wrong, [], 'a button reached a command the preview does not know, or failed');
   assert.deepEqual(problems.filter((p) => !(screen.confirms ?? []).includes(p)), []);
   await context.close();
-  if (screen.unbuilt) assert.ok(toasts.includes(NOT_READY), `${name}: ${toasts}`);
 }
 
 /** The tests of the named screens, side by side in one browser; answers the shared server and browser. */
@@ -151,7 +147,7 @@ export function buttonSuite(names) {
   const shared = useBrowser();
   describe('buttons', { concurrency: true }, () => {
     for (const name of names) {
-      test(`${name}: every button works or says "not available"`, () =>
+      test(`${name}: every button works`, () =>
         clickEveryButton(shared.browser, shared.server.url, name, SCREENS[name]));
     }
   });

@@ -239,3 +239,21 @@ test('the system report demo lists the findings critical, then warn, then info',
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('a game folder with a launcher offers to play it; NotebookLM opens its site next to a work folder', async () => {
+  const { context, page, problems } = await home();
+  await scanDrive(page, 1);
+  await page.click('.side-cat[data-cat="game"]');
+  await page.click('#panel .frow[data-path$="Cyberpunk 2077"] .frow-main');
+  await page.waitForSelector('#folderBar [data-act="play"]');
+  assert.equal(await page.getAttribute('#folderBar [data-act="play"]', 'aria-label'), 'Play Cyberpunk 2077');
+  await page.click('#folderBar [data-act="play"]');
+
+  await page.click('.side-cat[data-cat="work"]');
+  await page.waitForSelector('#panel .import-row');
+  assert.equal(await page.$('#folderBar [data-act="play"]'), null);
+  await page.click('#panel .import-row [data-act="import"]:not([data-page])');
+  await page.waitForFunction(() => document.querySelector('#toast .toast-msg')?.textContent?.startsWith('The folder opens next to the service'));
+  assert.deepEqual(problems, []);
+  await context.close();
+});

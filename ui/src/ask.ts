@@ -7,7 +7,6 @@ import { escapeHtml, formatSize } from './format';
 import { icon } from './icons';
 import type { PlanView } from './opline';
 import { invoke } from './port';
-import { notReady } from './pending';
 import { planReview } from './planreview';
 import { appState } from './state';
 import { text, textWith } from './text';
@@ -39,7 +38,7 @@ export interface AskActions {
   openDuplicates(): void;
 }
 
-let actions: AskActions = { openSettings: () => {}, openDuplicates: notReady };
+let actions: AskActions = { openSettings: () => {}, openDuplicates: () => {} };
 
 function $(id: string): HTMLElement | null {
   return document.getElementById(id);

@@ -7,6 +7,7 @@ import { opLine } from './opline';
 import { planReview } from './planreview';
 import { invoke } from './port';
 import { getPref, setPref } from './prefs';
+import { appState } from './state';
 import { errorText, text, textWith } from './text';
 import type { PlanView } from './opline';
 
@@ -32,6 +33,9 @@ export interface RenamePreview {
   presets: NamingPreset[];
   preset: string | null;
 }
+
+/** Values the AI filled in: file name -> field name -> value. */
+export type AiValues = Record<string, Record<string, string>>;
 
 export const WORK_PRESET_KEY = 'zelto.workPreset';
 // Operations listed in the dialog; the plan review shows them all.
@@ -59,6 +63,8 @@ export function openBatchRename(folder: { path: string }, category: string): voi
   // The presets of the latest reply; they stay while a newer preview is on its way.
   let presets: NamingPreset[] = [];
   let turn = 0;
+  // The AI's values and the trimmed rule they were asked for; sent only while that rule stands.
+  let ai: { template: string; values: AiValues } | null = null;
 
   const presetField = work
     ? `<label class="field"><span>${escapeHtml(text('rename-preset'))}</span><select id="brPreset"></select></label>` +
@@ -133,7 +139,7 @@ export function openBatchRename(folder: { path: string }, category: string): voi
         template: typed.trim() ? typed : null,
         preset: presetInUse,
         utcOffset: localOffsetMinutes(),
-        aiValues: null,
+        aiValues: ai && ai.template === typed.trim() ? ai.values : null,
       });
       if (mine !== turn || !dlg.open) return;
       last = reply;
@@ -175,9 +181,23 @@ export function openBatchRename(folder: { path: string }, category: string): voi
     void preview();
   });
   el('brPreview')!.addEventListener('click', () => void preview());
-  el('brAiGo')!.addEventListener('click', () => {
-    // Filling fields by AI comes with the AI naming command.
-    el('brAiNote')!.textContent = text('feature-not-ready');
+  const aiGo = el<HTMLButtonElement>('brAiGo')!;
+  aiGo.addEventListener('click', async () => {
+    const note = el<HTMLElement>('brAiNote')!;
+    const asked = tpl.value.trim();
+    aiGo.disabled = true;
+    note.textContent = text('rename-ai-working');
+    try {
+      const values = await invoke<AiValues>('rename_ai', { folder: folder.path, template: asked, lang: appState.info?.locale ?? null });
+      if (!dlg.open) return;
+      ai = { template: asked, values };
+      note.textContent = textWith('rename-ai-done', { count: formatCount(Object.keys(values).length) });
+      void preview();
+    } catch (e) {
+      if (dlg.open) note.textContent = errorText(e);
+    } finally {
+      aiGo.disabled = false;
+    }
   });
   plan.addEventListener('click', () => {
     if (last?.preview) planReview('', last.preview);

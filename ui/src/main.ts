@@ -24,7 +24,6 @@ import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
 import { onScheduleRan } from './schedules';
 import { loadPresets, openPreset, presetState } from './presets';
 import { wireMotion } from './motion';
-import { notReady } from './pending';
 import { openHelp } from './guide/help';
 import { openHistory } from './history';
 import { undoPlan } from './planreview';
@@ -52,12 +51,6 @@ function samplePath(): string {
   return '/home/me/Downloads';
 }
 
-// The update dialog comes with its own work; until then its button says so, like every
-// other feature not built yet.
-function openUpdate(): void {
-  if (screens.openUpdate) screens.openUpdate();
-  else notReady();
-}
 
 function wireHelp(): void {
   document.getElementById('helpBtn')?.addEventListener('click', () =>
@@ -79,7 +72,7 @@ function wireUpdateNotice(): Promise<unknown> {
     const version = (payload as { version?: unknown } | null)?.version ?? '';
     showToast(textWith('update-available', { version }), {
       label: text('update-install'),
-      run: openUpdate,
+      run: () => void openUpdateDialog(),
     });
   });
 }

@@ -9,7 +9,6 @@ import { appState } from './state';
 import { errorText, text, textWith } from './text';
 import { showError, showToast } from './toast';
 import type { SettingsView } from './view';
-import { notReady } from './pending';
 import { fillAiTab } from './aicard';
 import { renderSide } from './workspace';
 
@@ -228,7 +227,7 @@ async function fillAbout(el: HTMLElement): Promise<void> {
         if (current === 'about') draw(u);
       }
     });
-    upd.querySelector('#setUpdGet')?.addEventListener('click', () => (screens.openUpdate ? screens.openUpdate() : notReady()));
+    upd.querySelector('#setUpdGet')?.addEventListener('click', () => screens.openUpdate?.());
   };
   try {
     const u = await invoke<UpdateInfo>('update_get');

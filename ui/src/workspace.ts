@@ -16,7 +16,6 @@ import { openMediaEntry, openMediaFolder, playInPlayer } from './media';
 import { crumbsOf } from './nav';
 import { openHistory } from './history';
 import { fileUrl, invoke, listen } from './port';
-import { notReady } from './pending';
 import { openClueFix, openFolderFix, openRulesEditor } from './rules';
 import { openRelocate } from './relocate';
 import { openRename } from './renamedialog';
@@ -656,13 +655,41 @@ const CAT_ACTIONS: Record<string, [string, string, string][]> = {
   work: [['batch-rename', 'rename', 'act-batch-rename']],
 };
 
+interface Launcher {
+  kind: string;
+  label: string;
+  target: string;
+}
+
+// Game launchers of the map on screen, by folder; a folder present here was looked up.
+const launchers = { map: null as ScanView | null, found: new Map<string, Launcher | null>() };
+
+function gameLauncher(view: ScanView, path: string): Launcher | null {
+  if (launchers.map !== view) {
+    launchers.map = view;
+    launchers.found.clear();
+  }
+  if (launchers.found.has(path)) return launchers.found.get(path) ?? null;
+  launchers.found.set(path, null);
+  invoke<Launcher | null>('game_launcher', { path })
+    .then((found) => {
+      if (!found || launchers.map !== view || map() !== view) return;
+      launchers.found.set(path, found);
+      if (viewState.folder?.path === path) renderPanel();
+    })
+    .catch(() => {});
+  return null;
+}
+
 function actionBar(view: ScanView, cat: string | null): string {
   const f = viewState.folder;
   const notRoot = !!f && f.path !== view.root;
   const own = cat && cat !== 'all' ? (CAT_ACTIONS[cat] ?? []) : [];
+  const game = cat === 'game' && f ? gameLauncher(view, f.path) : null;
   return (
     '<div id="folderBar" class="act-bar">' +
     (notRoot ? actionButton('enter', 'folder', text('act-enter'), true, 'primary') : '') +
+    (game ? actionButton('play', 'game', textWith('act-play', { name: game.label }), true) : '') +
     own.map(([act, ic, t]) => actionButton(act, ic, text(t), !!f)).join('') +
     actionButton('open', 'external', text('act-open'), !!f) +
     actionButton('copy', 'textbox', text('ins-copy-path'), !!f) +
@@ -975,6 +1002,9 @@ function runFolderAction(act: string): void {
     case 'open':
       if (f) invoke('open_folder', { path: f.path }).catch(showError);
       return;
+    case 'play':
+      if (f) invoke('launch_game', { path: f.path }).catch(showError);
+      return;
     case 'vscode':
       if (f) invoke('open_in_vscode', { path: f.path }).catch(showError);
       return;
@@ -1010,15 +1040,19 @@ function runFolderAction(act: string): void {
       void openPreset('tidy-loose', presetState.list, viewState.cat === 'photo');
       return;
     case 'sysreport':
-      if (screens.openSysReport) screens.openSysReport();
-      else notReady();
+      screens.openSysReport?.();
       return;
     case 'reclass':
       if (f) void openFolderFix(f.path, f.name, categoryOf(view, f.path)?.id ?? null);
       return;
-    default:
-      // Media and import.
-      notReady();
+    case 'import':
+      // NotebookLM takes no upload: its site opens next to the folder, to add the files by hand.
+      if (f) {
+        Promise.all([invoke('open_site', { page: 'notebooklm', lang: appState.info?.locale ?? null }), invoke('open_folder', { path: f.path })])
+          .then(() => showToast(text('work-import-hint')))
+          .catch(showError);
+      }
+      return;
   }
 }
 
@@ -1044,8 +1078,6 @@ function runFileAction(act: string): void {
     case 'mpv':
       void playInPlayer(path);
       return;
-    default:
-      notReady();
   }
 }
 
@@ -1226,7 +1258,6 @@ export function wireWorkspace(given: WorkActions): void {
     else if (b.id === 'dupBtn') void openDuplicates();
     else if (b.id === 'shareBtn') void openShare('browse', map()?.root ?? null);
     else if (b.id === 'rulesBtn') void openRulesEditor();
-    else notReady();
   });
   $('panel')?.addEventListener('click', (e) => {
     const t = e.target as Element;

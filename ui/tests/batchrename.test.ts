@@ -11,9 +11,15 @@ import { appState } from '../src/state';
 type Reply = (args: Record<string, unknown>) => Promise<unknown>;
 let reply: Reply;
 let calls: Record<string, unknown>[];
+let aiReply: Reply;
+let aiCalls: Record<string, unknown>[];
 
 const port: Port = {
   invoke: (cmd, args = {}) => {
+    if (cmd === 'rename_ai') {
+      aiCalls.push(args);
+      return aiReply(args);
+    }
     if (cmd !== 'rename_preview') return Promise.reject({ code: 'err-generic', detail: cmd });
     calls.push(args);
     return reply(args);
@@ -32,7 +38,9 @@ const texts: Record<string, string> = {
   'rename-preset-iso-date': 'Date first',
   'rename-preset-version-status': 'Subject, version, status',
   'rename-ai-note': 'AI fills {ai:name}.',
-  'feature-not-ready': 'This feature is not available in this build yet.',
+  'rename-ai-working': 'The AI is reading…',
+  'rename-ai-done': 'The AI filled in values for { $count } files.',
+  'rename-ai-qiv': 'The judgment model cannot write names.',
   'scan-failed': 'This folder cannot be opened.',
   'scan-running': 'Reading…',
   'act-rename': 'Rename',
@@ -78,7 +86,9 @@ beforeEach(() => {
   wireDialog();
   window.localStorage.clear();
   calls = [];
+  aiCalls = [];
   reply = async () => answer();
+  aiReply = async () => ({});
   bindPort(port);
   appState.info = { version: '1', device_name: '', downloads: null, platform: 'linux', locale: 'en', locales: [], texts, mpv: false, data_dir: '' };
 });
@@ -141,19 +151,59 @@ describe('batch rename dialog', () => {
     expect($<HTMLButtonElement>('brPlan').disabled).toBe(true);
   });
 
-  it('the AI block shows only for {ai: rules; its button says the feature is not here yet', async () => {
+  it('the AI block shows only for {ai: rules; its values go with the rule they were asked for', async () => {
     openBatchRename({ path: '/w' }, 'photo');
     await settle();
     expect($('brAi').hidden).toBe(true);
     const tpl = $<HTMLInputElement>('brTpl');
-    tpl.value = '{ai:subject}_{seq:2}.{ext}';
+    tpl.value = ' {ai:subject}_{seq:2}.{ext} ';
     tpl.dispatchEvent(new Event('input'));
     expect($('brAi').hidden).toBe(false);
-    $('brAiGo').click();
-    expect($('brAiNote').textContent).toBe('This feature is not available in this build yet.');
+
+    const values = { 'a.jpg': { subject: 'Beach' }, 'b.jpg': { subject: 'Cat' } };
+    let give: (v: unknown) => void = () => {};
+    aiReply = () => new Promise((r) => (give = r));
+    const go = $<HTMLButtonElement>('brAiGo');
+    go.click();
+    expect(go.disabled).toBe(true);
+    expect($('brAiNote').textContent).toBe('The AI is reading…');
+    expect(aiCalls).toEqual([{ folder: '/w', template: '{ai:subject}_{seq:2}.{ext}', lang: 'en' }]);
+    give(values);
+    await settle();
+    expect(go.disabled).toBe(false);
+    expect($('brAiNote').textContent).toBe('The AI filled in values for 2 files.');
+    expect(calls.at(-1)).toMatchObject({ template: ' {ai:subject}_{seq:2}.{ext} ', aiValues: values });
+
+    // Same rule, other spacing: the values still belong to it.
+    tpl.value = '{ai:subject}_{seq:2}.{ext}';
+    $('brPreview').click();
+    await settle();
+    expect(calls.at(-1)).toMatchObject({ aiValues: values });
+
+    tpl.value = '{ai:subject}_{seq:3}.{ext}';
+    tpl.dispatchEvent(new Event('input'));
+    $('brPreview').click();
+    await settle();
+    expect(calls.at(-1)).toMatchObject({ template: '{ai:subject}_{seq:3}.{ext}', aiValues: null });
+
     tpl.value = '{name}.{ext}';
     tpl.dispatchEvent(new Event('input'));
     expect($('brAi').hidden).toBe(true);
+  });
+
+  it('a failed AI fill shows its error in the note, sends no preview and frees the button', async () => {
+    openBatchRename({ path: '/w' }, 'photo');
+    await settle();
+    const tpl = $<HTMLInputElement>('brTpl');
+    tpl.value = '{ai:subject}.{ext}';
+    tpl.dispatchEvent(new Event('input'));
+    const before = calls.length;
+    aiReply = async () => Promise.reject({ code: 'rename-ai-qiv', detail: null });
+    $('brAiGo').click();
+    await settle();
+    expect($('brAiNote').textContent).toBe('The judgment model cannot write names.');
+    expect($<HTMLButtonElement>('brAiGo').disabled).toBe(false);
+    expect(calls).toHaveLength(before);
   });
 
   it('Enter and the preview button send the typed rule as typed', async () => {

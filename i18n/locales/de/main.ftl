@@ -945,7 +945,6 @@ back-home = Zurück zum Start
 footer-privacy = Zelto liest nur Namen, Größen und Daten. Nichts verlässt Ihren Computer, außer Sie wollen es.
 check-pass = Alles in Ordnung.
 err-generic = Die Aufgabe konnte nicht abgeschlossen werden.
-feature-not-ready = Diese Funktion ist in dieser Version noch nicht verfügbar.
 sort-tip = Zum Sortieren klicken
 treemap-hint = Klicken Sie auf eine Kachel, um sie zu wählen, und erneut, um sie zu öffnen.
 size-of-total = { $part } von { $total }

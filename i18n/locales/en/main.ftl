@@ -1048,7 +1048,6 @@ back-home = Back to start
 footer-privacy = Zelto reads only names, sizes and dates. Nothing leaves your computer unless you ask.
 check-pass = Everything checks out.
 err-generic = The task could not be completed.
-feature-not-ready = This feature is not available in this build yet.
 sort-tip = Click to sort
 treemap-hint = Click a block to select it, click again to open it.
 size-of-total = { $part } of { $total }

@@ -945,7 +945,6 @@ back-home = Volver al inicio
 footer-privacy = Zelto solo lee nombres, tamaños y fechas. Nada sale de tu ordenador a menos que lo pidas.
 check-pass = Todo en orden.
 err-generic = No se pudo completar la tarea.
-feature-not-ready = Esta función aún no está disponible en esta versión.
 sort-tip = Haz clic para ordenar
 treemap-hint = Haz clic en un bloque para seleccionarlo y otra vez para abrirlo.
 size-of-total = { $part } de { $total }

@@ -945,7 +945,6 @@ back-home = Retour à l’accueil
 footer-privacy = Zelto ne lit que les noms, tailles et dates. Rien ne quitte votre ordinateur sans votre demande.
 check-pass = Tout est en ordre.
 err-generic = La tâche n’a pas pu être menée à bien.
-feature-not-ready = Cette fonction n’est pas encore disponible dans cette version.
 sort-tip = Cliquer pour trier
 treemap-hint = Cliquez sur un bloc pour le sélectionner, puis à nouveau pour l’ouvrir.
 size-of-total = { $part } sur { $total }

@@ -933,7 +933,6 @@ back-home = 最初の画面へ
 footer-privacy = Zelto が読むのは名前、サイズ、日付だけです。頼まない限り、何もコンピューターの外へ出ません。
 check-pass = すべて問題ありません。
 err-generic = 作業を完了できませんでした。
-feature-not-ready = この機能はこのビルドではまだ使えません。
 sort-tip = クリックで並べ替え
 treemap-hint = ブロックをクリックで選択、もう一度クリックで開きます。
 size-of-total = { $total } のうち { $part }

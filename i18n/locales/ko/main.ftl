@@ -933,7 +933,6 @@ back-home = 처음으로
 footer-privacy = 젤토는 이름, 크기, 날짜만 읽습니다. 요청하지 않는 한 아무것도 컴퓨터 밖으로 나가지 않습니다.
 check-pass = 모두 문제없습니다.
 err-generic = 작업을 끝내지 못했습니다.
-feature-not-ready = 이 기능은 아직 이 빌드에 없습니다.
 sort-tip = 눌러서 정렬
 treemap-hint = 블록을 누르면 선택되고, 한 번 더 누르면 열립니다.
 size-of-total = { $total } 중 { $part }

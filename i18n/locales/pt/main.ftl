@@ -945,7 +945,6 @@ back-home = Voltar ao início
 footer-privacy = O Zelto lê apenas nomes, tamanhos e datas. Nada sai do seu computador, a menos que você peça.
 check-pass = Tudo certo.
 err-generic = Não foi possível concluir a tarefa.
-feature-not-ready = Este recurso ainda não está disponível nesta versão.
 sort-tip = Clique para ordenar
 treemap-hint = Clique em um bloco para selecioná-lo e de novo para abri-lo.
 size-of-total = { $part } de { $total }

@@ -933,7 +933,6 @@ back-home = 返回开始界面
 footer-privacy = Zelto 只读取名称、大小和日期。除非你要求，否则不会有任何内容离开你的电脑。
 check-pass = 一切正常。
 err-generic = 任务未能完成。
-feature-not-ready = 此功能在当前版本中尚不可用。
 sort-tip = 点击排序
 treemap-hint = 点击方块选中，再次点击打开。
 size-of-total = { $part } / { $total }
