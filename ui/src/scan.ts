@@ -356,12 +356,8 @@ export async function refreshAfterChange(): Promise<void> {
   }
   const same = () => appState.scan === map && !viewState.scanning;
   try {
-    // The back end has no scan_after_change yet, so the open root is scanned afresh; the
-    // map was confirmed once, so a network root is not asked about again.
-    const view = await withBusy(
-      'refresh',
-      invoke<ScanView>('scan_folder', { root: map.root, fresh: true, fast: false, network: true, peek: false }),
-    );
+    // Only the folders the change touched are read again.
+    const view = await withBusy('refresh', invoke<ScanView>('scan_after_change', { root: map.root }));
     if (!same()) return;
     appState.scan = view;
     viewState.stale = !!view.stale;
