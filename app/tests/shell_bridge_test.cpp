@@ -26,6 +26,8 @@ TEST(Bridge, InvocationKeyIsFreshRandomHex) {
   EXPECT_NE(bridge_script(a).find("\"" + a + "\""), std::string::npos);
   EXPECT_NE(bridge_script(a, "http://asset.localhost/t").find("\"http://asset.localhost/t\""),
             std::string::npos);
+  EXPECT_NE(bridge_script(a).find("SOFTWARE_RENDER = false;"), std::string::npos);
+  EXPECT_NE(bridge_script(a, "", true).find("SOFTWARE_RENDER = true;"), std::string::npos);
   // Frames inside the page never see it.
   EXPECT_EQ(frame_script().find(a), std::string::npos);
 }

@@ -152,6 +152,19 @@ for (const [name, mood] of [['클래식 모음', 'studio'], ['xyz', 'midnight']]
   });
 }
 
+test("a double click on a track of the inspector's list opens the player on it, once", { skip }, async () => {
+  const { context, page, problems, dir } = await folder('Jazz Standards');
+  await page.dblclick(`.ins-row[data-file="${join(dir, '03 Freddie.wav')}"]`);
+  await page.waitForSelector('.mu-root');
+  assert.equal(await page.textContent('.mu-track'), '03 Freddie');
+  assert.equal(await page.textContent('.mu-sub'), '3 / 3');
+  assert.equal(await page.locator('.mu-root').count(), 1);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$('.mu-root'), null);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('without its picture pack the player plays over the static background', { skip }, async () => {
   const { context, page, problems, dir } = await folder('xyz');
   await context.route(/\/assets\/_zelto-pack-[^/]*\.js$/, (route) => route.abort());

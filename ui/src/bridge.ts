@@ -16,6 +16,8 @@ export interface ZeltoBridge {
   listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> | Unlisten;
   /** URL of a granted local file under the shell's asset protocol; optional. */
   fileUrl?(path: string): string;
+  /** The window has no GPU: WebGL draws on the CPU even where the renderer's name hides it. */
+  readonly softwareRender?: boolean;
 }
 
 declare global {

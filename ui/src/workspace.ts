@@ -1292,6 +1292,12 @@ export function wireWorkspace(given: WorkActions): void {
     }
     const file = t.closest<HTMLElement>('.ins-row[data-file]');
     if (file) {
+      // The first click redraws the list, so the second lands on a new row and the
+      // browser's dblclick goes to a detached one: the second click itself opens the file.
+      if (e.detail === 2) {
+        openEntry(file.dataset.file!);
+        return;
+      }
       if (viewState.file === file.dataset.file) {
         viewState.file = null;
         viewState.inspect = null;
@@ -1300,10 +1306,6 @@ export function wireWorkspace(given: WorkActions): void {
         void showFileDetail(file.dataset.file!);
       }
     }
-  });
-  $('panel')?.addEventListener('dblclick', (e) => {
-    const file = (e.target as Element).closest<HTMLElement>('.ins-row[data-file]');
-    if (file) openEntry(file.dataset.file!);
   });
   wireAsk({ openSettings: (tab) => actions.openSettings(tab), openDuplicates: () => void openDuplicates() });
   wirePresetsBar();

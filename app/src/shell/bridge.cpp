@@ -45,6 +45,8 @@ constexpr std::string_view kScript = R"JS((() => {
   if (!handler) return;
   const KEY = "@KEY@";
   const MEDIA_FILES = "@MEDIA@";
+  // No GPU: WebGL draws on the CPU, which the page cannot tell from the renderer's name.
+  const SOFTWARE_RENDER = @SOFTWARE@;
   // Audio and video elements read through the media server when there is one; everything
   // else, fetches included, keeps the asset protocol.
   const MEDIA = /\.(mp4|m4v|mov|mkv|webm|avi|wmv|flv|mpe?g|m2ts|ts|3gp|ogv|mp3|m4a|aac|flac|wav|ogg|oga|opus|wma|aiff?)$/i;
@@ -84,6 +86,7 @@ constexpr std::string_view kScript = R"JS((() => {
         if (m) m.delete(id);
       };
     },
+    softwareRender: SOFTWARE_RENDER,
     fileUrl(path) {
       const p = String(path);
       const base = MEDIA_FILES && MEDIA.test(p) ? MEDIA_FILES : "asset://localhost";
@@ -129,11 +132,13 @@ const std::string* text_of(const zelto_base::json::Node& obj, std::string_view k
 
 }  // namespace
 
-std::string bridge_script(std::string_view key, std::string_view media_prefix) {
+std::string bridge_script(std::string_view key, std::string_view media_prefix,
+                          bool software_render) {
   std::string s(kScript);
   replace_all(s, "@KEY@", key);
   replace_all(s, "@ORIGIN@", kPageOrigin);
   replace_all(s, "@MEDIA@", media_prefix);
+  replace_all(s, "@SOFTWARE@", software_render ? "true" : "false");
   return s;
 }
 

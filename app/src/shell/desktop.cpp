@@ -155,7 +155,8 @@ int run_desktop(const DesktopOptions& options) {
   } else {
     std::fprintf(stderr, "zelto: videos will not play in the window: %s\n", media.error().c_str());
   }
-  setup.bridge_script = bridge_script(setup.invocation_key, media ? (*media)->url_prefix() : "");
+  setup.bridge_script = bridge_script(setup.invocation_key, media ? (*media)->url_prefix() : "",
+                                      renders_in_software());
   if (options.grant_dropped) {
     setup.grant_dropped = [app, f = options.grant_dropped](const std::filesystem::path& p,
                                                            bool folder) { f(*app, p, folder); };

@@ -3,7 +3,7 @@
 # build: the real program plus a socket to read the page). A track of a folder "Jazz
 # Standards" is double-clicked with a real click: the player opens with mood "analog", lists
 # the folder, plays, is analysed through WebKitGTK's Web Audio and drawn by one of its
-# renderers; Escape closes it.
+# renderers (WebGL2 at the least tier, there being no GPU); Escape closes it.
 #   music_window_test.sh DRIVEN_BINARY ARTIFACT_DIR
 set -uo pipefail
 desktop=$1
@@ -60,6 +60,10 @@ poll 30 is "return Number(document.querySelector('.mu-stage').dataset.level) > 0
 check "the analysis hears it (analysis: $(js "return document.querySelector('.mu-root').dataset.analysis ?? 'on'"))" $?
 mode=$(js "return document.querySelector('.mu-stage').dataset.renderer")
 check "the stage draws with $mode" "$([[ $mode == '"webgl2"' || $mode == '"canvas2d"' ]]; echo $?)"
+# Xvfb has no GPU: the shell says so and WebGL2 takes the least tier.
+if [[ $mode == '"webgl2"' ]]; then
+  check "the tier is low" "$(is "return document.querySelector('.mu-stage canvas').dataset.tier" '"low"'; echo $?)"
+fi
 frames=$(js "return Number(document.querySelector('.mu-stage').dataset.frames)")
 poll 20 is "return Number(document.querySelector('.mu-stage').dataset.frames) > ${frames:-0}" true
 check "its frame count grows (from $frames)" $?

@@ -27,6 +27,8 @@ export interface DeviceInfo {
   maxTexture: number;
   mobile: boolean;
   floatTargets: boolean;
+  /** The host says it draws without a GPU, whatever the renderer is called. */
+  software: boolean;
 }
 
 const SOFTWARE = /swiftshader|llvmpipe|softpipe|lavapipe|software|basic render/i;
@@ -36,7 +38,7 @@ const DISCRETE = /nvidia|geforce|rtx|gtx|quadro|radeon rx|radeon pro|firepro|arc
 
 export function deviceTier(d: DeviceInfo): TierName {
   const mem = d.memoryGb;
-  if (SOFTWARE.test(d.renderer) || d.maxTexture < 4096 || d.cores <= 2 || (mem !== null && mem <= 2) || OLD_MOBILE.test(d.renderer)) return 'low';
+  if (d.software || SOFTWARE.test(d.renderer) || d.maxTexture < 4096 || d.cores <= 2 || (mem !== null && mem <= 2) || OLD_MOBILE.test(d.renderer)) return 'low';
   const integrated = INTEGRATED.test(d.renderer) && !DISCRETE.test(d.renderer);
   if (d.maxTexture < 8192 || d.cores <= 4 || (mem !== null && mem <= 4) || d.mobile || integrated) return 'mid';
   return 'high';

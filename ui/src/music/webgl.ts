@@ -2,6 +2,7 @@
 // in their blend modes, load shedding and an adaptive render scale, and a flash guard that
 // damps the output when its brightness swings too often.
 import prelude from '../../pack/prelude.glsl?raw';
+import { shellBridge } from '../bridge';
 import type { Scene } from './moods';
 import { drawingOf, themeOf, type Pack, type PackPrimitive } from './pack';
 import { canvasSize, type FrameRecord, type Renderer } from './renderer';
@@ -202,6 +203,7 @@ export class WebglRenderer implements Renderer {
       maxTexture: Number(gl.getParameter(gl.MAX_TEXTURE_SIZE)) || 0,
       mobile: !!nav?.userAgentData?.mobile || /Mobi|Android/i.test(nav?.userAgent ?? ''),
       floatTargets: !!gl.getExtension('EXT_color_buffer_float'),
+      software: shellBridge()?.softwareRender === true,
       ...given,
     };
   }

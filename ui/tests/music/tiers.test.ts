@@ -2,13 +2,14 @@ import { describe, expect, it } from 'vitest';
 import { AdaptiveScale, deviceTier, FlashGuard, planAt, scaleFor, shed, TIERS, type DeviceInfo, type PlannedLayer } from '../../src/music/tiers';
 import { groupSvg, lighten, paletteRamp } from '../../src/music/webgl';
 
-const desktop: DeviceInfo = { renderer: 'NVIDIA GeForce RTX 3070', cores: 16, memoryGb: 8, maxTexture: 32768, mobile: false, floatTargets: true };
+const desktop: DeviceInfo = { renderer: 'NVIDIA GeForce RTX 3070', cores: 16, memoryGb: 8, maxTexture: 32768, mobile: false, floatTargets: true, software: false };
 
 describe('device tier', () => {
   it.each([
     [{}, 'high'],
     [{ renderer: 'llvmpipe (LLVM 15.0.6, 256 bits)' }, 'low'],
     [{ renderer: 'Google SwiftShader' }, 'low'],
+    [{ renderer: 'Apple GPU', software: true }, 'low'],
     [{ maxTexture: 2048 }, 'low'],
     [{ cores: 2 }, 'low'],
     [{ memoryGb: 2 }, 'low'],

@@ -21,7 +21,9 @@ bool same_key(std::string_view given, std::string_view key);
 // shows the app's own origin: the key never reaches a frame inside the page.
 // Audio and video files are addressed under `media_prefix` ("http://asset.localhost/<token>"
 // of the media server) when one is given, every other file under the asset protocol.
-std::string bridge_script(std::string_view key, std::string_view media_prefix = "");
+// `software_render` becomes the bridge's `softwareRender`: the window has no GPU to draw with.
+std::string bridge_script(std::string_view key, std::string_view media_prefix = "",
+                          bool software_render = false);
 
 // The user script of every other frame: a bridge without a key whose calls are refused.
 std::string frame_script();
