@@ -70,7 +70,7 @@ test('a music folder is previewed from its tags, renamed and undone by the real 
   // The plan review runs both renames into the folders the rule names; Undo in the toast
   // puts every file back under its old name and removes the folders the run made.
   const before = contents(music);
-  const scans = await page.evaluate(() => window.__answered.get('scan_folder'));
+  const scans = await page.evaluate(() => window.__answered.get('scan_after_change') ?? 0);
   await page.click('#brPlan');
   await page.waitForSelector('#dlg[open] .plan-review');
   assert.equal(await page.$$eval('#dlg .plan-review > li', (l) => l.length), 2);
@@ -92,7 +92,7 @@ test('a music folder is previewed from its tags, renamed and undone by the real 
   assert.deepEqual(readdirSync(music).sort(), ['01 - Artist - Song.mp3', 'blank-title.mp3', 'song.mp3']);
 
   // A rule typed by the user, sent to the real preview once the map is read again.
-  await page.waitForFunction((n) => window.__answered.get('scan_folder') >= n + 2, scans, { timeout: 30000 });
+  await page.waitForFunction((n) => (window.__answered.get('scan_after_change') ?? 0) >= n + 2, scans, { timeout: 30000 });
   await page.click('#folderBar [data-act="batch-rename"]');
   await page.waitForSelector('#dlg[open] #brOut .check.ok');
   await page.fill('#brTpl', '{track:2} {artist} - {song}.{ext}');

@@ -46,10 +46,8 @@ function installBridge() {
   window.__ZELTO__ = {
     invoke: (cmd, args) => {
       window.__calls.push([cmd, args]);
-      // A refresh scans the open root afresh.
-      if (cmd === 'scan_folder' && window.__calls.filter(([c]) => c === 'scan_folder').length > 1) {
-        return Promise.resolve({ ...structuredClone(view), scanned_at: 1.8e9 });
-      }
+      // A refresh re-reads the open root's changed folders.
+      if (cmd === 'scan_after_change') return Promise.resolve({ ...structuredClone(view), scanned_at: 1.8e9 });
       if (cmd === 'open_file') return Promise.resolve(null);
       if (cmd === 'undo_plan') return Promise.resolve(3);
       return cmd in replies ? Promise.resolve(structuredClone(replies[cmd])) : cmd === 'window_theme' || cmd === 'ai_config' ? Promise.resolve(null) : Promise.reject({ code: 'err-generic', detail: cmd });
@@ -95,10 +93,8 @@ test('a map of 10,000 folders draws bounded views; outside runs refresh it', asy
   // An outside client's run refreshes the map and says so; the player's failure offers the default app.
   const evil = '<img src=x onerror=alert(1)>';
   await page.evaluate((client) => window.__emit('mcp-ran', { client, done: 3, plan_id: 'p1', summary: 'games' }), evil);
-  await page.waitForFunction(() => window.__calls.filter(([c]) => c === 'scan_folder').length === 2);
-  assert.deepEqual(await page.evaluate(() => window.__calls.filter(([c]) => c === 'scan_folder')[1][1]), {
-    root: '/big', fresh: true, fast: false, network: true, peek: false,
-  });
+  await page.waitForFunction(() => window.__calls.some(([c]) => c === 'scan_after_change'));
+  assert.deepEqual(await page.evaluate(() => window.__calls.find(([c]) => c === 'scan_after_change')[1]), { root: '/big' });
   assert.equal(await page.textContent('#toast .toast-msg'), `${evil} tidied 3: games`);
   // Its undo button undoes that plan.
   await page.click('#toast .toast-act');
