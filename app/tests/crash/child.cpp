@@ -1,11 +1,14 @@
 #include "child.hpp"
 
 #include <algorithm>
-#include <thread>
+
+#include "zelto_base/unique_fd.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,20 +78,25 @@ void Child::kill() {
 }
 
 bool Child::wait_until(std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    if (status_) return true;
-    int status = 0;
-    const pid_t got = ::waitpid(pid_, &status, WNOHANG);
-    if (got == pid_) {
-      status_ = status;
-      return true;
+  if (status_) return true;
+  // The process's descriptor becomes readable when it ends, so the wait sleeps on the exit
+  // itself and never past the deadline.
+  const zelto_base::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+  if (pidfd) {
+    for (;;) {
+      const auto left = std::max(deadline - std::chrono::steady_clock::now(),
+                                 std::chrono::steady_clock::duration::zero());
+      const auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
+      const timespec timeout{static_cast<time_t>(secs.count()),
+                             static_cast<long>(std::chrono::nanoseconds(left - secs).count())};
+      pollfd p{pidfd.get(), POLLIN, 0};
+      if (::ppoll(&p, 1, &timeout, nullptr) >= 0 || errno != EINTR) break;
     }
-    if (got < 0 && errno != EINTR) return false;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-        deadline - now, std::chrono::microseconds(100)));
   }
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  status_ = status;
+  return true;
 }
 
 int Child::wait() {
