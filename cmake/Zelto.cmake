@@ -19,6 +19,11 @@ function(zelto_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${Z_DEPS} PRIVATE ${Z_PRIVATE_DEPS})
   zelto_warnings(${name})
+  get_property(deferred DIRECTORY PROPERTY ZELTO_TIMEOUTS_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY ZELTO_TIMEOUTS_DEFERRED TRUE)
+    cmake_language(DEFER CALL zelto_scale_test_timeouts)
+  endif()
 endfunction()
 
 # zelto_test(NAME SOURCES... DEPS libs...)
@@ -31,4 +36,18 @@ function(zelto_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# The hard limit at which CTest kills a test, times ZELTO_TEST_TIMEOUT_SCALE, for every test
+# of the calling folder that sets one. The tests' own waits grow with the machine's load,
+# so their limit has to leave room for that. Runs once, when the folder is done.
+function(zelto_scale_test_timeouts)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT limit)
+    if(limit)
+      math(EXPR limit "${limit} * ${ZELTO_TEST_TIMEOUT_SCALE}")
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
+    endif()
+  endforeach()
 endfunction()

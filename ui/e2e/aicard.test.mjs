@@ -1,7 +1,7 @@
 // The AI connection card of the settings on the simulated back end.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launch, openPage, serve } from './harness.mjs';
+import { launch, openPage, scaled, serve } from './harness.mjs';
 
 let server;
 let browser;
@@ -21,7 +21,7 @@ async function aiTab() {
   await page.waitForSelector('#drives .drive');
   await page.click('#drives .drive >> nth=0');
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   await page.click('#aiSetBtn');
   await page.waitForSelector('#setAiCard #aiKind');
   return opened;

@@ -2,7 +2,7 @@
 // the desktop shell on Linux.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { englishTexts, launch, openPage, serve } from './harness.mjs';
+import { englishTexts, launch, openPage, scaled, serve } from './harness.mjs';
 
 let server;
 let browser;
@@ -33,7 +33,7 @@ async function recordAsks(page) {
 async function ask(page, prompt) {
   await page.fill('#aiInput', prompt);
   await page.click('#aiForm button[type="submit"]');
-  await page.waitForSelector('#dlg[open] .ai-text, #dlg[open] .refusal', { timeout: 15000 });
+  await page.waitForSelector('#dlg[open] .ai-text, #dlg[open] .refusal', { timeout: scaled(15000) });
 }
 
 test('the preview: one cached drive hides the scope switch, two show it; the answer lists the plan and its tools', async () => {
@@ -42,7 +42,7 @@ test('the preview: one cached drive hides the scope switch, two show it; the ans
   await page.waitForSelector('#drives .drive');
   await page.click('#drives .drive >> nth=0');
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   await recordAsks(page);
 
   await page.$eval('#aiAll', (b) => (b.checked = true)); // checked while hidden: must not count
@@ -65,8 +65,8 @@ test('the preview: one cached drive hides the scope switch, two show it; the ans
   await page.click('#sideDrives .side-drive[data-path="D:\\\\"]');
   await page.waitForSelector('#rescanBtn');
   await page.click('#rescanBtn');
-  await page.waitForFunction(() => document.querySelector('#crumbs')?.textContent?.includes('D:'), null, { timeout: 15000 });
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForFunction(() => document.querySelector('#crumbs')?.textContent?.includes('D:'), null, { timeout: scaled(15000) });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   await page.focus('#aiInput');
   await page.waitForSelector('#aiScope:not([hidden])');
   const tip = await page.getAttribute('#aiScope', 'title');
@@ -134,7 +134,7 @@ test('on Linux a refusal to delete offers only the file manager and the duplicat
   await page.waitForSelector('#drives .drive');
   await page.click('#drives .drive >> nth=0');
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   await page.$eval('#aiAll', (b) => (b.checked = true));
   await page.focus('#aiInput');
   await page.waitForFunction(() => window.__calls.some(([c]) => c === 'cached_drives'));

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { bridgeContext, builtBackEnd, contents, startSession } from './backend.mjs';
-import { openPage, useBrowser } from './harness.mjs';
+import { openPage, scaled, useBrowser } from './harness.mjs';
 
 const built = builtBackEnd();
 const skip = built ? false : 'the back end is not built (run ./scripts/build)';
@@ -43,7 +43,7 @@ async function started(context, page) {
     window.__answered = new Map();
     bridge.invoke = (cmd, args) => call(cmd, args).finally(() => window.__answered.set(cmd, (window.__answered.get(cmd) ?? 0) + 1));
   });
-  return () => page.waitForFunction(() => window.__answered?.has('ai_config'), null, { timeout: 30000 });
+  return () => page.waitForFunction(() => window.__answered?.has('ai_config'), null, { timeout: scaled(30000) });
 }
 
 test('a music folder is previewed from its tags, renamed and undone by the real back end', { skip }, async () => {
@@ -55,7 +55,7 @@ test('a music folder is previewed from its tags, renamed and undone by the real 
   await ready();
   await page.fill('#root', join(work, 'disk'));
   await page.click('#scanForm button[type="submit"]');
-  await page.click('.side-cat[data-cat="music"]:not([disabled])', { timeout: 30000 });
+  await page.click('.side-cat[data-cat="music"]:not([disabled])', { timeout: scaled(30000) });
   await page.click('#folderBar [data-act="batch-rename"]');
   await page.waitForSelector('#dlg[open] #brOut .check');
 
@@ -76,7 +76,7 @@ test('a music folder is previewed from its tags, renamed and undone by the real 
   assert.equal(await page.$$eval('#dlg .plan-review > li', (l) => l.length), 2);
   await page.click('#planRun');
   await page.waitForFunction(() => !document.getElementById('dlg').open && !!document.querySelector('#toast:not([hidden]) .toast-act'), null, {
-    timeout: 30000,
+    timeout: scaled(30000),
   });
   assert.deepEqual(contents(music), {
     '01 - Artist - Song.mp3': before['01 - Artist - Song.mp3'],
@@ -86,13 +86,13 @@ test('a music folder is previewed from its tags, renamed and undone by the real 
   assert.match(await page.textContent('#toast'), /^Done: 2 items tidied\./);
   await page.click('#toast .toast-act');
   await page.waitForFunction(() => document.querySelector('#toast:not([hidden])')?.textContent.startsWith('Undone'), null, {
-    timeout: 30000,
+    timeout: scaled(30000),
   });
   assert.deepEqual(contents(music), before, 'undone byte for byte');
   assert.deepEqual(readdirSync(music).sort(), ['01 - Artist - Song.mp3', 'blank-title.mp3', 'song.mp3']);
 
   // A rule typed by the user, sent to the real preview once the map is read again.
-  await page.waitForFunction((n) => (window.__answered.get('scan_after_change') ?? 0) >= n + 2, scans, { timeout: 30000 });
+  await page.waitForFunction((n) => (window.__answered.get('scan_after_change') ?? 0) >= n + 2, scans, { timeout: scaled(30000) });
   await page.click('#folderBar [data-act="batch-rename"]');
   await page.waitForSelector('#dlg[open] #brOut .check.ok');
   await page.fill('#brTpl', '{track:2} {artist} - {song}.{ext}');

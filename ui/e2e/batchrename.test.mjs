@@ -1,7 +1,7 @@
 // The batch rename dialog of a work folder on the simulated back end.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, useBrowser } from './harness.mjs';
+import { openPage, scaled, useBrowser } from './harness.mjs';
 
 const shared = useBrowser();
 
@@ -10,7 +10,7 @@ async function folderOf(page, category) {
   await page.waitForSelector('#drives .drive');
   await page.click('#drives .drive >> nth=1');
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   await page.click(`.side-cat[data-cat="${category}"]`);
   await page.waitForSelector('#folderBar [data-act="batch-rename"]');
 }

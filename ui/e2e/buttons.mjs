@@ -4,7 +4,7 @@
 // so that each runs in its own process.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { openPage, useBrowser } from './harness.mjs';
+import { openPage, scaled, useBrowser } from './harness.mjs';
 
 const FAILED = 'The task could not be completed.';
 
@@ -64,7 +64,7 @@ function kinds(selector) {
 async function scanFirstDrive(page) {
   await page.click('#drives .drive >> nth=0');
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
 }
 
 // Each screen with the part of the page whose buttons are clicked.
@@ -131,7 +131,7 @@ export async function clickEveryButton(browser, url, name, screen) {
   assert.ok(picked.length > 0, 'the screen has buttons');
   for (const i of picked) {
     if ((await page.evaluate(where, panel)) !== start) await ready();
-    await page.locator(selector).filter({ visible: true }).nth(i).click({ timeout: 5000 }).catch(() => {});
+    await page.locator(selector).filter({ visible: true }).nth(i).click({ timeout: scaled(5000) }).catch(() => {});
     // What the click started answers before the next one.
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   }

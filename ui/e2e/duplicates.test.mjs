@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { bridgeContext, builtBackEnd, contents, startSession } from './backend.mjs';
-import { launch, openPage, serve } from './harness.mjs';
+import { launch, openPage, scaled, serve } from './harness.mjs';
 
 const built = builtBackEnd();
 const skipReal = built ? false : 'the back end is not built (run ./scripts/build)';
@@ -47,7 +47,7 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-const dialogClosed = (page) => page.waitForFunction(() => !document.getElementById('dlg').open, null, { timeout: 30000 });
+const dialogClosed = (page) => page.waitForFunction(() => !document.getElementById('dlg').open, null, { timeout: scaled(30000) });
 const statusTexts = (page) =>
   page.evaluate(() => {
     const seen = [];
@@ -64,7 +64,7 @@ test('on the preview: sizes, progress, groups, and a kept second copy opening th
   await page.goto(server.url);
   await page.click('#drives .drive >> nth=0');
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   await page.click('#dupBtn');
   await page.waitForSelector('#dlg[open] #dupMin');
   assert.deepEqual(await page.$$eval('#dupMin option', (o) => o.map((e) => e.value)), ['64', '256', '1024']);
@@ -103,22 +103,22 @@ test('with the real back end: the extra copy is held, and Undo brings it back', 
   await page.waitForSelector('#dupBtn');
   await page.click('#dupBtn');
   await page.click('#dupFind');
-  await page.waitForSelector('#dlg [data-pick="0"]', { timeout: 60000 });
+  await page.waitForSelector('#dlg [data-pick="0"]', { timeout: scaled(60000) });
   const copies = await page.$$eval('input[name="dupKeep0"] + .mono', (s) => s.map((e) => e.textContent));
   // The two folders are equal, so they are one folder group, shortest path first.
   assert.deepEqual(copies, [join(disk, 'a'), join(disk, 'backup')]);
   await page.check('[data-pick="0"]');
   await page.check('input[name="dupKeep0"][value="1"]');
   await page.click('#dupMove');
-  await page.waitForSelector('#dlg[open] #planRun', { timeout: 60000 });
+  await page.waitForSelector('#dlg[open] #planRun', { timeout: scaled(60000) });
   await page.click('#planRun');
   await dialogClosed(page);
-  await page.waitForSelector('#toast:not([hidden]) .toast-act', { timeout: 30000 });
+  await page.waitForSelector('#toast:not([hidden]) .toast-act', { timeout: scaled(30000) });
   assert.equal(existsSync(join(disk, 'a')), false, 'the first copy is held');
   const held = join(work, 'home', 'Zelto Holding', 'duplicates');
   assert.ok(existsSync(held), 'in the holding folder of the private home');
   await page.click('#toast .toast-act');
-  await page.waitForFunction(() => /undone/i.test(document.getElementById('toast')?.textContent ?? ''), null, { timeout: 30000 });
+  await page.waitForFunction(() => /undone/i.test(document.getElementById('toast')?.textContent ?? ''), null, { timeout: scaled(30000) });
   assert.deepEqual(contents(disk), before, 'undone byte for byte');
   assert.deepEqual(problems, []);
   await context.close();

@@ -2,7 +2,7 @@
 // token, reviews the plan, sends it with progress and shows the board's link.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launch, openPage, serve } from './harness.mjs';
+import { launch, openPage, scaled, serve } from './harness.mjs';
 
 let server;
 let browser;
@@ -23,7 +23,7 @@ async function workFolderExport(kind) {
   await page.waitForSelector('#drives .drive');
   await page.click('#drives .drive >> nth=0');
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   await page.click('.side-cat[data-cat="work"]');
   await page.waitForSelector('#panel .folder-card');
   await page.click(`#panel [data-act="import"][data-page="${kind}"]`);
@@ -61,7 +61,7 @@ test('Miro: token, review, send and the result', async () => {
   await page.fill('#exTitle', 'Reports 2026');
   await page.click('#exSend');
   await page.waitForSelector('#exBar', { state: 'attached' });
-  await page.waitForSelector('#exOpen', { timeout: 15000 });
+  await page.waitForSelector('#exOpen', { timeout: scaled(15000) });
   assert.match(await page.textContent('#dlg .ok'), /2 uploaded, 1 inline/);
   assert.equal(await page.textContent('#exUrl'), 'https://miro.com/app/board/uXjVOsample=/');
   await page.click('#exOpen');
@@ -81,7 +81,7 @@ test('Notion: the dialog with the Notion texts sends to a page', async () => {
   await page.waitForSelector('#exTitle');
   assert.equal(await page.getAttribute('#exTitle', 'maxlength'), '200');
   await page.click('#exSend');
-  await page.waitForSelector('#exOpen', { timeout: 15000 });
+  await page.waitForSelector('#exOpen', { timeout: scaled(15000) });
   assert.match(await page.textContent('#exUrl'), /^https:\/\/www\.notion\.so\//);
   assert.deepEqual(problems, []);
   await context.close();

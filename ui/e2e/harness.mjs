@@ -1,6 +1,7 @@
 // Shared set-up of the browser tests: the built pages served on 127.0.0.1 by
 // Vite's preview server, and Debian's Chromium driven by playwright-core.
 import { accessSync, constants, readFileSync } from 'node:fs';
+import { availableParallelism, loadavg } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before } from 'node:test';
@@ -8,6 +9,20 @@ import { chromium } from 'playwright-core';
 import { preview } from 'vite';
 
 export const uiDir = fileURLToPath(new URL('..', import.meta.url));
+
+/**
+ * How many times longer than on a quiet machine a wait may take: page loads, server starts
+ * and first paints slow down on a busy machine. ZELTO_TEST_SCALE sets it by hand.
+ */
+export const loadScale = (() => {
+  const set = Number(process.env.ZELTO_TEST_SCALE);
+  if (set > 0) return set;
+  const perCore = loadavg()[0] / Math.max(1, availableParallelism());
+  return Math.min(8, Math.max(1, Math.ceil(perCore * 2)));
+})();
+
+/** A wait of MS on a quiet machine, scaled by the load. */
+export const scaled = (ms) => Math.round(ms * loadScale);
 
 export function findChromium() {
   const set = process.env.ZELTO_CHROMIUM;
@@ -63,6 +78,8 @@ export async function launch(extraArgs = []) {
 /** A fresh page that fails the test on any script error, refused resource or alert. */
 export async function openPage(browser, options = {}) {
   const context = await browser.newContext({ locale: 'en-US', ...options });
+  context.setDefaultTimeout(scaled(30000));
+  context.setDefaultNavigationTimeout(scaled(30000));
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
@@ -113,6 +130,6 @@ export async function openWorkspace(shared) {
   await page.waitForSelector('#drives .drive');
   await page.click('#drives .drive >> nth=0');
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   return opened;
 }

@@ -2,7 +2,7 @@
 // the home screen's narrow layout: nothing a new user needs is cut off or out of reach.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, useBrowser } from './harness.mjs';
+import { openPage, scaled, useBrowser } from './harness.mjs';
 
 const shared = useBrowser();
 
@@ -38,7 +38,7 @@ for (const lang of LANGS) {
     await page.waitForFunction((l) => document.documentElement.lang === l, lang);
     await page.fill('#root', DEEP);
     await page.click('#scanForm button[type="submit"]');
-    await page.waitForSelector('#crumbs strong.crumb', { timeout: 15000 });
+    await page.waitForSelector('#crumbs strong.crumb', { timeout: scaled(15000) });
     await page.waitForFunction(() => !document.body.classList.contains('is-scanning'));
     const m = await page.evaluate(measure);
     assert.equal(m.last, 'Photos from the summer holiday 2024');

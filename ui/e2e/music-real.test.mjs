@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { clickTrack } from '../tests/music/worklet-shim.mjs';
 import { bridgeContext, builtBackEnd, placeWithPlayer, startSession } from './backend.mjs';
-import { launch, openPage, serve } from './harness.mjs';
+import { launch, openPage, scaled, serve } from './harness.mjs';
 
 const built = builtBackEnd();
 let sox = true;
@@ -65,7 +65,7 @@ async function folder(name, stored = null) {
   await page.waitForFunction(() => document.getElementById('version')?.textContent);
   await page.fill('#root', dir);
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector(`.ins-row[data-file="${join(dir, FOLDERS[name][0])}"]`, { timeout: 30000 });
+  await page.waitForSelector(`.ins-row[data-file="${join(dir, FOLDERS[name][0])}"]`, { timeout: scaled(30000) });
   return { ...opened, dir };
 }
 
@@ -85,12 +85,12 @@ test('a track of "Jazz Standards" opens the player: analog, listed, playing, ana
   assert.equal(await page.getAttribute('.mu-root', 'data-mood'), 'analog');
   assert.equal(await page.textContent('.mu-h-main'), 'Jazz Standards');
   assert.deepEqual(await page.$$eval('.mu-row .mu-name', (r) => r.map((x) => x.textContent)), FOLDERS['Jazz Standards']);
-  await page.waitForSelector('.mu-root[data-playing="true"]', { timeout: 30000 });
+  await page.waitForSelector('.mu-root[data-playing="true"]', { timeout: scaled(30000) });
   assert.equal(await page.textContent('.mu-track'), '02 So What');
   assert.equal(await page.textContent('.mu-sub'), '2 / 3');
   assert.equal(await page.getAttribute('.mu-row[data-i="1"]', 'aria-current'), 'true');
   // The analysis runs (the worklet's level reaches the stage) and frames keep coming.
-  await page.waitForFunction(() => Number(document.querySelector('.mu-stage')?.dataset.level) > 0, null, { timeout: 30000 });
+  await page.waitForFunction(() => Number(document.querySelector('.mu-stage')?.dataset.level) > 0, null, { timeout: scaled(30000) });
   assert.equal(await page.getAttribute('.mu-root', 'data-analysis'), null);
   const mode = await page.getAttribute('.mu-stage', 'data-renderer');
   assert.ok(mode === 'webgl2' || mode === 'canvas2d', `renderer ${mode}`);
@@ -145,7 +145,7 @@ for (const [name, mood] of [['클래식 모음', 'studio'], ['xyz', 'midnight']]
     await openTrack(page, dir, FOLDERS[name][0]);
     assert.equal(await page.getAttribute('.mu-root', 'data-mood'), mood);
     assert.equal(await page.getAttribute(`.mu-swatch[data-mood="${mood}"]`, 'aria-checked'), 'true');
-    await page.waitForSelector('.mu-root[data-playing="true"]', { timeout: 30000 });
+    await page.waitForSelector('.mu-root[data-playing="true"]', { timeout: scaled(30000) });
     await page.keyboard.press('Escape');
     assert.deepEqual(problems, []);
     await context.close();
@@ -170,7 +170,7 @@ test('without its picture pack the player plays over the static background', { s
   await context.route(/\/assets\/_zelto-pack-[^/]*\.js$/, (route) => route.abort());
   await openTrack(page, dir, 'a.wav');
   await page.waitForSelector('.mu-stage[data-renderer="static"]');
-  await page.waitForSelector('.mu-root[data-playing="true"]', { timeout: 30000 });
+  await page.waitForSelector('.mu-root[data-playing="true"]', { timeout: scaled(30000) });
   assert.ok(await page.isHidden('.mu-stage canvas'));
   await page.keyboard.press('Escape');
   assert.deepEqual(problems, []);

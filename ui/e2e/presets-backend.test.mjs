@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { bridgeContext, builtBackEnd, startSession } from './backend.mjs';
-import { launch, openPage, serve } from './harness.mjs';
+import { launch, openPage, scaled, serve } from './harness.mjs';
 
 const built = builtBackEnd();
 const skip = built ? false : 'the back end is not built (run ./scripts/build)';
@@ -51,7 +51,7 @@ test('the loose-file preset plans and runs; its weekly schedule is listed and ru
   await page.waitForFunction(() => document.getElementById('version')?.textContent);
   await page.fill('#root', disk);
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('#presets [data-preset="tidy-loose"]', { timeout: 30000 });
+  await page.waitForSelector('#presets [data-preset="tidy-loose"]', { timeout: scaled(30000) });
 
   // The dialog first schedules the preset weekly, then makes its plan: once the run has
   // shelved every loose file the bar rightly offers the preset no more.
@@ -60,12 +60,12 @@ test('the loose-file preset plans and runs; its weekly schedule is listed and ru
   assert.equal(await page.isDisabled('#psSched'), true);
   await page.selectOption('#psEvery', 'weekly');
   await page.click('#psSched');
-  await page.waitForFunction(() => document.querySelector('#toast:not([hidden])'), null, { timeout: 30000 });
+  await page.waitForFunction(() => document.querySelector('#toast:not([hidden])'), null, { timeout: scaled(30000) });
   await page.click('#psRun');
-  await page.waitForSelector('#dlg[open] .plan-review', { timeout: 30000 });
+  await page.waitForSelector('#dlg[open] .plan-review', { timeout: scaled(30000) });
   assert.equal(await page.locator('#dlg .plan-review > li').count(), 3);
   await page.click('#planRun');
-  await page.waitForFunction(() => !document.getElementById('dlg').open, null, { timeout: 30000 });
+  await page.waitForFunction(() => !document.getElementById('dlg').open, null, { timeout: scaled(30000) });
   // The shelf is named in the page's language, as the run was asked.
   const shelf = await page.evaluate(
     async () => (await window.__ZELTO__.invoke('preset_list', { lang: document.documentElement.lang })).vars.shelf_names.images,
@@ -74,7 +74,7 @@ test('the loose-file preset plans and runs; its weekly schedule is listed and ru
     assert.deepEqual(readFileSync(join(disk, shelf, 'IMG', name)), bytes, `${name} moved whole`);
     assert.equal(existsSync(join(disk, name)), false);
   }
-  await page.waitForSelector('#presets [data-preset="tidy-loose"][disabled]', { timeout: 30000 });
+  await page.waitForSelector('#presets [data-preset="tidy-loose"][disabled]', { timeout: scaled(30000) });
 
   // New loose files arrive; the schedules dialog lists the job and runs it now.
   const later = ['IMG_0101.jpg', 'IMG_0102.jpg', 'IMG_0103.jpg'].map((n, i) => [n, image(n, 10 + i)]);
@@ -83,7 +83,7 @@ test('the loose-file preset plans and runs; its weekly schedule is listed and ru
   assert.equal(await page.locator('#dlg .jobs .job').count(), 1);
   await page.click('#dlg .jobs [data-run]');
   await page.waitForFunction(() => document.querySelector('#dlg .jobs .job [data-run]:not([disabled])'), null, {
-    timeout: 60000,
+    timeout: scaled(60000),
   });
   assert.match(await page.textContent('#dlg .jobs .job'), /3/);
   for (const [name, bytes] of later) {

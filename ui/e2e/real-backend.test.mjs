@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { bridgeContext, builtBackEnd, placeWithPlayer, startSession } from './backend.mjs';
-import { launch, openPage, serve } from './harness.mjs';
+import { launch, openPage, scaled, serve } from './harness.mjs';
 
 const built = builtBackEnd();
 const skip = built ? false : 'the back end is not built (run ./scripts/build)';
@@ -62,7 +62,7 @@ async function workspace() {
   await page.waitForFunction(() => document.getElementById('version')?.textContent);
   await page.fill('#root', media);
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector(`.ins-row[data-file="${join(media, 'clip.webm')}"]`, { timeout: 30000 });
+  await page.waitForSelector(`.ins-row[data-file="${join(media, 'clip.webm')}"]`, { timeout: scaled(30000) });
   return opened;
 }
 
@@ -78,9 +78,9 @@ test('a WebM plays in the page with its SRT cue shown as plain text', { skip }, 
   await page.waitForFunction(() => {
     const v = document.getElementById('vwVideo');
     return v.readyState >= 2 && v.currentTime > 0.3 && !v.hidden;
-  }, null, { timeout: 30000 });
+  }, null, { timeout: scaled(30000) });
   assert.match(await page.textContent('#vwSub'), / · VP9 · Opus$/);
-  await page.waitForFunction(() => document.getElementById('vwCue').textContent.length > 0, null, { timeout: 20000 });
+  await page.waitForFunction(() => document.getElementById('vwCue').textContent.length > 0, null, { timeout: scaled(20000) });
   assert.equal(await page.textContent('#vwCue'), 'Hello <img src=x onerror=alert(1)> there');
   assert.equal(await page.$$eval('#vwCue *', (n) => n.length), 0, 'no element made from the cue');
   assert.equal(await page.$eval('#vwSubPick', (s) => s.title), join(media, 'clip.srt'));
@@ -100,7 +100,7 @@ test('a WebM plays in the page with its SRT cue shown as plain text', { skip }, 
   // be drawn again under the pointer, so the click is repeated until the viewer is there).
   for (let tries = 0; !(await page.$('#viewer')) && tries < 5; tries += 1) {
     await page.click('[data-file-act="open"]');
-    await page.waitForSelector('#viewer', { timeout: 5000 }).catch(() => undefined);
+    await page.waitForSelector('#viewer', { timeout: scaled(5000) }).catch(() => undefined);
   }
   await page.waitForFunction(() => document.querySelector('#vwSubPick')?.selectedOptions[0]?.textContent.endsWith('(remembered)') === true);
   await page.screenshot({ path: join(work, 'webm.png') });

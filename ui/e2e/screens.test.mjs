@@ -2,7 +2,7 @@
 // panel, inspector and settings.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launch, openPage, serve } from './harness.mjs';
+import { launch, openPage, scaled, serve } from './harness.mjs';
 
 let server;
 let browser;
@@ -25,7 +25,7 @@ async function home(options = {}) {
 async function scanDrive(page, index = 0) {
   await page.click(`#drives .drive >> nth=${index}`);
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
 }
 
 test('picking a folder scans it: scanning screen, then the ring chart, treemap and list', async () => {

@@ -3,7 +3,7 @@
 // posts with their two-click delete, and other people's text shown as text.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, useBrowser } from './harness.mjs';
+import { openPage, scaled, useBrowser } from './harness.mjs';
 
 const shared = useBrowser();
 
@@ -14,7 +14,7 @@ async function openExchange() {
   await page.waitForSelector('#drives .drive');
   await page.click('#drives .drive >> nth=0');
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('.map-disc .seg', { timeout: 15000 });
+  await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   await page.click('#shareBtn');
   await page.waitForSelector('#dlg.share-dlg[open] .sh-item');
   return opened;
@@ -92,7 +92,7 @@ test('an offer needs a collected list; collecting fills the title', async () => 
   assert.match(await page.textContent('#shWhy'), /./);
   await page.click('#shCollect');
   await page.waitForSelector('#shBar');
-  await page.waitForSelector('#shCollect:not([disabled])', { timeout: 15000 });
+  await page.waitForSelector('#shCollect:not([disabled])', { timeout: scaled(15000) });
   assert.match(await page.inputValue('#shTitle'), /./);
   assert.match(await page.textContent('#shCollectPart'), /part-01\.bin/);
   assert.deepEqual(problems, []);

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { bridgeContext, builtBackEnd, contents, startSession } from './backend.mjs';
-import { launch, openPage, serve } from './harness.mjs';
+import { launch, openPage, scaled, serve } from './harness.mjs';
 
 const built = builtBackEnd();
 const skip = built ? false : 'the back end is not built (run ./scripts/build)';
@@ -71,10 +71,10 @@ async function open(session) {
 async function mapDisk(page) {
   await page.fill('#root', disk);
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('#panel .frow', { timeout: 30000 });
+  await page.waitForSelector('#panel .frow', { timeout: scaled(30000) });
 }
 
-const dialogClosed = (page) => page.waitForFunction(() => !document.getElementById('dlg').open, null, { timeout: 30000 });
+const dialogClosed = (page) => page.waitForFunction(() => !document.getElementById('dlg').open, null, { timeout: scaled(30000) });
 
 test('relocate a folder, undo it from the history byte for byte, rename it', { skip }, async () => {
   const session = track({ ZELTO_DATA_DIR: data });
@@ -91,7 +91,7 @@ test('relocate a folder, undo it from the history byte for byte, rename it', { s
   await page.click('[data-mode="move"]');
   assert.equal(await page.isDisabled('#relRun'), true, 'no destination yet');
   await page.click('#relPick');
-  await page.waitForSelector('#relCheck .check.ok', { timeout: 30000 });
+  await page.waitForSelector('#relCheck .check.ok', { timeout: scaled(30000) });
   assert.equal(await page.textContent('#relDst'), join(dest, name));
   await page.click('#relRun');
   await dialogClosed(page);
@@ -103,14 +103,14 @@ test('relocate a folder, undo it from the history byte for byte, rename it', { s
   await page.waitForSelector('#dlg[open] ol.history > li [data-undo]');
   assert.equal(await page.getAttribute('ol.history > li:first-child .op-path code', 'title'), folder);
   await page.click('ol.history > li:first-child [data-undo]');
-  await page.waitForFunction(() => document.querySelector('ol.history > li:first-child .op-done'), null, { timeout: 30000 });
+  await page.waitForFunction(() => document.querySelector('ol.history > li:first-child .op-done'), null, { timeout: scaled(30000) });
   assert.deepEqual(contents(folder), before, 'undone byte for byte');
   assert.equal(existsSync(join(dest, name)), false);
   await page.click('#dlg [data-close]');
 
   // While the folder was away its category left the map; it is chosen again.
-  await page.click('.side-cat[data-cat="music"]', { timeout: 30000 });
-  await page.waitForSelector(`#panel .frow.is-on[data-path="${folder}"]`, { timeout: 30000 });
+  await page.click('.side-cat[data-cat="music"]', { timeout: scaled(30000) });
+  await page.waitForSelector(`#panel .frow.is-on[data-path="${folder}"]`, { timeout: scaled(30000) });
   await page.click('#folderBar [data-act="rename"]');
   await page.waitForSelector('#dlg[open] #renName');
   assert.equal(await page.inputValue('#renName'), name);
@@ -140,7 +140,7 @@ test('an unfinished step opens the recovery dialog at start; rolled back, the ne
 
   let session = track({ ZELTO_DATA_DIR: own });
   let opened = await open(session);
-  await opened.page.waitForSelector('#dlg[open] #recBack', { timeout: 30000 });
+  await opened.page.waitForSelector('#dlg[open] #recBack', { timeout: scaled(30000) });
   assert.equal(await opened.page.isVisible('#recKeep'), true, 'a finished step can be kept');
   assert.equal(await opened.page.$$eval('#dlg .dlg-body ol.ops > li', (l) => l.length), 2);
   await opened.page.click('#recBack');

@@ -4,9 +4,13 @@
 # $here and ZELTO_TEST_DRIVER set.
 
 # js BODY: runs an async function body in the page and prints its JSON value; fails when
-# the script fails or the window does not answer within 20 s.
-js() { python3 "$here/drive.py" "$ZELTO_TEST_DRIVER" "$1" 20; }
-is() { [[ $(js "$1" 2>/dev/null) == "$2" ]]; }
+# the script fails or the window does not answer within 20 s (scaled by the load).
+js() { python3 "$here/drive.py" "$ZELTO_TEST_DRIVER" "$1" $((20 * $(load_scale))); }
+# is BODY VALUE: the page's value of BODY is VALUE; keeps what it saw for poll's message.
+is() {
+  last_seen=$(js "$1" 2>&1)
+  [[ $last_seen == "$2" ]]
+}
 # el_middle SELECTOR: sets x and y to the middle of the element, in window positions.
 el_middle() {
   local at

@@ -16,6 +16,10 @@ german='#ffce00'
 pids=()
 failures=0
 win=""
+# What the last `is` saw, for the message of a wait that ran out.
+last_seen=""
+# shellcheck source=load_scale.sh
+source "$(dirname "${BASH_SOURCE[0]}")/load_scale.sh"
 
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -40,17 +44,25 @@ own_bus() {
   fi
 }
 
-# start_app DATA_DIR HOME LOG: starts the program and waits up to 30 s for its window; the
-# light theme and the C locale (so the page starts in Korean), whatever the machine prefers.
+# start_app DATA_DIR HOME LOG: starts the program and waits for its window (30 s on a quiet
+# machine, longer on a busy one); the light theme and the C locale (so the page starts in
+# Korean), whatever the machine prefers.
 start_app() {
   env -u LANGUAGE LC_ALL=C.UTF-8 GTK_THEME=Adwaita ZELTO_DATA_DIR="$1" HOME="$2" "$desktop" >>"$3" 2>&1 &
   pids+=($!)
   win=""
-  for _ in $(seq 1 300); do
+  local limit=$((30 * $(load_scale)))
+  local end=$((SECONDS + limit))
+  while ((SECONDS < end)); do
     win=$(xdotool search --onlyvisible --pid "${pids[-1]}" --name '^젤토$' 2>/dev/null | head -1)
     [[ -n "$win" ]] && return 0
+    if ! kill -0 "${pids[-1]}" 2>/dev/null; then
+      echo "     (the program ended before its window appeared; see $3)" >&2
+      return 1
+    fi
     sleep 0.1
   done
+  echo "     (waited ${limit} s for a visible window named 젤토 of pid ${pids[-1]}; none; see $3)" >&2
   return 1
 }
 
@@ -111,22 +123,28 @@ click_on() {
 # A screenshot shows the page when it has many colours (text, anti-aliasing), not a blank view.
 shows_page() { [[ $(convert "$1" -format '%k' info: 2>/dev/null) -ge 32 ]]; }
 
-# poll SECONDS COMMAND...: runs COMMAND every 0.25 s until it succeeds or time is up.
+# poll SECONDS COMMAND...: runs COMMAND every 0.25 s until it succeeds or time is up, the
+# time being SECONDS on a quiet machine and scaled by the load; when it runs out, says what
+# it waited for and what it last saw.
 poll() {
-  local end=$((SECONDS + $1))
+  local limit=$(($1 * $(load_scale)))
+  local end=$((SECONDS + limit))
   shift
+  last_seen=""
   while ((SECONDS < end)); do
     "$@" && return 0
     sleep 0.25
   done
-  "$@"
+  "$@" && return 0
+  echo "     (waited ${limit} s for: $*${last_seen:+; last saw: $last_seen})" >&2
+  return 1
 }
 
 # walk_steps SECONDS ARTIFACT_DIR: acts on each step line a driver script appends to
 # $ZELTO_TEST_STEPS (real keys, clicks, typing and screenshots at window positions) until
 # its "done" step or time is up; fails when "done" never came.
 walk_steps() {
-  local end=$((SECONDS + $1)) seen=0 line name x y
+  local end=$((SECONDS + $1 * $(load_scale))) seen=0 line name x y
   local -a lines
   while ((SECONDS < end)); do
     mapfile -t lines <"$ZELTO_TEST_STEPS"
@@ -154,6 +172,7 @@ walk_steps() {
     done
     sleep 0.1
   done
+  echo "     (the driver script never said done; its last step: ${lines[-1]:-none})" >&2
   return 1
 }
 

@@ -22,13 +22,16 @@ if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v dbus-run-session >/dev
   ZELTO_IN_DBUS=1 exec dbus-run-session -- "$0" "$@"
 fi
 
+# shellcheck source=load_scale.sh
+source "$(dirname "$0")/load_scale.sh"
+scale=$(load_scale)
 failures=0
 check() {  # check NAME CONDITION-EXIT-CODE
   if [[ $2 -eq 0 ]]; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
 }
 windows() { xdotool search --onlyvisible --name '^젤토$' 2>/dev/null | wc -l; }
 wait_windows() {  # wait_windows COUNT SECONDS
-  for _ in $(seq 1 $(($2 * 10))); do
+  for _ in $(seq 1 $(($2 * 10 * scale))); do
     [[ $(windows) -ge $1 ]] && return 0
     sleep 0.1
   done
@@ -38,7 +41,7 @@ wait_windows() {  # wait_windows COUNT SECONDS
 shows_page() { [[ $(convert "$1" -format '%k' info:) -ge 32 ]]; }
 # Takes screenshots until one shows the page, for at most 20 seconds.
 screenshot() {
-  for _ in $(seq 1 40); do
+  for _ in $(seq 1 $((40 * scale))); do
     import -window root "$1" && shows_page "$1" && return 0
     sleep 0.5
   done
@@ -61,7 +64,7 @@ pids+=($!)
 # The page asks two confirmations, answered OK and then Cancel from the keyboard, and
 # waits for a real click on its outside link in its top left corner.
 answers=(Return Escape)
-for _ in $(seq 1 300); do
+for _ in $(seq 1 $((300 * scale))); do
   [[ -s "$work/report.json" ]] && break
   dialog=""
   for w in $(xdotool search --onlyvisible --pid "${pids[-1]}" 2>/dev/null); do
@@ -127,7 +130,7 @@ wait_windows 2 30
 check "with ZELTO_DATA_DIR set, two instances run" $?
 for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
 pids=()
-for _ in $(seq 1 100); do [[ $(windows) -eq 0 ]] && break; sleep 0.1; done
+for _ in $(seq 1 $((100 * scale))); do [[ $(windows) -eq 0 ]] && break; sleep 0.1; done
 check "the instances are gone" "$([[ $(windows) -eq 0 ]]; echo $?)"
 
 # 4. The single-instance guard: a second launch ends and brings the first window back.
@@ -136,7 +139,7 @@ unset ZELTO_DATA_DIR XDG_DATA_HOME
 "$desktop" >>"$artifacts/desktop.log" 2>&1 &
 pids+=($!)
 first=""
-for _ in $(seq 1 300); do
+for _ in $(seq 1 $((300 * scale))); do
   first=$(xdotool search --onlyvisible --pid "${pids[-1]}" --name '^젤토$' 2>/dev/null | head -1)
   [[ -n "$first" ]] && break
   sleep 0.1
@@ -144,7 +147,7 @@ done
 check "the guarded instance starts" "$([[ -n "$first" ]]; echo $?)"
 sleep 0.5
 [[ -n "$first" ]] && xdotool windowunmap "$first"
-for _ in $(seq 1 50); do [[ $(windows) -eq 0 ]] && break; sleep 0.1; done
+for _ in $(seq 1 $((50 * scale))); do [[ $(windows) -eq 0 ]] && break; sleep 0.1; done
 check "the first window is hidden" "$([[ $(windows) -eq 0 ]]; echo $?)"
 start=$(date +%s)
 timeout 10 "$desktop" >>"$artifacts/desktop.log" 2>&1
