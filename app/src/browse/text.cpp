@@ -32,9 +32,10 @@ Decoded decode_text(std::string_view bytes) {
   if (encoding::utf8_up_to_tail(bytes, valid))
     return {std::string(bytes.substr(0, valid)), "UTF-8"};
   auto korean = encoding::euc_kr(bytes);
-  // Everything else used to become Hanja and U+FFFD here: Shift_JIS, GBK, Big5 and
-  // Windows-1252 subtitles are just as common as Korean ones.
-  if (!korean.clean && high_bytes(bytes) >= kGuessMinHighBytes) {
+  // Even a clean EUC-KR decode is only a guess: most GBK and EUC-JP text pairs its bytes
+  // in the same ranges. uchardet names no encoding for Korean that detect accepts, so a
+  // Korean text stays EUC-KR.
+  if (high_bytes(bytes) >= kGuessMinHighBytes) {
     if (auto guess = encoding::detect(bytes)) {
       return {std::move(guess->text), std::move(guess->encoding)};
     }
