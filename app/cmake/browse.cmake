@@ -10,3 +10,8 @@ target_link_libraries(zelto_desktop_lib PUBLIC PkgConfig::ZELTO_UCHARDET)
 add_test(NAME cli.open
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/open_cli_test.sh $<TARGET_FILE:zelto-invoke>)
 set_tests_properties(cli.open PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+# Subtitles in legacy encodings made by iconv: read_text and the subtitle list.
+add_test(NAME cli.text_encodings
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/text_cli_test.sh $<TARGET_FILE:zelto-invoke>)
+set_tests_properties(cli.text_encodings PROPERTIES TIMEOUT 120)

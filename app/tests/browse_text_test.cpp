@@ -6,6 +6,8 @@
 #include "zelto_desktop_lib/browse/encoding.hpp"
 #include "zelto_desktop_lib/browse/text.hpp"
 
+#include <zelto_i18n/catalogue.hpp>
+
 #include <unicode/unistr.h>
 
 #include <sys/socket.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -170,6 +173,63 @@ TEST(DecodeText, OtherLegacyEncodingsComeBackAsWritten) {
   // Too few bytes above 0x7F to judge: EUC-KR as it comes.
   const std::string few = encode("déjà vu, été", "windows-1252");
   EXPECT_EQ(decode_text(few).encoding, "EUC-KR");
+}
+
+// GBK and EUC-JP pair their bytes in EUC-KR's ranges, so short texts decode as EUC-KR
+// without a single error; uchardet is asked all the same.
+TEST(DecodeText, CleanEucKrIsNotTakenForGranted) {
+  const std::string chinese =
+      "1\n00:00:01,000 --> 00:00:03,500\n你回来了？今天怎么这么晚？\n\n2\n00:00:04,000 --> "
+      "00:00:06,500\n饭已经做好了，快来吃吧。\n\n3\n00:00:07,000 --> 00:00:09,500\n谢谢你，"
+      "我真的饿坏了。\n";
+  const std::string japanese = "1\n00:00:01,000 --> 00:00:04,000\nもしもし、聞こえますか？\n";
+  struct Case {
+    std::string text;
+    const char* codepage;
+    std::string encoding;
+  };
+  for (const Case& c : std::vector<Case>{{chinese, "GBK", "gb18030"},
+                                         {kJapanese, "EUC-JP", "EUC-JP"},
+                                         {japanese, "Shift_JIS", "Shift_JIS"}}) {
+    const std::string bytes = encode(c.text, c.codepage);
+    ASSERT_TRUE(zelto_desktop_lib::browse::encoding::euc_kr(bytes).clean) << c.encoding;
+    const auto d = decode_text(bytes);
+    EXPECT_EQ(d.encoding, c.encoding);
+    EXPECT_EQ(d.text, c.text) << c.encoding;
+  }
+}
+
+// Every Korean text of the interface's catalogue, alone and as subtitles of two, three and
+// five cues, comes back as EUC-KR exactly as written.
+TEST(DecodeText, KoreanTextsStayKorean) {
+  std::vector<std::string> lines;
+  std::istringstream file{std::string(zelto_i18n::catalogue_file(zelto_i18n::Locale::Korean))};
+  for (std::string line; std::getline(file, line);) {
+    const auto eq = line.find(" = ");
+    if (eq == std::string::npos) continue;
+    std::string value = line.substr(eq + 3);
+    if (value.find('{') != std::string::npos) continue;  // placeables are no subtitle text
+    const auto korean = encode(value, "windows-949");
+    // Text outside code page 949 (an arrow, an emoji) cannot be a Korean legacy file.
+    if (zelto_desktop_lib::browse::encoding::euc_kr(korean).text != value) continue;
+    if (zelto_desktop_lib::browse::encoding::euc_kr(korean).clean) lines.push_back(value);
+  }
+  std::size_t checked = 0;
+  for (std::size_t cues : {1, 2, 3, 5}) {
+    for (std::size_t first = 0; first + cues <= lines.size(); first += cues) {
+      std::string srt;
+      for (std::size_t k = 0; k < cues; ++k) {
+        srt += std::to_string(k + 1) + "\n00:00:0" + std::to_string(k) + ",000 --> 00:00:0" +
+               std::to_string(k + 1) + ",000\n" + lines[first + k] + "\n\n";
+      }
+      const auto d = decode_text(encode(srt, "windows-949"));
+      if (d.encoding == "UTF-8") continue;  // no Hangul in these lines
+      ++checked;
+      EXPECT_EQ(d.encoding, "EUC-KR") << srt;
+      EXPECT_EQ(d.text, srt);
+    }
+  }
+  EXPECT_GT(checked, 500u);
 }
 
 class ReadText : public BrowseFixture {};

@@ -163,6 +163,37 @@ check "unknown preset falls back" "{date:yyyyMMdd}_{project?}_{subject?}_v{ver:2
 check "reply members" "template preview unchanged problems presets preset" "$(q "$r" '" ".join(r.keys())')"
 check "other category" "[] None" "$(q "$(preview "$one" other '"template":"x"')" 'r["presets"], r["preset"]' | tr -d '(),')"
 
+# The whole folder, in name order: 10,000 files give 10,000 operations, numbered and listed
+# the same on every run and whatever order the file system lists them in.
+big="$work/big"
+mkdir -p "$big/a" "$big/b"
+python3 - "$big" <<'PY'
+import os, random, sys
+names = [f"clip {i}.txt" for i in range(10000)]
+for folder, order in (("a", names), ("b", random.Random(5).sample(names, len(names)))):
+    for n in order:
+        open(os.path.join(sys.argv[1], folder, n), "w").close()
+PY
+ops() {  # ops FOLDER: the operations as "source>new name" lines, without the folder
+  preview "$1" other '"template":"{seq:5} {name}.{ext}"' | python3 -c '
+import json, sys
+r = json.load(sys.stdin)
+for o in r["preview"]["plan"]["ops"]:
+    print(o["src"].rsplit("/", 1)[-1] + ">" + o["new_name"])
+print("unchanged", r["unchanged"], "problems", len(r["problems"]))'
+}
+ops "$big/a" >"$work/a1"
+ops "$big/a" >"$work/a2"
+ops "$big/b" >"$work/b1"
+check "every file of a big folder" "10000 unchanged 0 problems 0" \
+  "$(grep -c '>' "$work/a1") $(tail -1 "$work/a1")"
+check "numbered in natural name order" "clip 0.txt>00001 clip 0.txt clip 10.txt>00011 clip 10.txt" \
+  "$(grep -E '^clip (0|10)\.txt>' "$work/a1" | tr '\n' ' ' | sed 's/ $//')"
+check "listed in name order" "clip 0.txt clip 1.txt clip 10.txt clip 100.txt" \
+  "$(head -4 "$work/a1" | cut -d'>' -f1 | tr '\n' ' ' | sed 's/ $//')"
+cmp -s "$work/a1" "$work/a2"; check "two runs, one plan" 0 $?
+cmp -s "$work/a1" "$work/b1"; check "whatever the creation order" 0 $?
+
 check "nothing changed on disk" \
   "a.txt .bashrc Backup.TAR.GZ x.tar.gz a.txt b.txt c.txt Team Meeting Minutes v2.0 FINAL.docx p.txt q.txt same.txt" \
   "$(cd "$work" && for d in one ext ai docs same; do ls -A "$d"; done | tr '\n' ' ' | sed 's/ $//')"

@@ -1,10 +1,11 @@
 // The viewers with the program's own back end behind the page's bridge (a zelto-invoke
 // session with the libmpv stand-in beside it), on files that ffmpeg makes here: a WebM
 // plays in the page with its SRT cue, an MPEG-4 Part 2 Matroska goes to the player, the
-// photo viewer shows its strip and the text viewer an EUC-KR file.
+// photo viewer shows its strip and the text viewer an EUC-KR file; cues that overlap
+// (SRT, and simultaneous ASS lines) are on screen together.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -38,6 +39,15 @@ before(async () => {
   }
   // A cue whose text decodes to markup: it must stay words on the screen.
   writeFileSync(join(media, 'clip.srt'), '1\n00:00:00,000 --> 00:00:05,500\nHello &lt;img src=x onerror=alert(1)&gt; there\n');
+  // A long cue with a short one inside it, and two ASS lines at the same time.
+  copyFileSync(join(media, 'clip.webm'), join(media, 'pair.webm'));
+  writeFileSync(join(media, 'pair.srt'), '1\n00:00:00,500 --> 00:00:05,800\nThe long line\n\n2\n00:00:02,000 --> 00:00:03,000\nThe short one\n');
+  copyFileSync(join(media, 'clip.webm'), join(media, 'duo.webm'));
+  writeFileSync(
+    join(media, 'duo.ass'),
+    '[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n' +
+      'Dialogue: 0,0:00:01.00,0:00:05.00,Sign,,0,0,0,,{\\an8}EXIT\nDialogue: 0,0:00:01.00,0:00:05.00,Default,,0,0,0,,Run, now!\n',
+  );
   // "안녕하세요" in EUC-KR.
   writeFileSync(join(media, 'notes.txt'), Buffer.from([0xbe, 0xc8, 0xb3, 0xe7, 0xc7, 0xcf, 0xbc, 0xbc, 0xbf, 0xe4, 0x0a]));
   log = join(work, 'mpv.log');
@@ -104,6 +114,43 @@ test('a WebM plays in the page with its SRT cue shown as plain text', { skip }, 
   }
   await page.waitForFunction(() => document.querySelector('#vwSubPick')?.selectedOptions[0]?.textContent.endsWith('(remembered)') === true);
   await page.screenshot({ path: join(work, 'webm.png') });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+// The lines the cue overlay shows at `time`, once the video has data and is held there.
+async function linesAt(page, time, want) {
+  await page.waitForFunction(() => document.getElementById('vwVideo').readyState >= 2, null, { timeout: 30000 });
+  await page.evaluate((t) => {
+    const v = document.getElementById('vwVideo');
+    v.pause();
+    v.currentTime = t;
+  }, time);
+  const lines = () =>
+    page.evaluate(() => [...document.getElementById('vwCue').childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent));
+  // The cues arrive on their own time; the overlay follows the held time when they do.
+  await page
+    .waitForFunction(
+      (w) => JSON.stringify([...document.getElementById('vwCue').childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent)) === w,
+      JSON.stringify(want),
+      { timeout: 20000 },
+    )
+    .catch(() => undefined);
+  assert.deepEqual(await lines(), want);
+}
+
+test('overlapping SRT cues and simultaneous ASS lines are shown together', { skip }, async () => {
+  const { context, page, problems } = await workspace();
+  await open(page, 'pair.webm');
+  await page.waitForSelector('#viewer #vwVideo');
+  await linesAt(page, 2.5, ['The long line', 'The short one']);
+  // After the short cue the long one is still there.
+  await linesAt(page, 4, ['The long line']);
+  await page.keyboard.press('Escape');
+  await open(page, 'duo.webm');
+  await page.waitForSelector('#viewer #vwVideo');
+  await page.waitForFunction(() => document.getElementById('vwSubPick').title.endsWith('duo.ass'), null, { timeout: 20000 });
+  await linesAt(page, 2, ['EXIT', 'Run, now!']);
   assert.deepEqual(problems, []);
   await context.close();
 });

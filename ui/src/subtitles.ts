@@ -198,19 +198,23 @@ export function parseSubtitles(text: string, lang: string): Cue[] {
   return parseSrt(text);
 }
 
-/** The cue on screen at `time` (start inclusive, end exclusive), or "". */
+/**
+ * The text of every cue on screen at `time` (start inclusive, end exclusive), in cue order
+ * and one below the other, or "". Cues overlap: a long line stays while short ones come
+ * and go, and an ASS file shows several lines at once.
+ */
 export function cueAt(cues: Cue[], time: number): string {
+  // The cues that start at or before `time` are cues[0 .. lo - 1].
   let lo = 0;
-  let hi = cues.length - 1;
-  let found = -1;
-  while (lo <= hi) {
+  let hi = cues.length;
+  while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (cues[mid].start <= time) {
-      found = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
+    if (cues[mid].start <= time) lo = mid + 1;
+    else hi = mid;
   }
-  return found >= 0 && cues[found].end > time ? cues[found].text : '';
+  const shown: string[] = [];
+  for (let i = 0; i < lo; i += 1) {
+    if (cues[i].end > time) shown.push(cues[i].text);
+  }
+  return shown.join('\n');
 }

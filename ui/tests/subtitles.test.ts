@@ -109,3 +109,27 @@ test('cueAt: start inclusive, end exclusive', () => {
   expect([0.5, 1, 1.99, 2, 3, 4, 5.5, 6, 9].map((t) => cueAt(cues, t))).toEqual(['', 'a', 'a', 'b', '', '', 'c', '', '']);
   expect(cueAt([], 1)).toBe('');
 });
+
+test('cueAt: overlapping cues show together, in cue order', () => {
+  const srt = parseSrt(
+    '1\n00:00:01,000 --> 00:00:10,000\nNarrator: long ago\n\n2\n00:00:02,000 --> 00:00:03,000\nHey!\n\n' +
+      '3\n00:00:04,000 --> 00:00:06,000\nWho is there?\n',
+  );
+  expect([1.5, 2, 2.5, 3, 5, 6, 9.9, 10].map((t) => cueAt(srt, t))).toEqual([
+    'Narrator: long ago',
+    'Narrator: long ago\nHey!',
+    'Narrator: long ago\nHey!',
+    'Narrator: long ago',
+    'Narrator: long ago\nWho is there?',
+    'Narrator: long ago',
+    'Narrator: long ago',
+    '',
+  ]);
+  const ass = parseAss(
+    '[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n' +
+      'Dialogue: 0,0:00:01.00,0:00:04.00,Top,,0,0,0,,{\\an8}Sign: EXIT\n' +
+      'Dialogue: 0,0:00:01.00,0:00:04.00,Default,,0,0,0,,Run!\n',
+  );
+  expect(cueAt(ass, 2)).toBe('Sign: EXIT\nRun!');
+  expect(cueAt(ass, 4)).toBe('');
+});

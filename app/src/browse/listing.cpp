@@ -147,6 +147,12 @@ std::expected<std::vector<Entry>, std::error_code> list_whole(std::string_view f
   return std::move(listed->entries);
 }
 
+std::expected<std::vector<Entry>, std::error_code> list_all(std::string_view folder) {
+  auto listed = read_listing(folder, {}, std::numeric_limits<std::size_t>::max(), false);
+  if (!listed) return std::unexpected(listed.error());
+  return std::move(listed->entries);
+}
+
 std::expected<std::vector<Entry>, std::error_code> list(std::string_view folder) {
   auto listed = list_with(folder, {});
   if (!listed) return std::unexpected(listed.error());

@@ -22,6 +22,23 @@ std::size_t high_bytes(std::string_view bytes) {
   return n;
 }
 
+// Whether every double-byte character of clean EUC-KR `bytes` is a Hangul syllable of
+// KS X 1001 (rows B0-C8) or its punctuation and full-width forms (rows A1-A3). Short
+// Korean reads to uchardet like common Chinese, whose GB2312 rows sit at the same bytes;
+// Chinese text without a character of rows C9-F7 (such as 是, 我, 在 or 这) is rare, and
+// Japanese kana and Shift_JIS fall outside these rows.
+bool plain_hangul(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) continue;
+    if (i + 1 >= bytes.size()) return false;
+    const auto trail = static_cast<unsigned char>(bytes[++i]);
+    const bool row = (lead >= 0xB0 && lead <= 0xC8) || (lead >= 0xA1 && lead <= 0xA3);
+    if (!row || trail < 0xA1 || trail > 0xFE) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Decoded decode_text(std::string_view bytes) {
@@ -32,9 +49,11 @@ Decoded decode_text(std::string_view bytes) {
   if (encoding::utf8_up_to_tail(bytes, valid))
     return {std::string(bytes.substr(0, valid)), "UTF-8"};
   auto korean = encoding::euc_kr(bytes);
-  // Everything else used to become Hanja and U+FFFD here: Shift_JIS, GBK, Big5 and
-  // Windows-1252 subtitles are just as common as Korean ones.
-  if (!korean.clean && high_bytes(bytes) >= kGuessMinHighBytes) {
+  // Even a clean EUC-KR decode is only a guess: most GBK, EUC-JP and Shift_JIS text pairs
+  // its bytes in the same ranges. uchardet names no encoding for Korean that detect
+  // accepts, and text of plain Hangul is never put to it.
+  const bool korean_only = korean.clean && plain_hangul(bytes);
+  if (!korean_only && high_bytes(bytes) >= kGuessMinHighBytes) {
     if (auto guess = encoding::detect(bytes)) {
       return {std::move(guess->text), std::move(guess->encoding)};
     }

@@ -1,6 +1,7 @@
 #include "zelto_desktop_lib/rename/preview.hpp"
 
 #include "zelto_desktop_lib/browse/listing.hpp"
+#include "zelto_desktop_lib/browse/order.hpp"
 #include "zelto_desktop_lib/path_parts.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/plans/records.hpp"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 
 namespace zelto_desktop_lib::renaming {
 
@@ -29,12 +29,16 @@ using zelto_rename::template_::TemplateError;
 constexpr std::int32_t kMostOffsetMinutes = 840;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// The files of the listing, in its order. A name that is not UTF-8 reached us as lossy
-// text that may name another file or none, so such a file is left out rather than acted
-// on through that text.
+// The files of the whole folder in name order: lower-cased as the listing sorts, names
+// that differ only in case by their bytes, so numbering and the plan are the same on
+// every run. A name that is not UTF-8 reached us as lossy text that may name another file
+// or none, so such a file is left out rather than acted on through that text.
 std::vector<std::string> files_of(const std::vector<browse::Entry>& entries) {
-  std::vector<std::string> out;
-  std::unordered_set<std::string> seen;
+  struct Keyed {
+    std::string lower;
+    const browse::Entry* entry;
+  };
+  std::vector<Keyed> files;
   for (const auto& e : entries) {
     if (e.is_dir) continue;
     if (e.name.find(kReplacement) != std::string::npos) {
@@ -45,8 +49,18 @@ std::vector<std::string> files_of(const std::vector<browse::Entry>& entries) {
         continue;
       }
     }
-    if (!seen.insert(e.path).second) continue;
-    out.push_back(e.path);
+    files.push_back({browse::lower_name(e.name), &e});
+  }
+  std::sort(files.begin(), files.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.lower != b.lower) return a.lower < b.lower;
+    return a.entry->path < b.entry->path;
+  });
+  std::vector<std::string> out;
+  out.reserve(files.size());
+  for (const auto& f : files) {
+    // Two lossy names can give one path; that path names one file.
+    if (!out.empty() && out.back() == f.entry->path) continue;
+    out.push_back(f.entry->path);
   }
   return out;
 }
@@ -103,7 +117,7 @@ std::expected<nlohmann::ordered_json, ApiError> rename_preview(AppState& state,
   auto rule = Template::parse(trimmed);
   if (!rule) return std::unexpected(bad_template(rule.error(), *chosen, trimmed));
 
-  auto listed = browse::list(args.folder);
+  auto listed = browse::list_all(args.folder);
   if (!listed) return std::unexpected(ApiError::io("scan-failed", listed.error()));
   const auto files = files_of(*listed);
 

@@ -59,6 +59,11 @@ std::expected<std::vector<Entry>, std::error_code> list(std::string_view folder)
 // their display path would name another file.
 std::expected<std::vector<Entry>, std::error_code> list_whole(std::string_view folder);
 
+// Every entry of `folder` in listing order, without the kListLimit cut and with names that
+// are not UTF-8 as their lossy text, for callers that act on a whole folder and account
+// for such names themselves.
+std::expected<std::vector<Entry>, std::error_code> list_all(std::string_view folder);
+
 // Files whose kind word is exactly `kind`, from `folder` and two levels of subfolders, in
 // the walk's order, at most `limit`. Unreadable folders are skipped; it never fails.
 std::vector<Entry> media(std::string_view folder, std::string_view kind, std::size_t limit);

@@ -22,9 +22,11 @@ struct Decoded {
 };
 
 // Decides the encoding and decodes; never fails. In order: a UTF-8 mark; a UTF-16 mark;
-// valid UTF-8 (an incomplete last character is dropped); EUC-KR. When EUC-KR meets a
-// malformed sequence in text with enough non-ASCII bytes to judge, the encoding uchardet
-// names is used instead if it decodes the bytes without error.
+// valid UTF-8 (an incomplete last character is dropped); EUC-KR. In text with enough
+// non-ASCII bytes to judge, the encoding uchardet names is used instead of EUC-KR when it
+// is not a Korean one and decodes the bytes without error, even when EUC-KR decodes them
+// too; uchardet's UHC or EUC-KR, or no answer, keeps EUC-KR, and so does text that EUC-KR
+// reads as nothing but Hangul syllables and punctuation.
 Decoded decode_text(std::string_view bytes);
 
 // The reply of read_text.
