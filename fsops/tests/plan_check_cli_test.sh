@@ -21,8 +21,8 @@ json() {  # json EXPR JSON: a Python expression over the parsed value j
 kinds() {  # kinds REPLY: "kind path" of each issue of a preview, one per line
   json '"\n".join(i["kind"]+" "+i["path"] for i in j["issues"])' "$1"
 }
-listing() {  # listing DIR: every entry below DIR with its type and size
-  (cd "$1" && find . -printf '%P\t%y\t%s\n' | sort)
+listing() {  # listing DIR [SKIP]: every entry below DIR with its type and size, SKIP left out
+  (cd "$1" && find . -mindepth 1 -path "./${2:-.none}" -prune -o -printf '%P\t%y\t%s\n' | sort)
 }
 plan() {  # plan ID OPS_JSON: the arguments of run_plan
   printf '{"plan":{"plan_id":"%s","summary":"","ops":%s}}' "$1" "$2"
@@ -60,7 +60,7 @@ inner_data="$work/P/inner/data"
 mkdir -p "$inner_data" "$work/P/photos" "$work/elsewhere"
 printf 'x' >"$work/P/photos/p.jpg"
 "$invoke" --data-dir "$inner_data" preview_rename "{\"src\":\"$work/P/photos/p.jpg\",\"newName\":\"q.jpg\"}" >/dev/null
-before="$(listing "$work/P")"
+before="$(listing "$work/P" inner/data)"
 for src in "$work/P" "$work/P/inner"; do
   reply="$("$invoke" --data-dir "$inner_data" preview_relocate "{\"src\":\"$src\",\"dstDir\":\"$work/elsewhere\",\"mode\":\"move\"}")"
   check "preview relocating $src" "protected_path $src" "$(kinds "$reply")"
@@ -71,7 +71,8 @@ for src in "$work/P" "$work/P/inner"; do
 done
 reply="$("$invoke" --data-dir "$inner_data" preview_rename "{\"src\":\"$work/P/inner\",\"newName\":\"outer\"}")"
 check "renaming the folder above" "protected_path $work/P/inner" "$(kinds "$reply")"
-check "nothing moved" "$before" "$(listing "$work/P")"
+check "nothing moved" "$before" "$(listing "$work/P" inner/data)"
+check "the data folder stayed" "yes" "$([[ -d "$inner_data/journal" ]] && echo yes || echo no)"
 check "nothing arrived" "" "$(listing "$work/elsewhere")"
 history="$("$invoke" --data-dir "$inner_data" history '{}')"
 check "no run recorded" "0" "$(json 'len(j["plans"]) if isinstance(j, dict) else len(j)' "$history")"
