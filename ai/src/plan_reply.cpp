@@ -170,12 +170,6 @@ bool inside(const std::string& path, const std::vector<std::filesystem::path>& r
   });
 }
 
-// A new name must stay a sibling of its source.
-bool plain_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
-}
-
 std::optional<refusal::Reason> reason_of(std::string_view raw) {
   std::string word(zelto_base::text::trim_white_space(raw));
   for (char& c : word) {
@@ -215,7 +209,9 @@ std::expected<void, AiError> validate_plan(const zelto_fsops::Plan& plan,
       }
     }
     if (const auto* n = std::get_if<zelto_fsops::Rename>(&op)) {
-      if (!inside(n->src.native(), roots) || !plain_name(n->new_name)) {
+      // A new name that is no plain name is the check's invalid_name, which the user
+      // can act on; it never reaches the disk.
+      if (!inside(n->src.native(), roots)) {
         return std::unexpected(AiError::plan_outside(n->src.native()));
       }
     }

@@ -87,12 +87,13 @@ TEST(ValidatePlan, PathsStayUnderTheRoots) {
       {R"([{"op":"replace_with_link","src":"/mnt/big/a","hold":"/mnt/big/h","target":"/mnt/big/t"}])",
        "/mnt/big/a"},
       {R"([{"op":"rename","src":"/home/x","new_name":"y"}])", "/home/x"},
-      {R"([{"op":"rename","src":"/mnt/big/x","new_name":"../../etc/passwd"}])", "/mnt/big/x"},
-      {R"([{"op":"rename","src":"/mnt/big/x","new_name":"sub/y"}])", "/mnt/big/x"},
-      {R"([{"op":"rename","src":"/mnt/big/x","new_name":""}])", "/mnt/big/x"},
-      {R"([{"op":"rename","src":"/mnt/big/x","new_name":"."}])", "/mnt/big/x"},
-      {R"([{"op":"rename","src":"/mnt/big/x","new_name":".."}])", "/mnt/big/x"},
-      {R"([{"op":"rename","src":"/mnt/big/x","new_name":"a\u0000b"}])", "/mnt/big/x"},
+      // A new name is no path: the pre-flight check calls a bad one invalid_name.
+      {R"([{"op":"rename","src":"/mnt/big/x","new_name":"../../etc/passwd"}])", ""},
+      {R"([{"op":"rename","src":"/mnt/big/x","new_name":"sub/y"}])", ""},
+      {R"([{"op":"rename","src":"/mnt/big/x","new_name":""}])", ""},
+      {R"([{"op":"rename","src":"/mnt/big/x","new_name":"."}])", ""},
+      {R"([{"op":"rename","src":"/mnt/big/x","new_name":".."}])", ""},
+      {R"([{"op":"rename","src":"/mnt/big/x","new_name":"a\u0000b"}])", ""},
       {R"([{"op":"rename","src":"/mnt/big/x","new_name":"..."}])", ""},
   };
   for (const auto& c : cases) {

@@ -178,7 +178,7 @@ std::expected<zelto_fsops::Executor, ApiError> AppState::executor() const {
     return std::unexpected(ApiError::generic(
         zelto_fsops::FsError{zelto_fsops::FsError::Journal{journal.error()}}.text()));
   }
-  return zelto_fsops::Executor(std::move(*journal), {{data_dir_}});
+  return zelto_fsops::Executor(std::move(*journal), {{data_dir_}, std::nullopt});
 }
 
 void AppState::clear_cache() {

@@ -156,14 +156,18 @@ try:
                             "src": os.path.join(masked_root, "link", "secret.txt"),
                             "dst": os.path.join(masked_root, "secret.txt")},
          os.path.join(root, "link", "secret.txt")),
-        ("rename to ..", {"op": "rename", "src": os.path.join(masked_root, "ZBUSER"),
-                          "new_name": ".."},
-         os.path.join(root, "ZBUSER")),
     ]
     for name, op, path in outside_cases:
         script([text(plan(op))])
         r = ask()
         check("outside: " + name, {"code": "ai-plan-outside", "detail": path}, r.get("error"))
+    # A new name that is no plain name is the check's to judge: shown, never run.
+    for new_name in ["..", "a/b", ""]:
+        script([text(plan({"op": "rename", "src": os.path.join(masked_root, "ZBUSER"),
+                           "new_name": new_name}))])
+        issues = ((ask().get("reply") or {}).get("preview") or {}).get("issues")
+        check("rename to " + repr(new_name),
+              [{"op_index": 0, "kind": "invalid_name", "path": os.path.join(root, "ZBUSER")}], issues)
     check("nothing moved", True, os.path.isfile(os.path.join(work, "outside", "secret.txt")))
 
     # A first round refused for its tools: one plain request, no tools used.

@@ -76,8 +76,9 @@ TEST_F(Scope, SourcesStayInsideTheScannedFolder) {
       {"moving a link itself", move(r + "/key-link", r + "/Games/key-link"), ""},
       {"the root itself", move(r, d + "/other/me"), ""},
       {"rename inside", Rename{r + "/Games", "Spiele"}, ""},
-      {"rename to ..", Rename{r + "/Games", ".."}, r + "/Games"},
-      {"rename into a folder", Rename{r + "/Games", "a/b"}, r + "/Games"},
+      // A bad new name is the pre-flight check's invalid_name, not a scope matter.
+      {"rename to ..", Rename{r + "/Games", ".."}, ""},
+      {"rename into a folder", Rename{r + "/Games", "a/b"}, ""},
       {"rename through a link", Rename{r + "/link/id_rsa", "x"}, r + "/link/id_rsa"},
       {"link replacement", ReplaceWithLink{r + "/Games", r + "/h", r + "/t"}, r + "/Games"},
   };

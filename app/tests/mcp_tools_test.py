@@ -263,6 +263,15 @@ def plans(work):
         check(f"refused: {name}", (False, True), (ok, text.startswith(message) if message.endswith(": ") else text == message))
     ok, r = srv.tool("preview_plan", {"root": root, "ops": [ren] * 200})
     check("200 ops are read", True, ok)
+    for bad in ["a/b", "", ".."]:
+        ok, r = srv.tool("preview_plan", {"root": root, "ops": [dict(ren, new_name=bad)]})
+        check(f"new name {bad!r}: the check's issue", (True, False, [
+            {"op_index": 0, "kind": "invalid_name", "path": f"{root}/note.txt"}]),
+              (ok, r.get("ready") if ok else r, r.get("issues") if ok else None))
+        ok, text = srv.tool("run_plan", {"root": root, "ops": [dict(ren, new_name=bad)]})
+        check(f"new name {bad!r}: not run", (False, True),
+              (ok, text.startswith("plan has issues, nothing was changed: [")))
+    check("note.txt kept its name", True, os.path.isfile(f"{root}/note.txt"))
 
     # A plan with issues changes nothing and leaves no note.
     notes = os.path.join(data, "plan-notes.json")

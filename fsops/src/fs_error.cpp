@@ -29,6 +29,10 @@ std::string_view kind_type_name(check::IssueKind k) {
       return "InUse";
     case K::LinkToNetwork:
       return "LinkToNetwork";
+    case K::DestinationInsideSource:
+      return "DestinationInsideSource";
+    case K::OutsideFolder:
+      return "OutsideFolder";
   }
   return "SourceMissing";
 }

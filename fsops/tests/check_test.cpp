@@ -96,7 +96,7 @@ TEST(Check, ProtectedAsWrittenAndWhereLinksLead) {
   fs::create_symlink("/etc", t / "etc-link");
   fs::create_directories(t / "data/journal");
   fs::create_symlink(t / "data", t / "data-link");
-  const Options opts{{t / "data"}};
+  const Options opts{{t / "data"}, {}};
   struct Case {
     std::string path;
     bool want;
@@ -128,6 +128,158 @@ TEST(Check, ProtectedAsWrittenAndWhereLinksLead) {
   };
   for (const auto& c : cases) EXPECT_EQ(is_protected(c.path, opts), c.want) << c.path;
   EXPECT_FALSE(is_protected(t / "data/x"));  // without the option the data folder is plain
+}
+
+TEST(Check, DestinationAtOrInsideItsSource) {
+  TempDir t;
+  fs::create_directories(t / "T/sub");
+  write_file(t / "T/sub/f", "x");
+  write_file(t / "readme", "r");
+  fs::create_symlink(t / "T", t / "to-T");
+  const std::string d = t.path().native();
+  struct Case {
+    Op op;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {Relocate{Mode::CopyVerify, t / "T", t / "T/sub/T"},
+       {"0 destination_inside_source " + d + "/T/sub/T"}},
+      {Relocate{Mode::Move, t / "T", t / "T/sub/T"},
+       {"0 destination_inside_source " + d + "/T/sub/T"}},
+      {Relocate{Mode::CopyVerifyAndLink, t / "T", t / "T/new/T"},
+       {"0 destination_inside_source " + d + "/T/new/T"}},
+      {Relocate{Mode::Move, t / "T", t / "T"},
+       {"0 destination_exists " + d + "/T", "0 destination_inside_source " + d + "/T"}},
+      // Written through a link, the destination still lands inside the source.
+      {Relocate{Mode::CopyVerify, t / "T", t / "to-T/sub/T"},
+       {"0 destination_inside_source " + d + "/to-T/sub/T"}},
+      {Relocate{Mode::Move, t / "to-T/sub", t / "T/sub/deeper/sub"},
+       {"0 destination_inside_source " + d + "/T/sub/deeper/sub"}},
+      // A file put below itself: "{name}/{name}" over a name without an extension.
+      {Relocate{Mode::Move, t / "readme", t / "readme/readme"},
+       {"0 destination_inside_source " + d + "/readme/readme"}},
+      // A neighbour whose name merely starts alike, and the link moved as a link.
+      {Relocate{Mode::Move, t / "T", t / "T2/T"}, {}},
+      {Relocate{Mode::Move, t / "to-T", t / "T/link-to-T"}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rows(check_ops({c.op})), c.want) << op_tag(c.op) << " " << source(c.op).native();
+  }
+}
+
+TEST(Check, NothingThatHoldsTheDataFolderMoves) {
+  TempDir t;
+  fs::create_directories(t / "P/inner/data");
+  fs::create_directories(t / "P/other");
+  fs::create_symlink(t / "P", t / "to-P");
+  fs::create_symlink(t / "P/inner/data", t / "data-link");
+  const Options opts{{t / "P/inner/data"}, {}};
+  const Options through_link{{t / "data-link"}, {}};
+  const std::string d = t.path().native();
+  struct Case {
+    Op op;
+    const Options* options;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {Relocate{Mode::Move, t / "P", t / "Q"}, &opts, {"0 protected_path " + d + "/P"}},
+      {Relocate{Mode::CopyVerify, t / "P/inner", t / "Q"},
+       &opts,
+       {"0 protected_path " + d + "/P/inner"}},
+      {Relocate{Mode::MoveAndLink, t / "P/inner/", t / "Q"},
+       &opts,
+       {"0 protected_path " + d + "/P/inner/"}},
+      {Rename{t / "P/inner", "outer"}, &opts, {"0 protected_path " + d + "/P/inner"}},
+      {ReplaceWithLink{t / "P", t / "hold/P", t / "Q"},
+       &opts,
+       {"0 source_missing " + d + "/Q", "0 protected_path " + d + "/P"}},
+      // Written through a link, on either side.
+      {Relocate{Mode::Move, t / "to-P/inner", t / "Q"},
+       &opts,
+       {"0 protected_path " + d + "/to-P/inner"}},
+      {Relocate{Mode::Move, t / "P", t / "Q"}, &through_link, {"0 protected_path " + d + "/P"}},
+      // A sibling, the link itself and a link made to the folder move nothing of it.
+      {Relocate{Mode::Move, t / "P/other", t / "Q"}, &opts, {}},
+      {Relocate{Mode::Move, t / "to-P", t / "Q"}, &opts, {}},
+      {Relocate{Mode::LinkOnly, t / "P", t / "Q"}, &opts, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rows(check_ops({c.op}, *c.options)), c.want)
+        << op_tag(c.op) << " " << source(c.op).native();
+  }
+}
+
+TEST(Check, EachStepMeetsWhatTheStepsBeforeLeave) {
+  TempDir t;
+  fs::create_directories(t / "A");
+  write_file(t / "x.txt", "x");
+  write_file(t / "y.txt", "y");
+  write_file(t / "a", "no extension");
+  write_file(t / "a.txt", "t");
+  const std::string d = t.path().native();
+  struct Case {
+    std::string name;
+    std::vector<Op> ops;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"one folder renamed twice",
+       {Rename{t / "A", "B"}, Rename{t / "A", "C"}},
+       {"1 source_missing " + d + "/A"}},
+      {"two items onto one destination",
+       {Relocate{Mode::Move, t / "x.txt", t / "out/z.txt"},
+        Relocate{Mode::CopyVerify, t / "y.txt", t / "out/z.txt"}},
+       {"1 destination_exists " + d + "/out/z.txt"}},
+      {"a rename onto a name an earlier step made",
+       {Rename{t / "x.txt", "n.txt"}, Rename{t / "y.txt", "n.txt"}},
+       {"1 destination_exists " + d + "/n.txt"}},
+      {"what an earlier step brought is there",
+       {Relocate{Mode::Move, t / "A", t / "new/A"}, Rename{t / "new/A", "A2"},
+        Relocate{Mode::Move, t / "new/A2", t / "A"}},
+       {}},
+      {"a copied original is parked away; its link leads to the copy",
+       {Relocate{Mode::CopyVerify, t / "x.txt", t / "c/x.txt"}, Rename{t / "x.txt", "x2.txt"},
+        Relocate{Mode::CopyVerifyAndLink, t / "A", t / "c/A"}, Rename{t / "c/A", "B"}},
+       {"1 source_missing " + d + "/x.txt"}},
+      {"a file where a folder must be made",
+       {Relocate{Mode::Move, t / "a.txt", t / "a/a.txt"}, Relocate{Mode::Move, t / "a", t / "a/a"}},
+       {"0 destination_exists " + d + "/a", "1 destination_inside_source " + d + "/a/a"}},
+      {"the file moved out of the way first",
+       {Relocate{Mode::Move, t / "a", t / "b/a"}, Relocate{Mode::Move, t / "a.txt", t / "a/a.txt"}},
+       {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rows(check_ops(c.ops)), c.want) << c.name;
+}
+
+TEST(Check, DestinationsStayInTheirFolder) {
+  TempDir t;
+  fs::create_directories(t / "f/sl4");
+  fs::create_directories(t / "outside4");
+  write_file(t / "f/sl4/a.txt", "a");
+  fs::create_symlink(t / "outside4", t / "f/sl4/txt");
+  fs::create_symlink(t / "f/sl4", t / "f/sl4-link");
+  const std::string d = t.path().native();
+  const Options inside_f{{}, t / "f"};
+  struct Case {
+    Op op;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {Relocate{Mode::Move, t / "f/sl4/a.txt", t / "f/sl4/txt/a.txt"},
+       {"0 outside_folder " + d + "/f/sl4/txt/a.txt"}},
+      {Relocate{Mode::Move, t / "f/sl4/a.txt", t / "f/sl4/txt/deeper/a.txt"},
+       {"0 outside_folder " + d + "/f/sl4/txt/deeper/a.txt"}},
+      {Relocate{Mode::Move, t / "f/sl4/a.txt", t / "f/../outside4/a.txt"},
+       {"0 outside_folder " + d + "/f/../outside4/a.txt"}},
+      {Rename{t / "f/sl4/a.txt", "b.txt"}, {}},
+      {Relocate{Mode::Move, t / "f/sl4/a.txt", t / "f/sl4/doc/a.txt"}, {}},
+      {Relocate{Mode::Move, t / "f/sl4/a.txt", t / "f/sl4-link/doc/a.txt"}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rows(check_ops({c.op}, inside_f)), c.want) << source(c.op).native();
+  }
+  // Without a folder to keep to, a link on the way is the user's own choice.
+  EXPECT_TRUE(check_ops({Relocate{Mode::Move, t / "f/sl4/a.txt", t / "f/sl4/txt/a.txt"}}).empty());
 }
 
 TEST(Check, CloudWordsAnyCase) {

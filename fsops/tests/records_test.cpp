@@ -135,9 +135,9 @@ TEST(IssueRecord, WrittenWithAppsOnlyWhenThereAreSome) {
   };
   for (const auto& [issue, text] : cases) EXPECT_EQ(compact(Json(issue)), text);
   const std::vector<std::string> words = {
-      "source_missing", "destination_exists", "protected_path",    "cloud_synced",
-      "invalid_name",   "insufficient_space", "links_unsupported", "in_use",
-      "link_to_network"};
+      "source_missing",  "destination_exists",        "protected_path",    "cloud_synced",
+      "invalid_name",    "insufficient_space",        "links_unsupported", "in_use",
+      "link_to_network", "destination_inside_source", "outside_folder"};
   for (std::size_t i = 0; i < words.size(); ++i) {
     EXPECT_EQ(zelto_fsops::check::issue_kind_name(static_cast<IssueKind>(i)), words[i]);
   }

@@ -25,7 +25,7 @@ std::expected<zelto_fsops::Plan, AiError> extract_plan(std::string_view text);
 
 // PlanOutside with the first path that is not under one of `roots` (whole components,
 // bytes compared exactly) or that holds a ".." component. A link replacement is always
-// outside, and so is a rename whose new name is not a single plain name.
+// outside. A rename's new name is not a path: the pre-flight check judges it.
 std::expected<void, AiError> validate_plan(const zelto_fsops::Plan& plan,
                                            const std::vector<std::filesystem::path>& roots);
 

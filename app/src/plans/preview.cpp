@@ -35,9 +35,10 @@ Outcome reply_with(const PlanView& view) {
 
 }  // namespace
 
-std::vector<zelto_fsops::check::Issue> check_plan(const AppState& state,
-                                                  const std::vector<Op>& ops) {
-  return zelto_fsops::check::check_ops(ops, {{state.data_dir()}});
+std::vector<zelto_fsops::check::Issue> check_plan(
+    const AppState& state, const std::vector<Op>& ops,
+    std::optional<std::filesystem::path> stay_inside) {
+  return zelto_fsops::check::check_ops(ops, {{state.data_dir()}, std::move(stay_inside)});
 }
 
 std::expected<PlanView, ApiError> preview_relocate(AppState& state, const std::string& src,

@@ -134,7 +134,8 @@ std::expected<nlohmann::ordered_json, ApiError> rename_preview(AppState& state,
       v.ops.push_back(plans::op_view(i, ops[i], 0));
       v.total_bytes += v.ops.back().bytes;
     }
-    v.issues = plans::check_plan(state, ops);
+    // A link inside the folder must not carry its files out of it.
+    v.issues = plans::check_plan(state, ops, std::filesystem::path(args.folder));
     v.plan.ops = std::move(ops);
     view = std::move(v);
   }

@@ -1,5 +1,7 @@
 #include "zelto_fsops/check/check.hpp"
 
+#include "plan_state.hpp"
+#include "where.hpp"
 #include "zelto_fsops/ops.hpp"
 
 #include <zelto_base/path_parts.hpp>
@@ -7,13 +9,10 @@
 #include <zelto_platform/files.hpp>
 #include <zelto_scan/volumes.hpp>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,6 +24,8 @@ namespace files = zelto_platform::files;
 namespace parts = zelto_base::path_parts;
 namespace volumes = zelto_scan::volumes;
 using volumes::Volume;
+using where::placed;
+using where::resolved;
 
 // Byte needs compared as products of 64-bit figures, which need 128 bits.
 __extension__ typedef unsigned __int128 Wide;
@@ -38,10 +39,6 @@ constexpr std::array<std::string_view, 14> kSystemFolders{
 constexpr std::array<std::string_view, 5> kCloudWords{
     "onedrive", "icloud drive", "mobile documents", "dropbox", "google drive"};
 
-bool present(const Path& p) {
-  return files::lstat(p).has_value();
-}
-
 bool system_text(std::string_view text) {
   const auto comps = parts::components(text);
   if (comps.empty() || comps[0] != "/") return false;
@@ -49,40 +46,6 @@ bool system_text(std::string_view text) {
   const std::string_view top = comps[1];
   return top.starts_with("lib") ||
          std::find(kSystemFolders.begin(), kSystemFolders.end(), top) != kSystemFolders.end();
-}
-
-std::optional<std::string> real_path(const std::string& p) {
-  std::unique_ptr<char, decltype(&std::free)> r(::realpath(p.empty() ? "." : p.c_str(), nullptr),
-                                                &std::free);
-  if (!r) return std::nullopt;
-  return std::string(r.get());
-}
-
-// Where the path really leads: its deepest existing ancestor resolved, with the rest of
-// the path put back on and any ".." in that rest taken back lexically.
-std::optional<std::string> resolved(const Path& path) {
-  const std::string_view text = path.native();
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  const auto comps = parts::components(text);
-  for (std::size_t k = comps.size(); k > 0; --k) {
-    std::string prefix;
-    for (std::size_t i = 0; i < k; ++i) prefix = parts::join(prefix, comps[i]);
-    auto base = real_path(prefix);
-    if (!base) continue;
-    std::vector<std::string> out;
-    for (const auto c : parts::components(*base)) out.emplace_back(c);
-    for (std::size_t i = k; i < comps.size(); ++i) {
-      if (comps[i] == "..") {
-        if (out.size() > 1) out.pop_back();
-      } else if (comps[i] != ".") {
-        out.emplace_back(comps[i]);
-      }
-    }
-    std::string joined;
-    for (const auto& c : out) joined = parts::join(joined, c);
-    return joined;
-  }
-  return real_path(".");
 }
 
 bool under_any(std::string_view text, const Options& options) {
@@ -104,16 +67,56 @@ std::string lower_ascii(std::string s) {
   return s;
 }
 
-// What one run of the check shares between operations: the mount table, read once, and
-// the bytes already promised to each destination volume.
+// A protected folder at or below the path: moving the path would take it along. Both sides
+// as written and where they lead, the path's own last link not followed.
+bool holds_protected(const Path& path, const Options& options) {
+  const std::string& text = path.native();
+  const std::string at = placed(path);
+  for (const auto& folder : options.protected_folders) {
+    const auto real = resolved(folder);
+    for (const std::string* f : {&folder.native(), real ? &*real : nullptr}) {
+      if (f == nullptr) continue;
+      if (parts::starts_with(*f, text) || parts::starts_with(*f, at)) return true;
+    }
+  }
+  return false;
+}
+
+// The destination is the source itself or lies inside it, as written or where it leads.
+bool inside_source(const Path& src, const Path& dst) {
+  if (parts::starts_with(dst.native(), src.native())) return true;
+  const auto real = resolved(dst);
+  return real && parts::starts_with(*real, placed(src));
+}
+
+// The destination, its links on the way resolved, leaves the folder.
+bool leaves(const Path& dst, const Path& folder) {
+  if (!parts::starts_with(dst.native(), folder.native())) return true;
+  const auto real_folder = resolved(folder);
+  const auto real = resolved(dst);
+  return !real_folder || !real || !parts::starts_with(*real, *real_folder);
+}
+
+// What one run of the check shares between operations: the mount table, read once, the
+// bytes already promised to each destination volume, and the disk as the steps so far
+// leave it.
 struct Context {
   const Options& options;
   std::vector<Volume> volumes;
   std::map<std::string, std::uint64_t> promised;
+  PlanState state;
 };
 
+// The volume an entry lives on, looked up where its path really leads.
 std::optional<Volume> volume_of(const Context& ctx, const Path& p) {
-  return volumes::covering(ctx.volumes, lossy(p));
+  return volumes::covering(ctx.volumes, lossy(placed(p)));
+}
+
+// The volume a new entry at `p` would be made on: that of its deepest existing folder,
+// links resolved.
+std::optional<Volume> volume_for(const Context& ctx, const Path& p) {
+  const auto real = resolved(p);
+  return volumes::covering(ctx.volumes, lossy(real.value_or(p.native())));
 }
 
 bool links_refused(const std::optional<Volume>& v) {
@@ -134,7 +137,8 @@ void check_space(Context& ctx, std::uint64_t index, const Path& src, const Path&
     free = sp->second;
   }
   std::uint64_t& promised = ctx.promised[v.mount];
-  const std::uint64_t size = tree_size(src);
+  const auto from = ctx.state.on_disk(src);
+  const std::uint64_t size = from ? tree_size(*from) : 0;
   const std::uint64_t needed = size > UINT64_MAX - promised ? UINT64_MAX : promised + size;
   if (!enough_room(free, needed)) {
     add(out, index, IssueKind::InsufficientSpace, dst);
@@ -143,26 +147,53 @@ void check_space(Context& ctx, std::uint64_t index, const Path& src, const Path&
   promised = needed;
 }
 
+// A new entry at `to` needs a folder to go in: the deepest existing folder on its way, as
+// the earlier steps leave it, must be one (a file there fails the run with "Not a
+// directory").
+void check_way(const Context& ctx, std::uint64_t i, const Path& to, std::vector<Issue>& out) {
+  const auto at = ctx.state.existing_ancestor(to);
+  if (at && !ctx.state.is_folder(*at)) add(out, i, IssueKind::DestinationExists, *at);
+}
+
+void check_confined(const Context& ctx, std::uint64_t i, const Path& to, std::vector<Issue>& out) {
+  if (ctx.options.stay_inside && leaves(to, *ctx.options.stay_inside)) {
+    add(out, i, IssueKind::OutsideFolder, to);
+  }
+}
+
 void relocate_issues(Context& ctx, std::uint64_t i, const Relocate& r, std::vector<Issue>& out) {
-  if (!present(r.src)) add(out, i, IssueKind::SourceMissing, r.src);
-  if (present(r.dst) && !(r.mode == Mode::Move && ops::same_entry(r.src, r.dst))) {
+  const PlanState& state = ctx.state;
+  if (!state.exists(r.src)) add(out, i, IssueKind::SourceMissing, r.src);
+  if (state.exists(r.dst) && !(r.mode == Mode::Move && ops::same_entry(r.src, r.dst))) {
     add(out, i, IssueKind::DestinationExists, r.dst);
   }
-  if (is_protected(r.src, ctx.options)) add(out, i, IssueKind::ProtectedPath, r.src);
+  const bool into_itself =
+      inside_source(r.src, r.dst) && !(r.mode == Mode::Move && ops::same_entry(r.src, r.dst));
+  if (into_itself) {
+    add(out, i, IssueKind::DestinationInsideSource, r.dst);
+  } else {
+    check_way(ctx, i, r.dst, out);
+  }
+  // A link leaves its source where it is; every other mode takes it away.
+  if (is_protected(r.src, ctx.options) ||
+      (r.mode != Mode::LinkOnly && holds_protected(r.src, ctx.options))) {
+    add(out, i, IssueKind::ProtectedPath, r.src);
+  }
   if (is_protected(r.dst, ctx.options)) add(out, i, IssueKind::ProtectedPath, r.dst);
+  check_confined(ctx, i, r.dst, out);
   const bool leaves_link =
       r.mode == Mode::LinkOnly || r.mode == Mode::MoveAndLink || r.mode == Mode::CopyVerifyAndLink;
   if (leaves_link) {
     if (is_cloud_synced(r.src)) add(out, i, IssueKind::CloudSynced, r.src);
     if (is_cloud_synced(r.dst)) add(out, i, IssueKind::CloudSynced, r.dst);
   }
-  const auto src_vol = volume_of(ctx, r.src);
-  const auto dst_vol = volume_of(ctx, r.dst);
+  const auto src_vol = volume_of(ctx, state.on_disk(r.src).value_or(r.src));
+  const auto dst_vol = volume_for(ctx, r.dst);
   if (r.mode == Mode::LinkOnly && links_refused(dst_vol)) {
     add(out, i, IssueKind::LinksUnsupported, r.dst);
   }
   if ((r.mode == Mode::MoveAndLink || r.mode == Mode::CopyVerifyAndLink) &&
-      links_refused(src_vol)) {
+      links_refused(volume_of(ctx, r.src))) {
     add(out, i, IssueKind::LinksUnsupported, r.src);
   }
   bool writes = false;
@@ -175,31 +206,42 @@ void relocate_issues(Context& ctx, std::uint64_t i, const Relocate& r, std::vect
 }
 
 void rename_issues(Context& ctx, std::uint64_t i, const Rename& r, std::vector<Issue>& out) {
-  if (!present(r.src)) add(out, i, IssueKind::SourceMissing, r.src);
+  const PlanState& state = ctx.state;
+  if (!state.exists(r.src)) add(out, i, IssueKind::SourceMissing, r.src);
   if (invalid_name(r.new_name)) {
     add(out, i, IssueKind::InvalidName, r.src);
   } else {
     const Path to = renamed(r.src, r.new_name);
-    if (present(to) && !ops::same_entry(r.src, to)) add(out, i, IssueKind::DestinationExists, to);
+    if (state.exists(to) && !ops::same_entry(r.src, to)) {
+      add(out, i, IssueKind::DestinationExists, to);
+    }
+    check_confined(ctx, i, to, out);
   }
-  if (is_protected(r.src, ctx.options)) add(out, i, IssueKind::ProtectedPath, r.src);
+  if (is_protected(r.src, ctx.options) || holds_protected(r.src, ctx.options)) {
+    add(out, i, IssueKind::ProtectedPath, r.src);
+  }
 }
 
 void replace_issues(Context& ctx, std::uint64_t i, const ReplaceWithLink& r,
                     std::vector<Issue>& out) {
-  if (!present(r.src)) add(out, i, IssueKind::SourceMissing, r.src);
-  if (!present(r.target)) add(out, i, IssueKind::SourceMissing, r.target);
-  if (present(r.hold)) add(out, i, IssueKind::DestinationExists, r.hold);
-  for (const Path* p : {&r.src, &r.hold, &r.target}) {
+  const PlanState& state = ctx.state;
+  if (!state.exists(r.src)) add(out, i, IssueKind::SourceMissing, r.src);
+  if (!state.exists(r.target)) add(out, i, IssueKind::SourceMissing, r.target);
+  if (state.exists(r.hold)) add(out, i, IssueKind::DestinationExists, r.hold);
+  if (inside_source(r.src, r.hold)) add(out, i, IssueKind::DestinationInsideSource, r.hold);
+  if (is_protected(r.src, ctx.options) || holds_protected(r.src, ctx.options)) {
+    add(out, i, IssueKind::ProtectedPath, r.src);
+  }
+  for (const Path* p : {&r.hold, &r.target}) {
     if (is_protected(*p, ctx.options)) add(out, i, IssueKind::ProtectedPath, *p);
   }
   if (is_cloud_synced(r.src)) add(out, i, IssueKind::CloudSynced, r.src);
   const auto src_vol = volume_of(ctx, r.src);
   if (links_refused(src_vol)) add(out, i, IssueKind::LinksUnsupported, r.src);
   // A link to a file on another volume breaks when that volume is away.
-  const auto target = files::lstat(r.target);
+  const auto target = files::lstat(state.on_disk(r.target).value_or(r.target));
   if (target && target->type == files::Type::file) {
-    const auto target_vol = volume_of(ctx, r.target);
+    const auto target_vol = volume_of(ctx, state.on_disk(r.target).value_or(r.target));
     if (src_vol && target_vol && !parts::same(src_vol->mount, target_vol->mount)) {
       add(out, i, IssueKind::LinksUnsupported, r.src);
     }
@@ -233,7 +275,7 @@ bool invalid_name(std::string_view name) {
 std::vector<Issue> check_ops(const std::vector<Op>& ops, const Options& options) {
   std::vector<Issue> out;
   if (ops.empty()) return out;
-  Context ctx{options, volumes::mounted(), {}};
+  Context ctx{options, volumes::mounted(), {}, {}};
   for (std::size_t i = 0; i < ops.size(); ++i) {
     if (const auto* r = std::get_if<Relocate>(&ops[i])) {
       relocate_issues(ctx, i, *r, out);
@@ -242,6 +284,7 @@ std::vector<Issue> check_ops(const std::vector<Op>& ops, const Options& options)
     } else {
       replace_issues(ctx, i, std::get<ReplaceWithLink>(ops[i]), out);
     }
+    ctx.state.add(ops[i]);
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const Issue& a, const Issue& b) { return a.op_index < b.op_index; });

@@ -241,6 +241,8 @@ issue-invalid-name = The name isn't allowed on the destination.
 issue-insufficient-space = There isn't enough free space at the destination.
 issue-links-unsupported = The drive doesn't support links.
 issue-link-to-network = A link to a network drive breaks when the drive is away.
+issue-destination-inside-source = The destination is the item itself or lies inside it.
+issue-outside-folder = The new place leads out of the folder being renamed.
 issue-in-use = Files are in use{ $apps }. Close them and try again.
 
 ## Buttons

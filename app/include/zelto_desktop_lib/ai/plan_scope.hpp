@@ -19,8 +19,8 @@ void unmask_plan(zelto_fsops::Plan& plan, std::string_view user);
 
 // Nothing, or PlanOutside with the first offending path:
 //  1. every path must lie under a scan root or a mount point and hold no ".." component,
-//     link replacements are refused and a rename's new name must be one plain name
-//     (zelto_ai::validate_plan);
+//     and link replacements are refused (zelto_ai::validate_plan); a rename's new name is
+//     left to the pre-flight check, which refuses one that is not a plain name;
 //  2. every source must lie under a scan root itself, component by component (a
 //     destination may be on another volume, a source may not); with no roots nothing does;
 //  3. every source below a root must still be below a root once links are resolved: its

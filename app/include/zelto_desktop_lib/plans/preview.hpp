@@ -13,6 +13,8 @@
 #include <zelto_fsops/plan.hpp>
 
 #include <expected>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace zelto_desktop_lib {
@@ -20,8 +22,10 @@ namespace zelto_desktop_lib {
 namespace plans {
 
 // The check as every preview of this program runs it: the data folder is protected too.
-std::vector<zelto_fsops::check::Issue> check_plan(const AppState& state,
-                                                  const std::vector<zelto_fsops::Op>& ops);
+// With `stay_inside`, every destination must stay in that folder, links resolved.
+std::vector<zelto_fsops::check::Issue> check_plan(
+    const AppState& state, const std::vector<zelto_fsops::Op>& ops,
+    std::optional<std::filesystem::path> stay_inside = std::nullopt);
 
 // One relocation of `src` into the folder `dst_dir`, under its own name. A source without
 // a final name ("/", "", a path ending in "..") is the error "issue-source-missing" with

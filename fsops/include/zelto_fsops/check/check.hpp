@@ -7,6 +7,7 @@
 #include "zelto_fsops/op.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,14 +15,22 @@ namespace zelto_fsops::check {
 
 struct Options {
   // Folders protected with everything in them besides the system's own: the program's
-  // data folder.
+  // data folder. Nothing that holds one may be moved or renamed either.
   std::vector<Path> protected_folders;
+  // The folder a plan must stay in (the renamer's): a destination that leaves it, as
+  // written or once the links on its way are resolved, is outside_folder.
+  std::optional<Path> stay_inside;
 };
 
 // The issues of every operation, those of one operation in the order its tests ran, by
-// operation index. The mount table is read once. Needs for room on one destination volume
-// add up: the operation whose bytes would take the sum past what 110 % allows gets
-// insufficient_space, and its bytes are not counted for those after it.
+// operation index. The mount table is read once. Each operation is checked against the
+// disk as the operations before it would leave it: a source an earlier step took away is
+// missing, a destination an earlier step made exists. A destination at or inside its own
+// source is destination_inside_source, and one whose nearest existing folder is a file
+// is destination_exists on that file. Volumes are looked up where paths really lead. Needs
+// for room on one destination volume add up: the operation whose bytes would take the sum
+// past what 110 % allows gets insufficient_space, and its bytes are not counted for those
+// after it.
 std::vector<Issue> check_ops(const std::vector<Op>& ops, const Options& options = {});
 
 // The apparent size in bytes of a file, or of every file in a folder tree (hard links once

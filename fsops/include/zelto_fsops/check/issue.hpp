@@ -23,9 +23,11 @@ enum class IssueKind : std::uint8_t {
   LinksUnsupported,
   InUse,
   LinkToNetwork,
+  DestinationInsideSource,
+  OutsideFolder,
 };
 
-inline constexpr std::array<zelto_base::record::Variant<IssueKind>, 9> kIssueKinds{{
+inline constexpr std::array<zelto_base::record::Variant<IssueKind>, 11> kIssueKinds{{
     {IssueKind::SourceMissing, "source_missing"},
     {IssueKind::DestinationExists, "destination_exists"},
     {IssueKind::ProtectedPath, "protected_path"},
@@ -35,6 +37,8 @@ inline constexpr std::array<zelto_base::record::Variant<IssueKind>, 9> kIssueKin
     {IssueKind::LinksUnsupported, "links_unsupported"},
     {IssueKind::InUse, "in_use"},
     {IssueKind::LinkToNetwork, "link_to_network"},
+    {IssueKind::DestinationInsideSource, "destination_inside_source"},
+    {IssueKind::OutsideFolder, "outside_folder"},
 }};
 
 std::string_view issue_kind_name(IssueKind k);
