@@ -17,13 +17,16 @@ using namespace std::chrono_literals;
 struct Calls {
   std::vector<std::pair<std::string, std::uint64_t>> watched;
   std::vector<std::uint64_t> unwatched;
+  std::vector<std::optional<std::int64_t>> since;
 };
 
 class FakeFacility final : public fse::Notifier {
  public:
   explicit FakeFacility(Calls* calls) : calls_(calls) {}
-  void watch(const std::string& path, std::uint64_t id) override {
+  void watch(const std::string& path, std::uint64_t id,
+             std::optional<std::int64_t> since) override {
     calls_->watched.emplace_back(path, id);
+    calls_->since.push_back(since);
   }
   void unwatch(std::uint64_t id) override { calls_->unwatched.push_back(id); }
   std::size_t watches(std::uint64_t) const override { return 0; }
@@ -67,7 +70,7 @@ struct Rig {
   }
   void roots(std::vector<std::string> keys, std::uint64_t time = 10) {
     Roots r;
-    for (auto& k : keys) r.roots.push_back(RootTime{k, time});
+    for (auto& k : keys) r.roots.push_back(RootTime{k, time, std::nullopt});
     send(std::move(r));
   }
   // A report as the facility's handler passes it on.

@@ -249,8 +249,8 @@ std::expected<Finished, std::error_code> refresh(const std::vector<DirNode>& nod
   // A small tree is read in no time either way, and keeps what a refresh promises: times
   // of folders not read again are never lowered.
   constexpr std::uint64_t kWorthAFullWalk = 100'000;
-  if (whole >= kWorthAFullWalk && 2 * asked >= whole) {
-    // Most of the tree: one full walk on every processor is cheaper than its parts.
+  if (whole >= kWorthAFullWalk && 10 * asked >= 9 * whole) {
+    // Nearly the whole tree: one full walk costs less than its parts and their splicing.
     Walker all;
     TreeScan scan =
         TreeScan::create(nodes[0].path, ScanOptions{excludes, std::nullopt, node_depth});
