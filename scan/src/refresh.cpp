@@ -249,8 +249,8 @@ std::expected<Finished, std::error_code> refresh(const std::vector<DirNode>& nod
   // A small tree is read in no time either way, and keeps what a refresh promises: times
   // of folders not read again are never lowered.
   constexpr std::uint64_t kWorthAFullWalk = 100'000;
-  if (whole >= kWorthAFullWalk && 10 * asked >= 9 * whole) {
-    // Nearly the whole tree: one full walk costs less than its parts and their splicing.
+  if (whole >= kWorthAFullWalk && 2 * asked >= whole) {
+    // Half the tree or more: one full walk costs less than its parts and their splicing.
     Walker all;
     TreeScan scan =
         TreeScan::create(nodes[0].path, ScanOptions{excludes, std::nullopt, node_depth});
@@ -266,7 +266,12 @@ std::expected<Finished, std::error_code> refresh(const std::vector<DirNode>& nod
 
   Pass pass(nodes, excludes, kids, changed_keys, node_depth);
   const std::uint64_t share = std::max<std::uint64_t>(whole / zelto_platform::usable_cpus(), 1);
-  for (const std::size_t l : rewalk) {
+  // Largest first: a big folder taken last would keep every other worker waiting.
+  std::vector<std::size_t> order(rewalk.begin(), rewalk.end());
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return entries_of(nodes[a]) > entries_of(nodes[b]);
+  });
+  for (const std::size_t l : order) {
     const DirNode& n = nodes[l];
     if (n.depth < node_depth) {
       pass.add(Job{Job::Kind::shallow, l, n.path, 1, Finished{}});
