@@ -267,6 +267,28 @@ TEST(WatchLoop, OffOrHiddenStopsEveryWatch) {
   EXPECT_FALSE(r.loop->apply(Stop{}, r.now));
 }
 
+// A root just scanned is watched from the start of its walk, once; not when the watch was
+// off meanwhile. Its early changes are marked like any other.
+TEST(WatchLoop, AJustScannedRootIsWatchedFromTheStartOfItsWalk) {
+  Rig r;
+  r.send(Roots{{RootTime{"/w/r", 10, 1234}}});
+  ASSERT_EQ(r.calls.since.size(), 1u);
+  EXPECT_EQ(r.calls.since[0], std::optional<std::int64_t>(1234));
+  fse::Event early{fse::Kind::create, fse::Modify::any, {"/w/r/a/new.txt"}};
+  early.early = true;
+  r.report(1, early);
+  r.at(3s);
+  ASSERT_EQ(r.loop->roots()[0].marks.size(), 1u);
+  EXPECT_EQ(r.loop->roots()[0].marks[0].key, "/w/r/a");
+  EXPECT_TRUE(r.loop->roots()[0].early.empty());  // handed over with the report
+
+  r.send(Enabled{false});
+  r.send(Roots{{RootTime{"/w/r", 20, 5678}}});
+  r.send(Enabled{true});
+  ASSERT_EQ(r.calls.since.size(), 2u);
+  EXPECT_EQ(r.calls.since[1], std::nullopt);
+}
+
 TEST(WatchLoop, MarksReachTheCacheAndTheHeldView) {
   char tmpl[] = "/tmp/zelto-watch-XXXXXX";
   const std::filesystem::path dir = ::mkdtemp(tmpl);
