@@ -42,14 +42,20 @@ AppState::AppState(std::filesystem::path data_dir)
   c->set_rules(*rules_.lock());
 }
 
-void AppState::sync_watch() {
+void AppState::sync_watch(std::optional<watch::RootTime> walked) {
   watch::DiskWatch* w = watch.get();
   if (w == nullptr) return;
   auto c = cache.lock();
   if (c.broken()) return;
   c->load();
+  std::vector<watch::RootTime> roots = c->roots();
+  if (walked) {
+    for (auto& r : roots) {
+      if (r.key == walked->key) r.since = walked->since;
+    }
+  }
   // Sent while the cache lock is held, so the watch sees roots in the order of cache states.
-  w->send(watch::Roots{c->roots()});
+  w->send(watch::Roots{std::move(roots)});
 }
 
 ScanLookup AppState::cached_scan_for(const std::filesystem::path& root, std::uint64_t generation) {

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <limits>
 #include <mutex>
 
@@ -84,6 +85,11 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
 
   Steady::time_point last_progress = Steady::now();
   const std::uint64_t now = state.now_seconds();
+  // The kernel stamps file times from the coarse clock: read at the start, nothing changed
+  // during the walk can carry an earlier time.
+  timespec coarse{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+  std::int64_t walk_start = std::int64_t{coarse.tv_sec} * 1'000'000'000 + coarse.tv_nsec;
   const settings::Settings s = settings::load(state.data_dir());
   std::uint64_t max_age = std::uint64_t{s.cache_minutes} * 60;
   if (job.fresh) {
@@ -100,6 +106,7 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
     if (age < max_age) {
       resumed = std::move(saved->first);
       started_at = saved->second;
+      walk_start = static_cast<std::int64_t>(started_at) * 1'000'000'000;
     }
   }
   if (!resumed && cache::partial_root(state.data_dir()) == k) cache::drop_partial(state.data_dir());
@@ -130,6 +137,11 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
   });
   if (!walked) {
     idle.reset();
+    // The walk never enters a virtual file system (/proc, /sys, ...): its "not supported"
+    // would tell the user nothing.
+    if (walked.error() == std::errc::operation_not_supported) {
+      return std::unexpected(ApiError{"scan-virtual", zelto_base::path_text::lossy(job.root)});
+    }
     return std::unexpected(ApiError::io("scan-failed", walked.error()));
   }
   if (!*walked) {
@@ -161,7 +173,7 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
     if (!c.broken()) (void)c->put(std::move(done.nodes), kNodeDepth, v);
   }
   if (cache::partial_root(state.data_dir()) == k) cache::drop_partial(state.data_dir());
-  state.sync_watch();
+  state.sync_watch(watch::RootTime{k, started_at, walk_start});
   return v;
 }
 

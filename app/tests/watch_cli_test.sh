@@ -246,5 +246,107 @@ if unshare -Ur sh -c 'echo 40 >/proc/sys/user/max_inotify_watches' 2>/dev/null; 
 else
   echo "note: no user namespace here; the limit check is left out"
 fi
+# ---- changes made during a root's first scan --------------------------------------------
+first="$work/first" data="$work/data4"
+python3 - "$first" <<'PY'
+import os, sys
+base = sys.argv[1]
+for d in range(400):
+    p = os.path.join(base, f"l{d % 10}", f"m{d}")
+    os.makedirs(p, exist_ok=True)
+    for f in range(100):
+        open(os.path.join(p, f"f{f}.txt"), "wb").close()
+os.makedirs(os.path.join(base, "l1/l2/l3"), exist_ok=True)
+PY
+start_session() {
+  rm -f "$work/in" && mkfifo "$work/in"
+  "$@" <"$work/in" >"$work/out" 2>"$work/err" &
+  session_pid=$!
+  exec 3>"$work/in"
+}
+end_session() {
+  exec 3>&-
+  wait "$session_pid" 2>/dev/null
+  session_pid=""
+}
+start_session "$invoke" --data-dir "$data" --session --watch
+send '{"id":1,"cmd":"scan_folder","args":{"root":"'"$first"'"}}'
+walking() { grep -q '"scan-progress"\|"id":1,"reply"' "$work/out"; }
+wait_for walking
+# Only a change made while the walk runs shows the fault; a fast walk may be done already.
+during=true
+grep -q '"id":1,"reply"' "$work/out" && during=false
+printf 'r' >"$first/during-root.txt"
+printf 'd' >"$first/l1/l2/l3/during-deep.txt"
+wait_for grep -q '"id":1,"reply"' "$work/out" || echo "FAIL: no first scan reply"
+both() { marks | grep -q '"'"$first"'", "tree": false' && marks | grep -q "$first/l1/l2/l3\""; }
+wait_for both
+check "first scan: both folders marked" "true" "$(both && echo true || marks)"
+send '{"id":2,"cmd":"scan_after_change","args":{"root":"'"$first"'"}}'
+wait_for grep -q '"id":2,' "$work/out"
+after="$(grep '"id":2,' "$work/out" | python3 -c 'import json,sys; print(json.loads(sys.stdin.read())["reply"]["files"])')"
+if $during; then
+  check "first scan: scan_after_change counts the new files" "$(find "$first" -type f | wc -l)" "$after"
+else
+  echo "note: the first scan ended before the change; its re-reading is left unchecked"
+fi
+end_session
+
+# ---- a chain deeper than PATH_MAX: watched to its end -----------------------------------
+chain="$work/chain" data="$work/data5"
+python3 - "$chain" 600 <<'PY'
+import os, sys
+os.mkdir(sys.argv[1])
+fd = os.open(sys.argv[1], os.O_RDONLY)
+for _ in range(int(sys.argv[2])):
+    os.mkdir("dddddddddd", dir_fd=fd)
+    nxt = os.open("dddddddddd", os.O_RDONLY, dir_fd=fd)
+    os.close(fd)
+    fd = nxt
+PY
+"$invoke" --data-dir "$data" scan_folder '{"root":"'"$chain"'"}' >/dev/null
+start_session "$invoke" --data-dir "$data" --session --watch
+folders=601
+wait_for all_watched
+check "chain of 600: a watch per folder" "$folders" "$(watches)"
+seen="$(changed)"
+python3 - "$chain" 500 <<'PY'
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+for _ in range(int(sys.argv[2])):
+    nxt = os.open("dddddddddd", os.O_RDONLY, dir_fd=fd)
+    os.close(fd)
+    fd = nxt
+os.close(os.open("deep.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
+PY
+wait_for more
+d=dddddddddd
+check "chain: a file at depth 500 marks its branch" '[{"key": "'"$chain/$d/$d/$d/$d"'", "tree": true}]' "$(marks)"
+end_session
+
+# ---- a bind mount of the root inside itself: the root is watched once, under its own name
+if unshare -m true 2>/dev/null; then
+  alias="$work/alias" data="$work/data6"
+  mkdir -p "$alias/a/self" "$alias/b"
+  printf 'x' >"$alias/b/file.txt"
+  start_session unshare -m sh -c 'mount --make-rprivate / && mount --bind "$1" "$1/a/self" && shift && exec "$@"' \
+    sh "$alias" "$invoke" --data-dir "$data" --session --watch
+  send '{"id":1,"cmd":"scan_folder","args":{"root":"'"$alias"'"}}'
+  wait_for grep -q '"id":1,"reply"' "$work/out" || echo "FAIL: no alias scan reply"
+  folders=3  # a/self is the root again
+  wait_for all_watched
+  check "alias: one watch per folder, none twice" "$folders" "$(watches)"
+  seen="$(changed)"
+  printf 'n' >"$alias/new.txt"
+  wait_for more
+  check "alias: the mark is the root" '[{"key": "'"$alias"'", "tree": false}]' "$(marks)"
+  end_session
+else
+  echo "note: no mount namespace here; the bind-mount check is left out"
+fi
+
+# ---- a folder of a virtual file system ---------------------------------------------------
+out="$("$invoke" --data-dir "$work/data7" scan_folder '{"root":"/proc"}')"
+check "scan of /proc" '{"code":"scan-virtual","detail":"/proc"}' "$out"
 echo "passed $passed, failed $fail"
 [[ $fail == 0 ]]

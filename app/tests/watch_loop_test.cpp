@@ -17,13 +17,16 @@ using namespace std::chrono_literals;
 struct Calls {
   std::vector<std::pair<std::string, std::uint64_t>> watched;
   std::vector<std::uint64_t> unwatched;
+  std::vector<std::optional<std::int64_t>> since;
 };
 
 class FakeFacility final : public fse::Notifier {
  public:
   explicit FakeFacility(Calls* calls) : calls_(calls) {}
-  void watch(const std::string& path, std::uint64_t id) override {
+  void watch(const std::string& path, std::uint64_t id,
+             std::optional<std::int64_t> since) override {
     calls_->watched.emplace_back(path, id);
+    calls_->since.push_back(since);
   }
   void unwatch(std::uint64_t id) override { calls_->unwatched.push_back(id); }
   std::size_t watches(std::uint64_t) const override { return 0; }
@@ -67,7 +70,7 @@ struct Rig {
   }
   void roots(std::vector<std::string> keys, std::uint64_t time = 10) {
     Roots r;
-    for (auto& k : keys) r.roots.push_back(RootTime{k, time});
+    for (auto& k : keys) r.roots.push_back(RootTime{k, time, std::nullopt});
     send(std::move(r));
   }
   // A report as the facility's handler passes it on.
@@ -262,6 +265,28 @@ TEST(WatchLoop, OffOrHiddenStopsEveryWatch) {
   r.send(WindowHidden{true});
   EXPECT_EQ(r.calls.unwatched.size(), 2u);
   EXPECT_FALSE(r.loop->apply(Stop{}, r.now));
+}
+
+// A root just scanned is watched from the start of its walk, once; not when the watch was
+// off meanwhile. Its early changes are marked like any other.
+TEST(WatchLoop, AJustScannedRootIsWatchedFromTheStartOfItsWalk) {
+  Rig r;
+  r.send(Roots{{RootTime{"/w/r", 10, 1234}}});
+  ASSERT_EQ(r.calls.since.size(), 1u);
+  EXPECT_EQ(r.calls.since[0], std::optional<std::int64_t>(1234));
+  fse::Event early{fse::Kind::create, fse::Modify::any, {"/w/r/a/new.txt"}};
+  early.early = true;
+  r.report(1, early);
+  r.at(3s);
+  ASSERT_EQ(r.loop->roots()[0].marks.size(), 1u);
+  EXPECT_EQ(r.loop->roots()[0].marks[0].key, "/w/r/a");
+  EXPECT_TRUE(r.loop->roots()[0].early.empty());  // handed over with the report
+
+  r.send(Enabled{false});
+  r.send(Roots{{RootTime{"/w/r", 20, 5678}}});
+  r.send(Enabled{true});
+  ASSERT_EQ(r.calls.since.size(), 2u);
+  EXPECT_EQ(r.calls.since[1], std::nullopt);
 }
 
 TEST(WatchLoop, MarksReachTheCacheAndTheHeldView) {

@@ -1,8 +1,10 @@
 // The re-walk of changed folders beside a full scan of the same tree, for bench/scan/rewalk.
-//   zelto-rewalk-bench [--changed N] [--seed S] ROOT
-// Full scan (node depth 4), then two refreshes: N changed paths in folders at depths 1 to 3,
-// and N in folders deeper than 4. Nothing on disk changes: a changed path names an entry that
-// is not there, which makes its folder count as changed all the same.
+//   zelto-rewalk-bench [--changed N] [--seed S] [--rounds R] [--case shallow|deep|wide] ROOT
+// Full scans (node depth 4) and refreshes of N changed paths, in turn (A B A B ...), in
+// folders at depths 1 to 3 ("shallow", and "wide" for a tree of a few large folders) or
+// deeper than 4 ("deep"). Nothing on disk changes: a changed path names an entry that is not
+// there, which makes its folder count as changed all the same, and the refreshed list must
+// equal the full scan's.
 #include "zelto_scan/refresh.hpp"
 #include "zelto_scan/walk.hpp"
 
@@ -10,10 +12,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -30,11 +34,37 @@ zelto_scan::Finished scan(const char* root, std::optional<std::uint16_t> node_de
   return zelto_scan::finish(std::move(s));
 }
 
+// What a node list says, whatever order its subtrees come in.
+using Shape =
+    std::map<std::string,
+             std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::size_t, std::uint16_t>>;
+Shape shape(const std::vector<zelto_scan::DirNode>& nodes) {
+  Shape out;
+  for (const auto& n : nodes) {
+    out[n.path] = {n.files, n.bytes, n.total_bytes, n.children.size(), n.depth};
+  }
+  return out;
+}
+
+void print_load(const char* when) {
+  double l[3] = {0, 0, 0};
+  if (::getloadavg(l, 3) == 3)
+    std::printf("%s: load average %.2f, %.2f, %.2f\n", when, l[0], l[1], l[2]);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::size_t changed = 100;
   unsigned seed = 21;
+  int rounds = 5;
+  std::string which = "shallow";
   const char* root = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -42,73 +72,67 @@ int main(int argc, char** argv) {
       changed = std::strtoul(argv[++i], nullptr, 10);
     } else if (a == "--seed" && i + 1 < argc) {
       seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--case" && i + 1 < argc) {
+      which = argv[++i];
     } else if (!a.starts_with("--") && !root) {
       root = argv[i];
     } else {
-      std::fprintf(stderr, "usage: zelto-rewalk-bench [--changed N] [--seed S] ROOT\n");
+      std::fprintf(stderr,
+                   "usage: zelto-rewalk-bench [--changed N] [--seed S] [--rounds R] "
+                   "[--case shallow|deep|wide] ROOT\n");
       return 2;
     }
   }
   if (!root) return 2;
 
-  const auto t0 = Clock::now();
   const auto full = scan(root, zelto_scan::kNodeDepth);
-  const double full_ms = ms_since(t0);
-  std::printf("full scan: %llu folders, %llu files in %.1f ms\n",
-              static_cast<unsigned long long>(full.dirs),
-              static_cast<unsigned long long>(full.files), full_ms);
-
   std::mt19937 rng(seed);
   auto pick = [&](std::vector<std::string> from) {
     std::shuffle(from.begin(), from.end(), rng);
     if (from.size() > changed) from.resize(changed);
     return from;
   };
-
-  std::vector<std::string> shallow;
-  for (const auto& n : full.nodes) {
-    if (n.depth >= 1 && n.depth <= 3) shallow.push_back(n.path);
-  }
-  std::vector<std::string> paths;
-  for (const auto& f : pick(shallow)) paths.push_back(f + "/zelto-bench-not-there");
-  auto t1 = Clock::now();
-  auto r1 = zelto_scan::refresh::refresh(full.nodes, zelto_scan::kNodeDepth, {}, paths);
-  const double shallow_ms = ms_since(t1);
-  if (!r1) return 1;
-  std::printf(
-      "%zu changed folders at depths 1-3: %.1f ms (%.2f %% of the full scan), read %llu "
-      "entries\n",
-      paths.size(), shallow_ms, 100.0 * shallow_ms / full_ms,
-      static_cast<unsigned long long>(r1->dirs + r1->files));
-
-  // Folders deeper than the stored nodes, from a scan that keeps every folder.
-  const auto all = scan(root, std::nullopt);
-  std::vector<std::string> deep;
-  for (const auto& n : all.nodes) {
-    if (n.depth > zelto_scan::kNodeDepth) deep.push_back(n.path);
-  }
-  paths.clear();
-  std::set<std::string> holders;
-  for (const auto& f : pick(deep)) {
-    paths.push_back(f + "/zelto-bench-not-there");
-    // Its stored node: the ancestor at depth 4.
-    std::string_view p = f;
+  std::vector<std::string> folders;
+  if (which == "deep") {
+    // Folders deeper than the stored nodes, from a scan that keeps every folder.
+    const auto all = scan(root, std::nullopt);
+    for (const auto& n : all.nodes) {
+      if (n.depth > zelto_scan::kNodeDepth) folders.push_back(n.path);
+    }
+  } else {
     for (const auto& n : full.nodes) {
-      if (n.depth == zelto_scan::kNodeDepth && p.starts_with(n.path + "/")) holders.insert(n.path);
+      if (n.depth >= 1 && n.depth <= 3) folders.push_back(n.path);
     }
   }
-  std::uint64_t expected = 0;
-  for (const auto& n : full.nodes) {
-    if (holders.contains(n.path)) expected += n.files;
+  std::vector<std::string> paths;
+  for (const auto& f : pick(folders)) paths.push_back(f + "/zelto-bench-not-there");
+
+  print_load("before");
+  std::vector<double> ratios, full_ms, refresh_ms;
+  std::uint64_t read = 0;
+  bool same = true;
+  for (int r = 0; r < rounds; ++r) {
+    auto t0 = Clock::now();
+    const auto fresh = scan(root, zelto_scan::kNodeDepth);
+    full_ms.push_back(ms_since(t0));
+    auto t1 = Clock::now();
+    auto got = zelto_scan::refresh::refresh(full.nodes, zelto_scan::kNodeDepth, {}, paths);
+    refresh_ms.push_back(ms_since(t1));
+    if (!got) return 1;
+    read = got->dirs + got->files;
+    same = same && shape(got->nodes) == shape(fresh.nodes);
+    ratios.push_back(refresh_ms.back() / full_ms.back());
   }
-  auto t2 = Clock::now();
-  auto r2 = zelto_scan::refresh::refresh(full.nodes, zelto_scan::kNodeDepth, {}, paths);
-  const double deep_ms = ms_since(t2);
-  if (!r2) return 1;
+  print_load("after");
   std::printf(
-      "%zu changed folders deeper than 4 in %zu depth-4 subtrees: %.1f ms (%.2f %%), read "
-      "%llu files, the subtrees hold %llu\n",
-      paths.size(), holders.size(), deep_ms, 100.0 * deep_ms / full_ms,
-      static_cast<unsigned long long>(r2->files), static_cast<unsigned long long>(expected));
-  return r2->files == expected ? 0 : 1;
+      "%s: %zu changed folders, %d rounds: full scan %.1f ms (%llu folders, %llu files), "
+      "refresh %.1f ms (medians), %llu entries read; refresh / full scan = %.2f %% (median of "
+      "pair ratios); result %s the full scan\n",
+      which.c_str(), paths.size(), rounds, median(full_ms),
+      static_cast<unsigned long long>(full.dirs), static_cast<unsigned long long>(full.files),
+      median(refresh_ms), static_cast<unsigned long long>(read), 100.0 * median(ratios),
+      same ? "equals" : "DIFFERS FROM");
+  return same ? 0 : 1;
 }

@@ -5,6 +5,7 @@ import argparse
 import glob
 import json
 import os
+import statistics
 import queue
 import shutil
 import subprocess
@@ -137,6 +138,8 @@ def main():
     print(f"tree: {len(dirs)} folders; burst: {a.files} new files in {len(leaves)} folders; "
           f"max_queued_events {open('/proc/sys/fs/inotify/max_queued_events').read().strip()}")
     z_place, z_lost, z_after, i_place, i_lost = [], 0, [], [], 0
+    load = lambda: "load average %.2f, %.2f, %.2f" % os.getloadavg()
+    print(f"before: {load()}", flush=True)
     for run in range(a.runs):
         placed, n, made_s, after = zelto_run(a.invoke, a.tree, a.work, len(dirs), leaves, a.files, run)
         z_place.append(placed)
@@ -151,11 +154,14 @@ def main():
         print(f"run {run + 1}: zelto placed {n} in {placed * 1000:.0f} ms, burst made in {made_s:.1f} s, "
               f"reported {'never' if after is None else f'{after:.2f} s after its start'}; "
               f"inotifywait placed {ip * 1000:.0f} ms, saw {got} of {a.files} creates", flush=True)
-    med = lambda v: sorted(v)[len(v) // 2] if v else float("nan")
+    print(f"after: {load()}")
+    med = lambda v: statistics.median(v) if v else float("nan")
+    ratio = med([z / i for z, i in zip(z_place, i_place)])
     print(f"zelto: median placing {med(z_place) * 1000:.0f} ms, median report {med(z_after):.2f} s after "
           f"the burst began, runs with the report lost: {z_lost} of {a.runs}")
     print(f"inotifywait -r: median placing {med(i_place) * 1000:.0f} ms, runs with creates lost: "
           f"{i_lost} of {a.runs}")
+    print(f"placing, zelto / inotifywait: {ratio:.2f} (median of the pair ratios, run by run)")
 
 
 if __name__ == "__main__":

@@ -1,13 +1,16 @@
 #include "zelto_platform/fsevents.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -121,6 +124,94 @@ TEST(Notifier, ARootThatGoesOrNeverWasIsReported) {
     const auto* e = std::get_if<Event>(&r.body);
     return r.id == 3u && e && e->rescan;
   }));
+}
+
+// Made below PATH_MAX: each folder is opened relative to its parent, and its watch placed
+// through that descriptor.
+TEST(Notifier, WatchesFoldersDeeperThanPathMax) {
+  Tree t;
+  const std::string name(40, 'd');
+  constexpr int kDepth = 120;  // about 4,900 bytes of path
+  std::string deep = t.root;
+  std::string at_depth_100;
+  {
+    int at = ::open(t.root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(at, 0);
+    for (int i = 1; i <= kDepth; ++i) {
+      ASSERT_EQ(::mkdirat(at, name.c_str(), 0755), 0);
+      const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+      ::close(at);
+      ASSERT_GE(next, 0);
+      at = next;
+      deep += "/" + name;
+      if (i == 100) at_depth_100 = deep;
+    }
+    ::close(at);
+  }
+  ASSERT_GT(at_depth_100.size(), static_cast<std::size_t>(PATH_MAX));
+  Inbox in;
+  auto n = Notifier::create(in.handler());
+  ASSERT_TRUE(n.has_value());
+  (*n)->watch(t.root, 4);
+  ASSERT_TRUE(eventually([&] { return (*n)->watches(4) == 5 + kDepth; }));
+
+  // The file is made through descriptors as well: its path is too long for open().
+  int at = ::open(t.root.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 1; i <= 100; ++i) {
+    const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(at);
+    at = next;
+  }
+  ASSERT_GE(at, 0);
+  ::close(::openat(at, "deep.txt", O_WRONLY | O_CREAT, 0644));
+  ::close(at);
+  ASSERT_TRUE(in.wait_for(Inbox::event(Kind::create, at_depth_100 + "/deep.txt")));
+  for (const auto& r : in.got) {
+    const auto* e = std::get_if<Event>(&r.body);
+    EXPECT_FALSE(e && e->rescan);
+  }
+  std::system(("rm -rf '" + t.root.native() + "/" + name + "'").c_str());
+}
+
+// What changed between `since` (the start of the walk that stored the tree) and the placing
+// of each folder's watch comes as early events; what came before it does not.
+TEST(Notifier, ChangesAfterSinceAndBeforeTheWatchAreReported) {
+  Tree t;
+  std::ofstream(t.root / "a/old.txt") << "o";
+  std::ofstream(t.root / "d/gone.txt") << "g";
+  // File times come from the coarse clock: its next tick is the walk's start.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  timespec later = now;
+  while (later.tv_sec == now.tv_sec && later.tv_nsec == now.tv_nsec) {
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &later);
+  }
+  const std::int64_t since = std::int64_t{later.tv_sec} * 1'000'000'000 + later.tv_nsec;
+  std::ofstream(t.root / "a/b/c/during.txt") << "n";
+  fs::remove(t.root / "d/gone.txt");
+
+  Inbox in;
+  auto n = Notifier::create(in.handler());
+  ASSERT_TRUE(n.has_value());
+  (*n)->watch(t.root, 5, since);
+  ASSERT_TRUE(in.wait_for([&](const Report& r) {
+    const auto* e = std::get_if<Event>(&r.body);
+    return e && e->early && e->kind == Kind::create &&
+           e->paths == std::vector<std::string>{t.root / "a/b/c/during.txt"};
+  }));
+  // The removal leaves nothing to name but its folder.
+  ASSERT_TRUE(in.wait_for([&](const Report& r) {
+    const auto* e = std::get_if<Event>(&r.body);
+    return e && e->early && e->kind == Kind::modify && e->modify == Modify::name &&
+           e->paths == std::vector<std::string>{t.root / "d"};
+  }));
+  ASSERT_TRUE(eventually([&] { return (*n)->watches(5) == 5; }));
+  std::lock_guard lock(in.mu);
+  for (const auto& r : in.got) {
+    const auto* e = std::get_if<Event>(&r.body);
+    ASSERT_TRUE(e);
+    for (const auto& p : e->paths) EXPECT_NE(p, t.root / "a/old.txt");
+  }
 }
 
 }  // namespace

@@ -114,6 +114,16 @@ TEST(Refresh, MatchesAFreshScanAfterEachKindOfChange) {
          touch_at(t / "p/q/r/s/t/deep.bin", 1'700'000);
        },
        {"p"}},
+      {"changes in every stored folder at once, new sub-folders in several",
+       [](const TempDir& t) {
+         for (const char* d : {"a", "a/b", "a/b/c", "a/b/c/d", "s", "s/x", "s/y"}) {
+           touch_at(t / d + "/many.txt", 1'900'000);
+           make_dir(t / d + "/new");
+           touch_at(t / d + "/new/inside.txt", 1'950'000);
+         }
+       },
+       {"a/many.txt", "a/b/many.txt", "a/b/c/many.txt", "a/b/c/d/many.txt", "s/many.txt",
+        "s/x/many.txt", "s/y/many.txt", "a/b/c/d/e/none"}},
       {"stored folder replaced by a file",
        [](const TempDir& t) {
          std::system(("rm -r '" + t / "s/x" + "'").c_str());

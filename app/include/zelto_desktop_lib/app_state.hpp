@@ -140,7 +140,8 @@ class AppState {
   watch::WatchSlot watch;
 
   // ---- operations ------------------------------------------------------------------------
-  void sync_watch();
+  // `walked`: the root a scan just stored, with the start of its walk.
+  void sync_watch(std::optional<watch::RootTime> walked = std::nullopt);
   ScanLookup cached_scan_for(const std::filesystem::path& root, std::uint64_t generation);
   // The cached view of a root, and the view of the newest cached scan, within the
   // settings' cache age.

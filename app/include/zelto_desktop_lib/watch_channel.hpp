@@ -119,6 +119,9 @@ struct FsReport {
 struct RootTime {
   std::string key;
   std::uint64_t scanned_at = 0;
+  // The walk that just stored this root began then (nanoseconds since 1970, file-time
+  // clock): what changed since, before its watches were placed, still counts.
+  std::optional<std::int64_t> since;
 };
 
 // What arrives on the reply channel of a quiet; the watch may also just drop its end.

@@ -526,10 +526,11 @@ std::vector<SavedTree> ScanCache::saved_trees(std::uint64_t max_age, std::uint64
 
 std::vector<watch::RootTime> ScanCache::roots() const {
   std::vector<watch::RootTime> out;
-  for (const auto& t : trees_) out.push_back(watch::RootTime{t.set.root, t.set.scanned_at});
+  for (const auto& t : trees_)
+    out.push_back(watch::RootTime{t.set.root, t.set.scanned_at, std::nullopt});
   // Newest views last in the index: listed first, so the watch keeps them among its few roots.
   for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
-    out.push_back(watch::RootTime{e->root, e->scanned_at});
+    out.push_back(watch::RootTime{e->root, e->scanned_at, std::nullopt});
   }
   return out;
 }

@@ -3,6 +3,8 @@
 #include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/files.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
+#include "zelto_desktop_lib/platform_ioprio.hpp"
+#include "zelto_desktop_lib/settings.hpp"
 
 #include <zelto_base/path_text.hpp>
 
@@ -59,6 +61,19 @@ std::vector<std::string_view> pieces_of(std::string_view rel) {
 std::string_view last_name(std::string_view path) {
   const auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A name no folder holds: as a changed path it has its folder read again, and only that.
+constexpr std::string_view kNotThere = "\x01zelto-changed-while-walked";
+
+// Reads again the folders of just stored trees that changed while they were walked, so that
+// their views hold those changes too.
+void refresh_early(AppState& state, cache::ScanCache& c, const std::vector<std::string>& paths) {
+  const settings::Settings s = settings::load(state.data_dir());
+  const platform::IdleIoGuard idle;
+  c.refresh_paths(
+      paths, state.now_seconds(), [&](const std::string& root) { return s.exclude_under(root); },
+      [] {});
 }
 
 }  // namespace
@@ -143,20 +158,28 @@ void Loop::on_roots(const Roots& m, Instant now) {
     const auto vol = zelto_scan::volumes::covering(volumes_, path);
     if (!vol || vol->kind != zelto_scan::volumes::VolumeKind::fixed) continue;
     if (cache::key(vol->mount) == c.key) continue;
+    auto earliest = [](std::optional<std::int64_t> a, std::optional<std::int64_t> b) {
+      if (!a) return b;
+      if (!b) return a;
+      return std::optional<std::int64_t>(std::min(*a, *b));
+    };
     bool placed = false;
     for (auto& a : accepted) {
       if (under(c.key, a.key)) {
         a.scanned_at = std::max(a.scanned_at, c.scanned_at);
+        a.since = earliest(a.since, c.since);
         placed = true;
         break;
       }
     }
     if (placed) continue;
     std::uint64_t time = c.scanned_at;
+    std::optional<std::int64_t> since = c.since;
     std::optional<std::size_t> first;
     for (std::size_t i = 0; i < accepted.size();) {
       if (under(accepted[i].key, c.key)) {
         time = std::max(time, accepted[i].scanned_at);
+        since = earliest(since, accepted[i].since);
         if (!first) {
           first = i++;
         } else {
@@ -167,9 +190,9 @@ void Loop::on_roots(const Roots& m, Instant now) {
       }
     }
     if (first)
-      accepted[*first] = RootTime{c.key, time};
+      accepted[*first] = RootTime{c.key, time, since};
     else
-      accepted.push_back(RootTime{c.key, time});
+      accepted.push_back(RootTime{c.key, time, since});
   }
   if (accepted.size() > kMaxRoots) accepted.resize(kMaxRoots);
 
@@ -182,9 +205,12 @@ void Loop::on_roots(const Roots& m, Instant now) {
       roots_.erase(old);
       if (a.scanned_at > r.time) {
         r.marks.clear();
+        r.early.clear();
         r.whole = false;
         r.time = a.scanned_at;
       }
+      // Watched all along, it saw the walk's changes itself; else it is placed from there.
+      if (a.since && !r.watching) r.since = a.since;
       r.limited = false;
       next.push_back(std::move(r));
       continue;
@@ -194,6 +220,7 @@ void Loop::on_roots(const Roots& m, Instant now) {
     r.key = a.key;
     r.id = next_id_++;
     r.time = a.scanned_at;
+    r.since = a.since;
     r.window_start = now;
     for (const auto& q : quiet_) {
       if (q.generation && under(r.key, q.key)) r.quiet.push_back(*q.generation);
@@ -201,7 +228,7 @@ void Loop::on_roots(const Roots& m, Instant now) {
     next.push_back(std::move(r));
   }
   for (const auto& gone : roots_) {
-    if (gone.watching) ops_.push_back(Op{false, gone.path, gone.id});
+    if (gone.watching) ops_.push_back(Op{false, gone.path, gone.id, std::nullopt});
   }
   roots_ = std::move(next);
 }
@@ -313,6 +340,13 @@ void Loop::on_event(Root& root, const fse::Event& e, Instant now) {
       else
         mark = Mark{join_key(root.key, pieces, take), tree};
     }
+    if (e.early) {
+      if (root.early.size() < kMaxMarks) {
+        add_mark(root.early, mark);
+      } else {
+        root.early = {Mark{root.key, true}};  // too many to read again one by one
+      }
+    }
     if (covers(root.marks, mark)) continue;
     auto hit = std::find_if(root.pending.begin(), root.pending.end(), [&](const Pending& p) {
       return covers({Mark{p.key, p.tree}}, mark);
@@ -383,9 +417,12 @@ std::vector<Mark> Loop::flush(Root& root, Instant now) {
 void Loop::decide() {
   for (auto& root : roots_) {
     const bool want = on_ && !hidden_ && !root.whole && root.quiet.empty() && !root.limited;
+    // What changes while the watch is switched off or the window hidden is not recorded.
+    if (!on_ || hidden_) root.since.reset();
     if (want == root.watching) continue;
     root.watching = want;
-    ops_.push_back(Op{want, root.path, root.id});
+    ops_.push_back(Op{want, root.path, root.id, want ? root.since : std::nullopt});
+    if (want) root.since.reset();
     if (want) {
       root.window_start = Clock::now();
       root.events = 0;
@@ -425,7 +462,7 @@ void Loop::run_ops() {
       }
       facility_ = std::move(*made);
     }
-    facility_->watch(root->path, root->id);
+    facility_->watch(root->path, root->id, op.since);
     std::error_code ec;
     const auto real = std::filesystem::canonical(root->path, ec);
     root->real_key.reset();
@@ -466,12 +503,25 @@ void Loop::end_pass(Instant now) {
   if (!marked_.empty()) {
     std::sort(marked_.begin(), marked_.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    report_marks(marked_);
+    std::vector<std::string> early;
+    for (const auto& [i, marks] : marked_) {
+      Root& r = roots_[i];
+      // A whole root is for the user to scan again; a folder's mark has it read again here:
+      // its own listing through a name inside it, a sub-tree as a whole.
+      if (!r.whole) {
+        for (const auto& m : r.early) {
+          early.push_back(m.tree && m.key != r.key ? m.key : join_key(m.key, {kNotThere}, 1));
+        }
+      }
+      r.early.clear();
+    }
+    report_marks(marked_, early);
     marked_.clear();
   }
 }
 
-void Loop::report_marks(const std::vector<std::pair<std::size_t, std::vector<Mark>>>& marked) {
+void Loop::report_marks(const std::vector<std::pair<std::size_t, std::vector<Mark>>>& marked,
+                        const std::vector<std::string>& early) {
   std::vector<Mark> all;
   Json roots = Json::array();
   for (const auto& [i, marks] : marked) {
@@ -485,6 +535,7 @@ void Loop::report_marks(const std::vector<std::pair<std::size_t, std::vector<Mar
       auto c = state.cache.lock();
       if (!c.broken()) {
         c->load();
+        if (!early.empty()) refresh_early(state, *c, early);
         if (c->note_marks(all)) (void)c->save_index();
       }
     }

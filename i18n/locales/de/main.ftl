@@ -32,6 +32,7 @@ scan-denied = { $count } Ordner konnten nicht gelesen werden.
 scan-failed = Dieser Ordner lässt sich nicht öffnen.
 scan-gone = Der angezeigte Ordner wurde verschoben, daher ist Zelto eine Ebene nach oben gegangen.
 scan-not-cached = Für diesen Ordner gibt es noch keine gespeicherte Karte; scanne ihn, um eine zu zeichnen.
+scan-virtual = Dieser Ordner gehört zu einem virtuellen Dateisystem des Systems (etwa /proc), das keine Dateien auf einem Datenträger enthält; es gibt nichts zu kartieren.
 scan-fast = Der Schnellscan liest das ganze Laufwerksverzeichnis auf einmal.
 scan-fast-used = Schnellscan
 scan-normal = Normaler Scan

@@ -41,6 +41,7 @@ scan-denied = { $count } folders could not be read.
 scan-failed = This folder cannot be opened.
 scan-gone = The folder you were viewing was moved, so Zelto went up one level.
 scan-not-cached = This folder has no saved map yet; scan it to draw one.
+scan-virtual = This folder belongs to a virtual file system of the system (such as /proc), which holds no files on a disk, so there is nothing to map.
 scan-fast = Fast scan reads the whole drive index at once.
 scan-fast-used = Fast scan
 scan-normal = Normal scan

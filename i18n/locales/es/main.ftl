@@ -32,6 +32,7 @@ scan-denied = No se pudieron leer { $count } carpetas.
 scan-failed = No se puede abrir esta carpeta.
 scan-gone = La carpeta que estabas viendo se movió, así que Zelto subió un nivel.
 scan-not-cached = Esta carpeta aún no tiene un mapa guardado; analízala para dibujarlo.
+scan-virtual = Esta carpeta pertenece a un sistema de archivos virtual del sistema (como /proc), que no guarda archivos en un disco, así que no hay nada que mapear.
 scan-fast = El escaneo rápido lee de una vez todo el índice de la unidad.
 scan-fast-used = Escaneo rápido
 scan-normal = Escaneo normal

@@ -32,6 +32,7 @@ scan-denied = { $count } dossiers n’ont pas pu être lus.
 scan-failed = Impossible d’ouvrir ce dossier.
 scan-gone = Le dossier affiché a été déplacé ; Zelto est donc remonté d’un niveau.
 scan-not-cached = Ce dossier n’a pas encore de carte enregistrée ; analysez-le pour la dessiner.
+scan-virtual = Ce dossier appartient à un système de fichiers virtuel du système (comme /proc), qui ne contient aucun fichier sur un disque : il n’y a rien à cartographier.
 scan-fast = L’analyse rapide lit d’un coup tout l’index du lecteur.
 scan-fast-used = Analyse rapide
 scan-normal = Analyse normale

@@ -32,6 +32,7 @@ scan-denied = 폴더 { $count }개를 읽을 수 없었습니다.
 scan-failed = 이 폴더를 열 수 없습니다.
 scan-gone = 보고 있던 폴더가 옮겨져서 한 단계 위로 이동했습니다.
 scan-not-cached = 이 폴더에는 아직 저장된 지도가 없습니다. 검사해서 그려 주세요.
+scan-virtual = 이 폴더는 시스템의 가상 파일 시스템(/proc 등)에 속해 디스크에 파일이 없으므로 지도로 그릴 것이 없습니다.
 scan-fast = 빠른 스캔은 드라이브 색인 전체를 한 번에 읽습니다.
 scan-fast-used = 빠른 스캔
 scan-normal = 일반 스캔

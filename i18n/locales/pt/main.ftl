@@ -32,6 +32,7 @@ scan-denied = Não foi possível ler { $count } pastas.
 scan-failed = Não é possível abrir esta pasta.
 scan-gone = A pasta que você via foi movida, então o Zelto subiu um nível.
 scan-not-cached = Esta pasta ainda não tem um mapa salvo; analise-a para desenhá-lo.
+scan-virtual = Esta pasta pertence a um sistema de arquivos virtual do sistema (como /proc), que não guarda arquivos em um disco, então não há nada para mapear.
 scan-fast = A verificação rápida lê de uma vez todo o índice da unidade.
 scan-fast-used = Verificação rápida
 scan-normal = Verificação normal

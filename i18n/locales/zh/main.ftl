@@ -32,6 +32,7 @@ scan-denied = 有 { $count } 个文件夹无法读取。
 scan-failed = 无法打开此文件夹。
 scan-gone = 你正在查看的文件夹已被移动，因此返回了上一级。
 scan-not-cached = 此文件夹还没有已保存的地图；请扫描以生成。
+scan-virtual = 此文件夹属于系统的虚拟文件系统（如 /proc），其中没有磁盘上的文件，因此没有可绘制的内容。
 scan-fast = 快速扫描会一次读取整个驱动器的索引。
 scan-fast-used = 快速扫描
 scan-normal = 常规扫描

@@ -22,6 +22,10 @@ struct Event {
   Modify modify = Modify::any;  // read for Kind::modify only
   std::vector<std::string> paths;
   bool rescan = false;  // detail was lost under the root: look at all of it again
+  // Found while placing the watches: changed at or after the `since` of the watch, before
+  // its folder's watch was in place (a folder whose own entries cannot tell comes as a
+  // rename of the folder).
+  bool early = false;
 };
 
 // A root that could not be watched (whole). `code` is the errno: ENOENT when the root is
@@ -43,12 +47,18 @@ class Notifier {
   static std::expected<std::unique_ptr<Notifier>, std::error_code> create(Handler handler);
   virtual ~Notifier() = default;
 
-  // Watches every folder under `path` (links not followed, never into another file system)
-  // under `id`. Placed on a thread of its own, so that a large tree holds nobody; folders
-  // created or moved in later are watched too and listed once watched, so that entries made
-  // before their watch are reported. A failure arrives as an Error report; at a limit the
-  // root's watches placed so far are removed again.
-  virtual void watch(const std::string& path, std::uint64_t id) = 0;
+  // Watches every folder under `path` (links not followed, never into another file system,
+  // never one folder twice however many names reach it) under `id`. Placed on a thread of
+  // its own, so that a large tree holds nobody; folders created or moved in later are
+  // watched too and listed once watched, so that entries made before their watch are
+  // reported. Folders are opened relative to their parent, so depth has no limit; one that
+  // still cannot be watched makes the root report a rescan. With `since` (nanoseconds since
+  // 1970, on the clock of the file times), what changed from then until each folder's watch
+  // was placed is reported as early events. A failure arrives as an Error report; at a
+  // limit the root's watches placed so far are removed again.
+  virtual void watch(const std::string& path, std::uint64_t id,
+                     std::optional<std::int64_t> since) = 0;
+  void watch(const std::string& path, std::uint64_t id) { watch(path, id, std::nullopt); }
   virtual void unwatch(std::uint64_t id) = 0;
   // The watches placed for `id` (its placing may still go on).
   virtual std::size_t watches(std::uint64_t id) const = 0;

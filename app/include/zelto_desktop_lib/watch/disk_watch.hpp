@@ -76,6 +76,10 @@ struct Root {
   bool watching = false, whole = false, overflow = false;
   bool missed = false;   // a change came while paused: the whole root counts when it ends
   bool limited = false;  // a system limit refused its watches until the next roots message
+  // The start of the walk that stored it, until its watches are placed from there.
+  std::optional<std::int64_t> since;
+  // Marks of changes made during that walk: its stored tree is read again there.
+  std::vector<Mark> early;
 };
 
 // A copy of base followed by the first n pieces, each after a "/" unless the text so far
@@ -121,7 +125,9 @@ class Loop {
   std::vector<Mark> flush(Root& root, Instant now);
   void decide();
   void run_ops();
-  void report_marks(const std::vector<std::pair<std::size_t, std::vector<Mark>>>& marked);
+  // `early`: paths whose folders changed while their stored tree was walked.
+  void report_marks(const std::vector<std::pair<std::size_t, std::vector<Mark>>>& marked,
+                    const std::vector<std::string>& early);
   Root* by_id(std::uint64_t id);
 
   Setup setup_;
@@ -133,6 +139,7 @@ class Loop {
     bool watch = false;
     std::string path;
     std::uint64_t id = 0;
+    std::optional<std::int64_t> since;
   };
   std::vector<Op> ops_;
   std::vector<Sender<QuietReady>> replies_;

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Runs commands in turn (A B C ... A B C ...) on the same warm data and prints, per command,
+the median time and the median of its per-round ratio to the first command's time, with the
+machine's load average before and after.
+
+    interleave.py --rounds N [--warm 1] [--json OUT] NAME CMD [NAME CMD ...]
+
+CMD is one shell-free command line, split on spaces. Exits 1 when a command fails.
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+
+def load():
+    one, five, fifteen = os.getloadavg()
+    return f"load average {one:.2f}, {five:.2f}, {fifteen:.2f} on {os.cpu_count()} processors"
+
+
+def timed(cmd):
+    t0 = time.perf_counter()
+    r = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    took = time.perf_counter() - t0
+    if r.returncode != 0:
+        sys.exit(f"failed ({r.returncode}): {' '.join(cmd)}")
+    return took
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--warm", type=int, default=1)
+    ap.add_argument("--json")
+    ap.add_argument("pairs", nargs="+")
+    a = ap.parse_args()
+    if len(a.pairs) % 2:
+        sys.exit("NAME CMD pairs expected")
+    names = a.pairs[0::2]
+    cmds = [c.split() for c in a.pairs[1::2]]
+    for _ in range(a.warm):
+        for c in cmds:
+            timed(c)
+    before = load()
+    times = [[] for _ in cmds]
+    for _ in range(a.rounds):
+        for i, c in enumerate(cmds):
+            times[i].append(timed(c))
+    after = load()
+    rows = []
+    for i, name in enumerate(names):
+        ratios = [t / o for t, o in zip(times[i], times[0])]
+        rows.append({"name": name, "median": statistics.median(times[i]),
+                     "ratio": statistics.median(ratios), "times": times[i]})
+    print(f"before: {before}")
+    print(f"after:  {after}")
+    print(f"{a.rounds} interleaved rounds; ratio = median over rounds of (tool / {names[0]})")
+    print(f"{'tool':<17}{'median s':>9}{'min s':>8}{'max s':>8}{'ratio':>8}")
+    for r in rows:
+        print(f"{r['name']:<17}{r['median']:>9.3f}{min(r['times']):>8.3f}{max(r['times']):>8.3f}"
+              f"{r['ratio']:>7.2f}x")
+    if a.json:
+        with open(a.json, "w") as out:
+            json.dump({"before": before, "after": after, "rows": rows}, out)
+
+
+if __name__ == "__main__":
+    main()
