@@ -282,18 +282,28 @@ TEST(DupPlan, NothingToMove) {
   const struct {
     const char* what;
     DupPlanInput input;
+    std::uint64_t differ;  // copies that did not verify: the reply says so
   } cases[] = {
-      {"only differing copies", {{files(f.w / "a.bin", {f.w / "b.bin"})}, {}, false}},
-      {"two empty folders", {{folders(f.w / "e1", {f.w / "e2"})}, {}, false}},
-      {"an empty removal list", {{files(f.w / "a.bin", {})}, {}, false}},
-      {"a file pick naming folders", {{files(f.w / "e1", {f.w / "e2"})}, {}, false}},
-      {"nothing chosen", {{}, {}, false}},
-      {"a rebuildable path that is a file", {{}, {(f.w / "a.bin").string()}, false}},
+      {"only differing copies", {{files(f.w / "a.bin", {f.w / "b.bin"})}, {}, false}, 1},
+      {"two empty folders", {{folders(f.w / "e1", {f.w / "e2"})}, {}, false}, 1},
+      {"an empty removal list", {{files(f.w / "a.bin", {})}, {}, false}, 0},
+      {"a file pick naming folders", {{files(f.w / "e1", {f.w / "e2"})}, {}, false}, 1},
+      {"nothing chosen", {{}, {}, false}, 0},
+      {"a rebuildable path that is a file", {{}, {(f.w / "a.bin").string()}, false}, 0},
   };
   for (const auto& c : cases) {
     auto r = f.plan(c.input);
-    ASSERT_FALSE(r) << c.what;
-    EXPECT_EQ(compact(r.error().to_json()), R"({"code":"dup-nothing","detail":"Nothing to move."})")
+    if (c.differ == 0) {
+      ASSERT_FALSE(r) << c.what;
+      EXPECT_EQ(compact(r.error().to_json()),
+                R"({"code":"dup-nothing","detail":"Nothing to move."})")
+          << c.what;
+      continue;
+    }
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_FALSE(r->preview) << c.what;
+    EXPECT_EQ(r->skipped, c.differ) << c.what;
+    EXPECT_EQ(r->summary, "Nothing to move. 1 copies were skipped because their contents differ.")
         << c.what;
   }
 }
@@ -332,6 +342,7 @@ TEST(DupPlan, EachPathIsPlannedOnce) {
   write(f.w / "e/a/in/f", "inner");
   write(f.w / "g/in/f", "inner");
   fs::create_directories(f.w / "gone");
+  fs::create_hard_link(f.w / "k.bin", f.w / "k-link.bin");
   const struct {
     const char* what;
     DupPlanInput input;
@@ -340,6 +351,10 @@ TEST(DupPlan, EachPathIsPlannedOnce) {
   } cases[] = {
       {"a removal named twice",
        {{files(f.w / "k.bin", {f.w / "r.bin", f.w / "r.bin"})}, {}, false},
+       {f.w / "r.bin"},
+       0},
+      {"another name of the kept file frees nothing",
+       {{files(f.w / "k.bin", {f.w / "k-link.bin", f.w / "r.bin"})}, {}, false},
        {f.w / "r.bin"},
        0},
       {"one removal in two picks",
