@@ -116,10 +116,6 @@ DupPick folders(const fs::path& keep, std::vector<fs::path> remove) {
   return p;
 }
 
-std::string code_of(const std::expected<dup::PlanReply, ApiError>& r) {
-  return r ? "ok" : std::string(r.error().code);
-}
-
 TEST(DupPlan, DateStampIsTheUtcDayAndItsSeconds) {
   using namespace std::chrono;
   const struct {
@@ -182,7 +178,8 @@ TEST(DupPlan, HoldsTheVerifiedCopyAndSkipsTheChangedOne) {
   auto found = dup_find(f.state, f.app, {f.w.string(), 1});
   ASSERT_TRUE(found) << found.error().detail;
   ASSERT_EQ(found->groups.size(), 1u);
-  EXPECT_EQ(found->groups[0].copies.size(), 3u);
+  // The changed copy differs only between the sampled windows: read in full, it is left out.
+  EXPECT_EQ(found->groups[0].copies.size(), 2u);
   auto r = f.plan(f.input(false));
   ASSERT_TRUE(r) << r.error().detail;
   EXPECT_EQ(r->skipped, 1u);
@@ -320,7 +317,10 @@ TEST(DupPlan, ACaseOnlyFolderPairMovesButIsNeverLinked) {
   EXPECT_EQ(moved->preview->plan.ops.size(), 1u);
   DupPlanInput link = move;
   link.link = true;
-  EXPECT_EQ(code_of(f.plan(link)), "dup-nothing");
+  auto linked = f.plan(link);
+  ASSERT_TRUE(linked) << linked.error().detail;
+  EXPECT_FALSE(linked->preview);
+  EXPECT_EQ(linked->skipped, 1u);
 
   write(f.w / "c/x.bin", "contents");
   const DupPlanInput exact{{folders(f.w / "a", {f.w / "c", f.w / "b"})}, {}, true};
