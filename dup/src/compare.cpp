@@ -394,8 +394,24 @@ std::expected<std::vector<Group>, Error> run(const tree::Tree& tree, std::uint64
     if (kept.size() < 2) continue;
     SubGroups subs;
     std::vector<SeenFile> seen;
+    // A sample of a file this small would read all of it: the full pass reads it instead,
+    // on every thread.
+    const bool whole = big[list[0]].size <= digest::kWindowThreshold;
     for (const auto j : kept) {
       const std::string path = tree.file_path(big[j]);
+      if (whole) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (static_cast<std::uint64_t>(st.st_size) != big[j].size) continue;
+        digest::FileDigest unread;
+        unread.size = big[j].size;
+        unread.dev = static_cast<std::uint64_t>(st.st_dev);
+        unread.ino = static_cast<std::uint64_t>(st.st_ino);
+        subs.join(blake3::Digest{}, big[j].size, 1)
+            .members.push_back(static_cast<std::uint32_t>(seen.size()));
+        seen.push_back({path, unread, std::nullopt, big[j].modified});
+        continue;
+      }
       auto d = digest::sample(path, buffer);
       if (!d) continue;
       if (progress.sampled(d->read)) return std::unexpected(Error::cancelled());
