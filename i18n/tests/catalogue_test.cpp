@@ -39,7 +39,7 @@ TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
 // which the settings dialog shows and the catalogue lacked) and "scan-not-cached" (a map to
 // redraw after a change that the cache does not hold); no other id may be added.
 TEST(Catalogue, HoldsItsIdsAndNoOthers) {
-  constexpr std::size_t kCatalogueIds = 945;
+  constexpr std::size_t kCatalogueIds = 946;
   const auto ids = zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English));
   EXPECT_NE(std::find(ids.begin(), ids.end(), "set-about-device"), ids.end());
   EXPECT_EQ(ids.size(), kCatalogueIds);
