@@ -73,6 +73,16 @@ pair("w1000000", random.Random(5).randbytes(3145728), 1000000)
 pair("w1500000", random.Random(6).randbytes(3145728), 1500000)
 pair("mib", random.Random(7).randbytes(1048576))
 pair("under", random.Random(8).randbytes(1048575))
+# A file with holes reads as its zeros: equal to its dense twin, not to one that differs
+# by a byte outside the windows.
+import os
+os.makedirs(f"{tw}/sparse")
+with open(f"{tw}/sparse/c", "wb") as f:
+    f.truncate(3145728)
+open(f"{tw}/sparse/d", "wb").write(bytes(3145728))
+zeros = bytearray(3145728)
+zeros[2500000] = 1
+open(f"{tw}/sparse/e", "wb").write(zeros)
 PY
 names() {  # the groups' copies as "parent/name ..." per group, ";"-separated
   python3 -c '
@@ -80,9 +90,10 @@ import json, sys
 j = json.load(sys.stdin)
 print(";".join(" ".join("/".join(c["path"].split("/")[-2:]) for c in g["copies"]) for g in j["groups"]))'
 }
-check "twins at minMb 1" "w1000000/a w1000000/b;mib/a mib/b" \
+# Copies that differ only outside the sampled windows are told apart by the full reading.
+check "twins at minMb 1" "sparse/c sparse/d;mib/a mib/b" \
   "$(find_dups "{\"root\":\"$tw\",\"minMb\":1}" | names)"
-check "twins at minMb 0" "w1000000/a w1000000/b;mib/a mib/b" \
+check "twins at minMb 0" "sparse/c sparse/d;mib/a mib/b" \
   "$(find_dups "{\"root\":\"$tw\",\"minMb\":0}" | names)"
 truncate -s 64M "$tw/big64a" "$tw/big64b"
 truncate -s 63M "$tw/big63a" "$tw/big63b"
@@ -114,6 +125,10 @@ out=$(find_dups "{\"root\":\"$work/none\"}"); rc=$?
 check "a missing root" '1 {"code":"scan-failed","detail":"No such file or directory"}' "$rc $out"
 out=$(find_dups "{\"root\":\"$fx/loose.bin\"}"); rc=$?
 check "a file as root" '1 {"code":"scan-failed","detail":"Not a directory"}' "$rc $out"
+for v in /proc /dev; do
+  out=$(find_dups "{\"root\":\"$v\"}"); rc=$?
+  check "a virtual file system: $v" "1 {\"code\":\"dup-virtual-folder\",\"detail\":\"$v\"}" "$rc $out"
+done
 
 # ---- cancel and supersede in a session -----------------------------------------------------
 # 2000 equal sparse files: the compare stage samples every one and takes a few seconds.

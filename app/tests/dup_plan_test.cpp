@@ -116,10 +116,6 @@ DupPick folders(const fs::path& keep, std::vector<fs::path> remove) {
   return p;
 }
 
-std::string code_of(const std::expected<dup::PlanReply, ApiError>& r) {
-  return r ? "ok" : std::string(r.error().code);
-}
-
 TEST(DupPlan, DateStampIsTheUtcDayAndItsSeconds) {
   using namespace std::chrono;
   const struct {
@@ -182,7 +178,8 @@ TEST(DupPlan, HoldsTheVerifiedCopyAndSkipsTheChangedOne) {
   auto found = dup_find(f.state, f.app, {f.w.string(), 1});
   ASSERT_TRUE(found) << found.error().detail;
   ASSERT_EQ(found->groups.size(), 1u);
-  EXPECT_EQ(found->groups[0].copies.size(), 3u);
+  // The changed copy differs only between the sampled windows: read in full, it is left out.
+  EXPECT_EQ(found->groups[0].copies.size(), 2u);
   auto r = f.plan(f.input(false));
   ASSERT_TRUE(r) << r.error().detail;
   EXPECT_EQ(r->skipped, 1u);
@@ -282,18 +279,28 @@ TEST(DupPlan, NothingToMove) {
   const struct {
     const char* what;
     DupPlanInput input;
+    std::uint64_t differ;  // copies that did not verify: the reply says so
   } cases[] = {
-      {"only differing copies", {{files(f.w / "a.bin", {f.w / "b.bin"})}, {}, false}},
-      {"two empty folders", {{folders(f.w / "e1", {f.w / "e2"})}, {}, false}},
-      {"an empty removal list", {{files(f.w / "a.bin", {})}, {}, false}},
-      {"a file pick naming folders", {{files(f.w / "e1", {f.w / "e2"})}, {}, false}},
-      {"nothing chosen", {{}, {}, false}},
-      {"a rebuildable path that is a file", {{}, {(f.w / "a.bin").string()}, false}},
+      {"only differing copies", {{files(f.w / "a.bin", {f.w / "b.bin"})}, {}, false}, 1},
+      {"two empty folders", {{folders(f.w / "e1", {f.w / "e2"})}, {}, false}, 1},
+      {"an empty removal list", {{files(f.w / "a.bin", {})}, {}, false}, 0},
+      {"a file pick naming folders", {{files(f.w / "e1", {f.w / "e2"})}, {}, false}, 1},
+      {"nothing chosen", {{}, {}, false}, 0},
+      {"a rebuildable path that is a file", {{}, {(f.w / "a.bin").string()}, false}, 0},
   };
   for (const auto& c : cases) {
     auto r = f.plan(c.input);
-    ASSERT_FALSE(r) << c.what;
-    EXPECT_EQ(compact(r.error().to_json()), R"({"code":"dup-nothing","detail":"Nothing to move."})")
+    if (c.differ == 0) {
+      ASSERT_FALSE(r) << c.what;
+      EXPECT_EQ(compact(r.error().to_json()),
+                R"({"code":"dup-nothing","detail":"Nothing to move."})")
+          << c.what;
+      continue;
+    }
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_FALSE(r->preview) << c.what;
+    EXPECT_EQ(r->skipped, c.differ) << c.what;
+    EXPECT_EQ(r->summary, "Nothing to move. 1 copies were skipped because their contents differ.")
         << c.what;
   }
 }
@@ -310,7 +317,10 @@ TEST(DupPlan, ACaseOnlyFolderPairMovesButIsNeverLinked) {
   EXPECT_EQ(moved->preview->plan.ops.size(), 1u);
   DupPlanInput link = move;
   link.link = true;
-  EXPECT_EQ(code_of(f.plan(link)), "dup-nothing");
+  auto linked = f.plan(link);
+  ASSERT_TRUE(linked) << linked.error().detail;
+  EXPECT_FALSE(linked->preview);
+  EXPECT_EQ(linked->skipped, 1u);
 
   write(f.w / "c/x.bin", "contents");
   const DupPlanInput exact{{folders(f.w / "a", {f.w / "c", f.w / "b"})}, {}, true};
@@ -332,6 +342,7 @@ TEST(DupPlan, EachPathIsPlannedOnce) {
   write(f.w / "e/a/in/f", "inner");
   write(f.w / "g/in/f", "inner");
   fs::create_directories(f.w / "gone");
+  fs::create_hard_link(f.w / "k.bin", f.w / "k-link.bin");
   const struct {
     const char* what;
     DupPlanInput input;
@@ -340,6 +351,10 @@ TEST(DupPlan, EachPathIsPlannedOnce) {
   } cases[] = {
       {"a removal named twice",
        {{files(f.w / "k.bin", {f.w / "r.bin", f.w / "r.bin"})}, {}, false},
+       {f.w / "r.bin"},
+       0},
+      {"another name of the kept file frees nothing",
+       {{files(f.w / "k.bin", {f.w / "k-link.bin", f.w / "r.bin"})}, {}, false},
        {f.w / "r.bin"},
        0},
       {"one removal in two picks",

@@ -1,9 +1,11 @@
 #include "zelto_base/blake3.hpp"
+#include "zelto_base/blake3_files.hpp"
 
 #include "internal.hpp"
 #include "zelto_base/file_read.hpp"
 #include "zelto_base/json.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,4 +184,89 @@ TEST_F(Blake3Files, FileDigestRefusesWhatIsNotAFile) {
   r = file_digest(dir_ / "missing");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), std::errc::no_such_file_or_directory);
+}
+
+// Files split into parts on several threads give the digest of one pass: lengths on and
+// around the part edges, a tail of one byte, of a whole part, and odd part counts.
+TEST_F(Blake3Files, ThreadedDigestsEqualOnePass) {
+  constexpr std::size_t part = 256 * 1024;
+  std::vector<std::size_t> lengths{2 * part + 1, 3 * part,      3 * part + 1, 4 * part - 1,
+                                   4 * part,     7 * part + 99, 16 * part,    (5 << 20) + 17};
+  for (const std::size_t len : lengths) {
+    SCOPED_TRACE("length " + std::to_string(len));
+    const auto bytes = pattern(len);
+    const fs::path p = write("in", bytes);
+    const std::string want = hex(hash(bytes));
+    zelto_base::UniqueFd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+      FileHasher hasher(threads);
+      std::uint64_t told = 0;
+      auto d = hasher.digest(fd.get(), [&](std::uint64_t n) {
+        told += n;
+        return true;
+      });
+      ASSERT_TRUE(d) << threads;
+      EXPECT_EQ(hex(d->digest), want) << threads << " threads";
+      EXPECT_EQ(d->bytes, len);
+      EXPECT_EQ(told, len);
+    }
+    auto d = file_digest(fd.get());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(hex(d->digest), want);
+  }
+}
+
+// Many files at once: results in order, each file's own error, and the descriptor's
+// position does not matter.
+TEST_F(Blake3Files, ManyFilesInOrderWithTheirErrors) {
+  std::vector<fs::path> paths;
+  std::vector<std::string> want;
+  for (std::size_t i = 0; i < 40; ++i) {
+    const std::size_t len = (i % 5 == 0) ? (3 << 20) + i : i * 1000;
+    auto bytes = pattern(len);
+    if (!bytes.empty()) bytes[0] = static_cast<std::uint8_t>(i);
+    paths.push_back(write("f" + std::to_string(i), bytes));
+    want.push_back(hex(hash(bytes)));
+  }
+  paths[7] = dir_ / "missing";
+  paths[9] = dir_;
+  FileHasher hasher(4);
+  std::vector<std::string> got;
+  auto ran = hasher.digest_all(
+      paths.size(),
+      [&](std::size_t i) -> std::expected<zelto_base::UniqueFd, std::error_code> {
+        zelto_base::UniqueFd fd(::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd) return std::unexpected(std::error_code(errno, std::generic_category()));
+        ::lseek(fd.get(), 5, SEEK_SET);
+        return fd;
+      },
+      [&](std::size_t i, std::expected<FileHash, std::error_code> r) {
+        EXPECT_EQ(i, got.size());
+        got.push_back(r ? hex(r->digest) : r.error().message());
+      });
+  ASSERT_TRUE(ran);
+  want[7] = std::make_error_code(std::errc::no_such_file_or_directory).message();
+  want[9] = std::make_error_code(std::errc::is_a_directory).message();
+  EXPECT_EQ(got, want);
+}
+
+// A stop from the progress callback ends the digest soon, with every thread's part.
+TEST_F(Blake3Files, StopFromProgress) {
+  const fs::path p = write("big", pattern(64 << 20));
+  zelto_base::UniqueFd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+  for (const unsigned threads : {1u, 6u}) {
+    FileHasher hasher(threads);
+    std::uint64_t told = 0;
+    auto d = hasher.digest(fd.get(), [&](std::uint64_t n) {
+      told += n;
+      return told < (1 << 20);
+    });
+    ASSERT_FALSE(d);
+    EXPECT_EQ(d.error(), std::errc::operation_canceled);
+    EXPECT_LT(told, 2u << 20) << threads;
+    // The hasher is still good for the next file.
+    auto again = hasher.digest(fd.get());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->bytes, 64u << 20);
+  }
 }

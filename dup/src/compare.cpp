@@ -2,6 +2,8 @@
 
 #include "frame.hpp"
 
+#include <zelto_base/blake3_files.hpp>
+
 #include <zelto_base/path_parts.hpp>
 #include <zelto_base/path_text.hpp>
 #include <zelto_base/text.hpp>
@@ -11,7 +13,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace zelto_dup::compare {
@@ -122,6 +126,87 @@ Group make_group(GroupKind kind, std::uint64_t bytes, std::uint64_t files,
   return g;
 }
 
+// A file read during the comparison: its sampled digest (whole for a small file) and, once
+// read in full, its plain digest.
+struct SeenFile {
+  std::string path;
+  digest::FileDigest sampled;
+  std::optional<blake3::Digest> full;
+  std::optional<std::uint64_t> modified;
+};
+
+// One member folder as the first cut read it: its files in walk order.
+struct FolderRead {
+  std::uint32_t index = 0;
+  Content content;
+  std::vector<SeenFile> files;
+};
+
+// The member's digest by every byte: its sampled content digest (paths, sizes, samples),
+// then each file's digest by all its bytes. None when a large file could not be read.
+std::optional<blake3::Digest> confirmed_digest(const FolderRead& read) {
+  blake3::Hasher h;
+  h.update(read.content.digest);
+  for (const auto& f : read.files) {
+    if (f.sampled.read == f.sampled.size) {
+      h.update(f.sampled.hash);  // read whole already
+    } else if (f.full) {
+      h.update(*f.full);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return h.finalize();
+}
+
+// Which files the member is made of: two folders of the same files (hard links at the
+// same places) have one identity.
+blake3::Digest identity_of(const FolderRead& read) {
+  blake3::Hasher h;
+  for (const auto& f : read.files) {
+    h.update(frame::le64(f.sampled.dev));
+    h.update(frame::le64(f.sampled.ino));
+  }
+  return h.finalize();
+}
+
+Copy folder_copy(const tree::Tree& tree, std::uint32_t i) {
+  return Copy{tree.path(i), tree.dirs()[i].newest};
+}
+
+// Reads files in full, several at once on its threads (made when first needed), at the
+// disk priority of the search's thread.
+class FullPass {
+ public:
+  explicit FullPass(Progress& progress) : progress_(progress) {}
+
+  // Fills `full` of every file that still has the size it was sampled at.
+  std::expected<void, Error> run(const std::vector<SeenFile*>& files) {
+    if (files.empty()) return {};
+    if (!hasher_) hasher_.emplace();
+    std::atomic<bool> stop = false;
+    auto ran = hasher_->digest_all(
+        files.size(),
+        [&](std::size_t i) -> std::expected<zelto_base::UniqueFd, std::error_code> {
+          auto opened = digest::open_local(files[i]->path);
+          if (!opened) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+          return std::move(opened->fd);
+        },
+        [&](std::size_t i, std::expected<zelto_base::blake3::FileHash, std::error_code> r) {
+          if (stop || !r) return;
+          if (progress_.sampled(r->bytes)) stop = true;
+          if (r->bytes == files[i]->sampled.size) files[i]->full = r->digest;
+        },
+        [&](std::uint64_t) { return !stop && !progress_.stopped(); });
+    if (!ran || stop) return std::unexpected(Error::cancelled());
+    return {};
+  }
+
+ private:
+  Progress& progress_;
+  std::optional<zelto_base::blake3::FileHasher> hasher_;
+};
+
 }  // namespace
 
 std::expected<Content, Error> folder_content(const std::string& path,
@@ -205,15 +290,7 @@ std::expected<std::vector<Group>, Error> run(const tree::Tree& tree, std::uint64
   std::vector<std::uint8_t> buffer(digest::kBufferBytes, 0);
   std::vector<bool> covered(dirs.size(), false);
   std::vector<Group> groups;
-
-  const FileDigester sample_one =
-      [&](const std::string& path) -> std::expected<digest::FileDigest, Error> {
-    auto d = digest::sample(path, buffer);
-    if (!d) return d;
-    if (progress.sampled(d->read)) return std::unexpected(Error::cancelled());
-    return d;
-  };
-  auto folder_copy = [&](std::uint32_t i) { return Copy{tree.path(i), dirs[i].newest}; };
+  FullPass full(progress);
 
   for (const auto& list : folder_lists) {
     std::vector<std::uint32_t> a;
@@ -223,34 +300,91 @@ std::expected<std::vector<Group>, Error> run(const tree::Tree& tree, std::uint64
     const bool pair = !b.empty() && a.size() == 1;
     const std::vector<std::uint32_t> chosen = pair ? std::vector{b[0], a[0]} : a;
 
-    SubGroups subs;
+    std::vector<FolderRead> reads;
     for (const auto m : chosen) {
-      auto content = folder_content(tree.path(m), sample_one);
+      FolderRead read{m, {}, {}};
+      auto content = folder_content(
+          tree.path(m), [&](const std::string& path) -> std::expected<digest::FileDigest, Error> {
+            auto d = digest::sample(path, buffer);
+            if (!d) return d;
+            if (progress.sampled(d->read)) return std::unexpected(Error::cancelled());
+            read.files.push_back({path, *d, std::nullopt, std::nullopt});
+            return d;
+          });
       if (!content) {
         if (content.error().is_cancel()) return std::unexpected(content.error());
         continue;
       }
       if (content->files == 0) continue;
-      subs.join(content->digest, content->bytes, content->files).members.push_back(m);
+      read.content = *content;
+      reads.push_back(std::move(read));
     }
-    for (const auto& sub : subs.all()) {
+    SubGroups sampled;
+    for (std::uint32_t r = 0; r < reads.size(); ++r) {
+      const Content& c = reads[r].content;
+      sampled.join(c.digest, c.bytes, c.files).members.push_back(r);
+    }
+    // Only what the first cut kept is read in full.
+    std::vector<SeenFile*> need;
+    for (const auto& sub : sampled.all()) {
+      if (sub.members.size() < 2) continue;
+      for (const auto r : sub.members) {
+        for (auto& f : reads[r].files) {
+          if (f.sampled.read < f.sampled.size) need.push_back(&f);
+        }
+      }
+    }
+    if (auto ran = full.run(need); !ran) return std::unexpected(ran.error());
+
+    SubGroups confirmed;
+    std::vector<blake3::Digest> identity(reads.size());
+    for (const auto& sub : sampled.all()) {
+      if (sub.members.size() < 2) continue;
+      for (const auto r : sub.members) {
+        auto exact = confirmed_digest(reads[r]);
+        if (!exact) continue;
+        identity[r] = identity_of(reads[r]);
+        confirmed.join(*exact, sub.bytes, sub.files).members.push_back(r);
+      }
+    }
+    for (const auto& sub : confirmed.all()) {
       if (sub.members.size() < 2) continue;
       std::vector<Copy> copies;
+      std::vector<blake3::Digest> ids;
+      auto add = [&](std::uint32_t r) {
+        // Names of the same files are one copy, not two.
+        if (std::find(ids.begin(), ids.end(), identity[r]) != ids.end()) return;
+        ids.push_back(identity[r]);
+        copies.push_back(folder_copy(tree, reads[r].index));
+      };
+      std::vector<std::uint32_t> members = sub.members;
       if (pair) {
         // The copy below the folder already shown leads, so the user sees where it lies.
-        copies.push_back(folder_copy(b[0]));
-        for (const auto m : sub.members) {
-          if (m != b[0]) copies.push_back(folder_copy(m));
+        const auto lead = std::find_if(members.begin(), members.end(),
+                                       [&](std::uint32_t r) { return reads[r].index == b[0]; });
+        if (lead == members.end()) continue;
+        add(*lead);
+        for (const auto r : members) {
+          if (reads[r].index != b[0]) add(r);
         }
       } else {
-        for (const auto m : sub.members) copies.push_back(folder_copy(m));
-        sort_copies(copies);
+        std::stable_sort(members.begin(), members.end(), [&](std::uint32_t x, std::uint32_t y) {
+          return order(folder_copy(tree, reads[x].index), folder_copy(tree, reads[y].index));
+        });
+        for (const auto r : members) add(r);
       }
-      for (const auto m : sub.members) covered[m] = true;
+      if (copies.size() < 2) continue;
+      for (const auto r : sub.members) covered[reads[r].index] = true;
       groups.push_back(make_group(GroupKind::folder, sub.bytes, sub.files, std::move(copies)));
     }
   }
 
+  // Big files: every list sampled first, then one full pass over all that the cut kept.
+  struct FileList {
+    std::uint64_t size = 0;
+    std::vector<std::vector<SeenFile>> subs;  // by sampled digest, names of one file once
+  };
+  std::vector<FileList> lists;
   for (const auto& list : file_lists) {
     std::vector<std::uint32_t> kept;
     for (const auto j : list) {
@@ -259,19 +393,76 @@ std::expected<std::vector<Group>, Error> run(const tree::Tree& tree, std::uint64
     }
     if (kept.size() < 2) continue;
     SubGroups subs;
+    std::vector<SeenFile> seen;
+    // A sample of a file this small would read all of it: the full pass reads it instead,
+    // on every thread.
+    const bool whole = big[list[0]].size <= digest::kWindowThreshold;
     for (const auto j : kept) {
-      auto d = digest::sample(tree.file_path(big[j]), buffer);
+      const std::string path = tree.file_path(big[j]);
+      if (whole) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (static_cast<std::uint64_t>(st.st_size) != big[j].size) continue;
+        digest::FileDigest unread;
+        unread.size = big[j].size;
+        unread.dev = static_cast<std::uint64_t>(st.st_dev);
+        unread.ino = static_cast<std::uint64_t>(st.st_ino);
+        subs.join(blake3::Digest{}, big[j].size, 1)
+            .members.push_back(static_cast<std::uint32_t>(seen.size()));
+        seen.push_back({path, unread, std::nullopt, big[j].modified});
+        continue;
+      }
+      auto d = digest::sample(path, buffer);
       if (!d) continue;
       if (progress.sampled(d->read)) return std::unexpected(Error::cancelled());
       if (d->size != big[j].size) continue;
-      subs.join(d->hash, d->size, 1).members.push_back(j);
+      subs.join(d->hash, d->size, 1).members.push_back(static_cast<std::uint32_t>(seen.size()));
+      seen.push_back({path, *d, std::nullopt, big[j].modified});
     }
+    FileList out{big[list[0]].size, {}};
     for (const auto& sub : subs.all()) {
       if (sub.members.size() < 2) continue;
-      std::vector<Copy> copies;
-      for (const auto j : sub.members) copies.push_back({tree.file_path(big[j]), big[j].modified});
-      sort_copies(copies);
-      groups.push_back(make_group(GroupKind::file, big[list[0]].size, 1, std::move(copies)));
+      std::vector<SeenFile> members;
+      for (const auto m : sub.members) members.push_back(std::move(seen[m]));
+      std::stable_sort(members.begin(), members.end(), [](const SeenFile& x, const SeenFile& y) {
+        return order(Copy{x.path, {}}, Copy{y.path, {}});
+      });
+      std::vector<SeenFile> once;
+      for (auto& f : members) {
+        const bool again = std::any_of(once.begin(), once.end(), [&](const SeenFile& o) {
+          return o.sampled.dev == f.sampled.dev && o.sampled.ino == f.sampled.ino;
+        });
+        if (!again) once.push_back(std::move(f));
+      }
+      if (once.size() >= 2) out.subs.push_back(std::move(once));
+    }
+    if (!out.subs.empty()) lists.push_back(std::move(out));
+  }
+  std::vector<SeenFile*> need;
+  for (auto& list : lists) {
+    for (auto& sub : list.subs) {
+      for (auto& f : sub) {
+        if (f.sampled.read < f.sampled.size) need.push_back(&f);
+      }
+    }
+  }
+  if (auto ran = full.run(need); !ran) return std::unexpected(ran.error());
+  for (auto& list : lists) {
+    for (auto& sub : list.subs) {
+      SubGroups exact;
+      for (std::uint32_t k = 0; k < sub.size(); ++k) {
+        const SeenFile& f = sub[k];
+        const auto d = f.sampled.read < f.sampled.size ? f.full : f.sampled.hash;
+        if (!d) continue;
+        exact.join(*d, list.size, 1).members.push_back(k);
+      }
+      for (const auto& e : exact.all()) {
+        if (e.members.size() < 2) continue;
+        std::vector<Copy> copies;
+        for (const auto k : e.members) copies.push_back({sub[k].path, sub[k].modified});
+        sort_copies(copies);
+        groups.push_back(make_group(GroupKind::file, list.size, 1, std::move(copies)));
+      }
     }
   }
   return groups;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace zelto_dup::digest {
 namespace {
@@ -39,28 +40,23 @@ std::expected<void, Error> read_window(int fd, std::uint64_t offset,
   return {};
 }
 
-// Hashes everything from the current offset to the end, in chunks of the buffer's length;
-// `progress` (when given) sees each chunk after it is hashed. Answers the bytes read.
+// Everything from the current offset to the end, in chunks of the buffer's length.
+// Answers the bytes read.
 std::expected<std::uint64_t, Error> hash_to_end(int fd, std::span<std::uint8_t> buffer,
-                                                zelto_base::blake3::Hasher& h,
-                                                const ChunkProgress* progress) {
+                                                zelto_base::blake3::Hasher& h) {
   std::uint64_t count = 0;
   for (;;) {
     auto n = read_some(fd, buffer, buffer.size());
     if (!n) return std::unexpected(n.error());
     if (*n == 0) return count;
     h.update(buffer.first(*n));
-    if (progress && *progress) {
-      if (auto r = (*progress)(*n); !r) return std::unexpected(r.error());
-    }
     count += *n;
   }
 }
 
 }  // namespace
 
-std::expected<std::pair<zelto_base::UniqueFd, std::uint64_t>, Error> open_local(
-    const std::string& path) {
+std::expected<Opened, Error> open_local(const std::string& path) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -74,14 +70,15 @@ std::expected<std::pair<zelto_base::UniqueFd, std::uint64_t>, Error> open_local(
   struct stat st {};
   if (::fstat(owned.get(), &st) != 0) return std::unexpected(Error::system(errno));
   if (!S_ISREG(st.st_mode)) return std::unexpected(Error::invalid(kNotRegular));
-  return std::pair{std::move(owned), static_cast<std::uint64_t>(st.st_size)};
+  return Opened{std::move(owned), static_cast<std::uint64_t>(st.st_size),
+                static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::expected<FileDigest, Error> sample(const std::string& path, std::span<std::uint8_t> buffer) {
   auto opened = open_local(path);
   if (!opened) return std::unexpected(opened.error());
-  const int fd = opened->first.get();
-  const std::uint64_t size = opened->second;
+  const int fd = opened->fd.get();
+  const std::uint64_t size = opened->size;
   zelto_base::blake3::Hasher h;
   if (size > kWindowThreshold) {
     const std::uint64_t offsets[3] = {0, (size - kWindow) >> 1, size - kWindow};
@@ -90,23 +87,31 @@ std::expected<FileDigest, Error> sample(const std::string& path, std::span<std::
       h.update(buffer.first(kWindow));
     }
     h.update(frame::le64(size));
-    return FileDigest{h.finalize(), size, 3 * kWindow};
+    return FileDigest{h.finalize(), size, 3 * kWindow, opened->dev, opened->ino};
   }
-  auto count = hash_to_end(fd, buffer, h, nullptr);
+  auto count = hash_to_end(fd, buffer, h);
   if (!count) return std::unexpected(count.error());
   h.update(frame::le64(*count));
-  return FileDigest{h.finalize(), *count, *count};
+  return FileDigest{h.finalize(), *count, *count, opened->dev, opened->ino};
 }
 
-std::expected<FileDigest, Error> full(const std::string& path, std::span<std::uint8_t> buffer,
-                                      const ChunkProgress& progress) {
+std::expected<FileDigest, Error> full(const std::string& path, const ChunkProgress& progress,
+                                      zelto_base::blake3::FileHasher* hasher) {
   auto opened = open_local(path);
   if (!opened) return std::unexpected(opened.error());
-  const int fd = opened->first.get();
-  zelto_base::blake3::Hasher h;
-  auto count = hash_to_end(fd, buffer, h, &progress);
-  if (!count) return std::unexpected(count.error());
-  return FileDigest{h.finalize(), *count, *count};
+  std::optional<Error> stopped;
+  const zelto_base::blake3::OnRead on_read = [&](std::uint64_t n) {
+    if (!progress) return true;
+    auto r = progress(n);
+    if (r) return true;
+    stopped = r.error();
+    return false;
+  };
+  auto d = hasher ? hasher->digest(opened->fd.get(), on_read)
+                  : zelto_base::blake3::file_digest(opened->fd.get(), on_read);
+  if (stopped) return std::unexpected(*stopped);
+  if (!d) return std::unexpected(Error::system(d.error().value()));
+  return FileDigest{d->digest, d->bytes, d->bytes, opened->dev, opened->ino};
 }
 
 }  // namespace zelto_dup::digest

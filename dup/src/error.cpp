@@ -1,5 +1,6 @@
 #include "zelto_dup/error.hpp"
 
+#include <cerrno>
 #include <system_error>
 
 namespace zelto_dup {
@@ -18,6 +19,10 @@ Error Error::eof() {
 
 Error Error::cancelled() {
   return {ErrorKind::interrupted, 0, "operation interrupted"};
+}
+
+Error Error::virtual_root() {
+  return {ErrorKind::virtual_root, EOPNOTSUPP, std::generic_category().message(EOPNOTSUPP)};
 }
 
 }  // namespace zelto_dup

@@ -89,7 +89,7 @@ class Walk {
     }
     if (root && listing_.self) {
       if (fence_.blocks(listing_.self->dev_major, listing_.self->dev_minor)) {
-        return std::unexpected(Error::system(EOPNOTSUPP));
+        return std::unexpected(Error::virtual_root());
       }
       seen_.insert(id_of(*listing_.self));
     }

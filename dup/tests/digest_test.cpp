@@ -75,7 +75,7 @@ TEST(Full, PlainDigestAndProgressErrors) {
   const auto data = random_bytes(600000, 3);
   write_bytes(t / "f", data);
   std::vector<std::uint64_t> chunks;
-  auto d = digest::full(t / "f", buffer, [&](std::uint64_t n) -> std::expected<void, Error> {
+  auto d = digest::full(t / "f", [&](std::uint64_t n) -> std::expected<void, Error> {
     chunks.push_back(n);
     return {};
   });
@@ -85,7 +85,7 @@ TEST(Full, PlainDigestAndProgressErrors) {
   EXPECT_EQ(chunks, (std::vector<std::uint64_t>{262144, 262144, 75712}));
 
   int calls = 0;
-  auto stopped = digest::full(t / "f", buffer, [&](std::uint64_t) -> std::expected<void, Error> {
+  auto stopped = digest::full(t / "f", [&](std::uint64_t) -> std::expected<void, Error> {
     ++calls;
     return std::unexpected(Error::cancelled());
   });
@@ -94,12 +94,24 @@ TEST(Full, PlainDigestAndProgressErrors) {
   EXPECT_EQ(calls, 1);
 
   write_file(t / "empty", 0);
-  auto empty = digest::full(t / "empty", buffer, [&](std::uint64_t) -> std::expected<void, Error> {
+  auto empty = digest::full(t / "empty", [&](std::uint64_t) -> std::expected<void, Error> {
     ADD_FAILURE() << "progress called for an empty file";
     return {};
   });
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->hash, blake3::hash(std::string_view()));
+
+  // Large enough to be read on several threads: still the plain digest, every byte told.
+  const auto large = random_bytes((9 << 20) + 321, 5);
+  write_bytes(t / "large", large);
+  std::uint64_t told = 0;
+  auto threaded = digest::full(t / "large", [&](std::uint64_t n) -> std::expected<void, Error> {
+    told += n;
+    return {};
+  });
+  ASSERT_TRUE(threaded);
+  EXPECT_EQ(threaded->hash, blake3::hash(large));
+  EXPECT_EQ(told, large.size());
 }
 
 // Nothing but a regular file is read, and a FIFO never blocks the caller.
@@ -123,7 +135,7 @@ TEST(OpenLocal, RefusesEverythingButRegularFiles) {
     ASSERT_FALSE(d) << name;
     EXPECT_EQ(d.error().kind, ErrorKind::invalid_input) << name;
     EXPECT_EQ(d.error().text, kNotRegular) << name;
-    auto f = digest::full(path, buffer, {});
+    auto f = digest::full(path, {});
     ASSERT_FALSE(f) << name;
     EXPECT_EQ(f.error().text, kNotRegular) << name;
   }
@@ -134,7 +146,10 @@ TEST(OpenLocal, RefusesEverythingButRegularFiles) {
   EXPECT_EQ(missing.error().code, ENOENT);
   auto opened = digest::open_local(t / "file");
   ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->second, 10u);
+  EXPECT_EQ(opened->size, 10u);
+  struct stat st {};
+  ASSERT_EQ(::stat((t / "file").c_str(), &st), 0);
+  EXPECT_EQ(opened->ino, st.st_ino);
 }
 
 TEST(SizeOf, KindsMustMatch) {

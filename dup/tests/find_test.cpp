@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -23,6 +24,7 @@ using testing::write_bytes;
 using testing::write_file;
 
 constexpr std::uint64_t MiB = 1048576;
+namespace fs = std::filesystem;
 
 class Hooks final : public SearchProgress {
  public:
@@ -115,6 +117,44 @@ TEST(Find, ContentsAndCaseDecideAndSmallOrEmptyFoldersNeverGroup) {
   EXPECT_EQ(f->groups[0].files, 2u);
 }
 
+// The samples are only a first cut: copies that differ outside the windows never group.
+// Names of one file (hard links) are one copy, and a folder of such names is its twin.
+TEST(Find, EveryByteDecidesAndHardLinksAreOneFile) {
+  TempDir t;
+  auto bytes = random_bytes(3 * MiB, 5);
+  write_bytes(t / "a", bytes);
+  bytes[1000000] ^= 0xFF;  // between the first and the middle window
+  write_bytes(t / "b", bytes);
+  bytes[1000000] ^= 0xFF;
+  bytes[2500000] ^= 0xFF;  // between the middle and the last
+  write_bytes(t / "c", bytes);
+  put(t, "x1", 3 * MiB, 13);
+  put(t, "x2", 3 * MiB, 13);
+  make_dir(t / "l");
+  put(t, "l/one", 2 * MiB, 12);
+  fs::create_hard_link(t / "l/one", t / "l/two");
+  put(t, "copy", 2 * MiB, 12);
+  put(t, "alone", 5 * MiB, 14);
+  fs::create_hard_link(t / "alone", t / "alone-link");
+  for (const char* d : {"F1", "F3"}) {
+    make_dir(t / d);
+    put(t, std::string(d) + "/p", 3 * MiB / 2, 15);
+    put(t, std::string(d) + "/q", 1000, 16);
+  }
+  make_dir(t / "F2");
+  fs::create_hard_link(t / "F1/p", t / "F2/p");
+  fs::create_hard_link(t / "F1/q", t / "F2/q");
+  make_dir(t / "G1");
+  put(t, "G1/p", 2 * MiB, 17);
+  make_dir(t / "G2");
+  fs::create_hard_link(t / "G1/p", t / "G2/p");
+  Hooks hooks;
+  auto f = search(t.path(), hooks);
+  ASSERT_TRUE(f) << f.error().text;
+  EXPECT_EQ(described(*f, t.path()),
+            (std::vector<std::string>{"file x1 x2", "file copy l/one", "folder F1 F3"}));
+}
+
 TEST(Find, UnreadableMembersAreLeftOut) {
   TempDir t;
   for (const char* d : {"a", "b", "c"}) {
@@ -179,7 +219,8 @@ TEST(Find, StopsInEitherStageAndKeepsNothing) {
   }
   put(t, "g1", 2 * MiB, 2);
   put(t, "g2", 2 * MiB, 2);
-  for (std::uint64_t stop_at : {1u, 3u}) {  // the folder stage, then the file stage
+  // Each folder's first cut and full reading, then the files' first cut and full reading.
+  for (std::uint64_t stop_at : {1u, 3u, 5u, 7u}) {
     Hooks hooks;
     hooks.on_sampled = [&](std::uint64_t) { return hooks.sampled_files == stop_at; };
     auto f = search(t.path(), hooks);
@@ -197,7 +238,7 @@ TEST(Find, RootsThatCannotBeListedFail) {
            {t / "missing", ENOENT}, {t / "file", ENOTDIR}, {"/proc", EOPNOTSUPP}}) {
     auto f = search(root, hooks);
     ASSERT_FALSE(f) << root;
-    EXPECT_EQ(f.error().kind, ErrorKind::system);
+    EXPECT_EQ(f.error().kind, err == EOPNOTSUPP ? ErrorKind::virtual_root : ErrorKind::system);
     EXPECT_EQ(f.error().code, err) << root;
     EXPECT_EQ(f.error().text, std::generic_category().message(err));
   }
@@ -280,8 +321,9 @@ TEST(Find, BindLoopsAndVirtualFileSystemsBlockTheirParents) {
       },
       nullptr);
   if (out.starts_with("skip")) GTEST_SKIP() << "cannot make mounts here: " << out;
-  // Only the four big files were read: no folder above the mounts was a candidate.
-  EXPECT_EQ(out, "file u/big v/big;file x/data y/data;8 4 4");
+  // Only the four big files were read (sampled, then in full): no folder above the mounts
+  // was a candidate.
+  EXPECT_EQ(out, "file u/big v/big;file x/data y/data;8 4 8");
 }
 
 TEST(Find, TheCutKeepsTheFirst200) {

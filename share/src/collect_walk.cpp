@@ -1,6 +1,7 @@
 #include "zelto_share/collect.hpp"
 
 #include <zelto_base/blake3.hpp>
+#include <zelto_base/blake3_files.hpp>
 #include <zelto_base/path_text.hpp>
 #include <zelto_base/text.hpp>
 #include <zelto_base/unique_fd.hpp>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 
 namespace zelto_share::collect {
 
@@ -47,6 +49,12 @@ int open_beneath(int root_fd, std::string_view rel) {
     const long fd = ::syscall(SYS_openat2, root_fd, path.c_str(), &how, sizeof how);
     if (fd >= 0 || errno != EINTR) return static_cast<int>(fd);
   }
+}
+
+std::expected<UniqueFd, std::error_code> open_file(int root_fd, std::string_view rel) {
+  UniqueFd fd(open_beneath(root_fd, rel));
+  if (!fd) return std::unexpected(std::error_code(errno, std::system_category()));
+  return fd;
 }
 
 struct Level {
@@ -124,33 +132,12 @@ std::expected<std::vector<Entry>, int> read_sorted(int dir_fd, const Options& op
 }
 
 std::expected<Hashed, std::error_code> hash_file(
-    int root_fd, std::string_view rel, std::span<std::byte> buffer,
-    const std::function<bool(std::uint64_t)>& on_read) {
-  UniqueFd fd(open_beneath(root_fd, rel));
-  if (!fd) return std::unexpected(std::error_code(errno, std::system_category()));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    return std::unexpected(std::error_code(errno, std::system_category()));
-  }
-  if (!S_ISREG(st.st_mode))
-    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
-  zelto_base::blake3::Hasher hasher;
-  std::uint64_t total = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(std::error_code(errno, std::system_category()));
-    }
-    if (n == 0) break;
-    hasher.update(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(n)));
-    total += static_cast<std::uint64_t>(n);
-    if (!on_read(static_cast<std::uint64_t>(n))) {
-      return std::unexpected(std::make_error_code(std::errc::operation_canceled));
-    }
-  }
-  return Hashed{"blake3:" + zelto_base::blake3::hex(hasher.finalize()), total};
+    int root_fd, std::string_view rel, const std::function<bool(std::uint64_t)>& on_read) {
+  auto fd = open_file(root_fd, rel);
+  if (!fd) return std::unexpected(fd.error());
+  auto d = zelto_base::blake3::file_digest(fd->get(), on_read);
+  if (!d) return std::unexpected(d.error());
+  return Hashed{"blake3:" + zelto_base::blake3::hex(d->digest), d->bytes};
 }
 
 std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& root,
@@ -208,36 +195,41 @@ std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& roo
   std::uint64_t total = 0;
   for (const auto& f : meta.files) total += f.bytes;
   if (!hook(Progress{0, 0, total})) return cancelled();
-  auto buffer = std::make_unique<std::byte[]>(kBufferBytes);  // zero-filled
   std::uint64_t done = 0;
   std::uint64_t hashed = 0;
   std::uint64_t last_done = 0;
   std::uint64_t last_hashed = 0;
+  // The counters and the hook are shared by the hashing threads and this one.
+  std::mutex counting;
   const auto due = [&] {
     if (done - last_done < kHookFiles && hashed - last_hashed < kHookBytes) return true;
     last_done = done;
     last_hashed = hashed;
     return hook(Progress{done, hashed, total});
   };
-  const std::function<bool(std::uint64_t)> on_read = [&](std::uint64_t n) {
-    hashed += n;
-    return due();
-  };
-  for (std::size_t i = 0; i < meta.files.size(); ++i) {
-    auto digest =
-        hash_file(root_fd->get(), listed[i], std::span(buffer.get(), kBufferBytes), on_read);
-    FileMeta& f = meta.files[i];
-    if (digest) {
-      // Shrunk or grown since the walk: the total follows what was read, without wrapping.
-      meta.total_bytes = meta.total_bytes - f.bytes + digest->bytes;
-      f.bytes = digest->bytes;
-      f.hash = std::move(digest->hash);
-    } else if (digest.error() == std::errc::operation_canceled) {
-      return cancelled();
-    }
-    ++done;
-    if (!due()) return cancelled();
-  }
+  bool stopped = false;
+  zelto_base::blake3::FileHasher hasher;
+  auto ran = hasher.digest_all(
+      meta.files.size(), [&](std::size_t i) { return open_file(root_fd->get(), listed[i]); },
+      [&](std::size_t i, std::expected<zelto_base::blake3::FileHash, std::error_code> digest) {
+        FileMeta& f = meta.files[i];
+        if (digest) {
+          // Shrunk or grown since the walk: the total follows what was read, without wrapping.
+          meta.total_bytes = meta.total_bytes - f.bytes + digest->bytes;
+          f.bytes = digest->bytes;
+          f.hash = "blake3:" + zelto_base::blake3::hex(digest->digest);
+        }
+        std::lock_guard lock(counting);
+        ++done;
+        if (!stopped && !due()) stopped = true;
+      },
+      [&](std::uint64_t n) {
+        std::lock_guard lock(counting);
+        hashed += n;
+        if (!stopped && !due()) stopped = true;
+        return !stopped;
+      });
+  if (!ran || stopped) return cancelled();
   (void)hook(Progress{done, hashed, total});
   return meta;
 }

@@ -135,7 +135,6 @@ TEST(ShareCollect, AFileSwappedForALinkOrAFifoHasNoDigest) {
   write(t.path / "outside", "secret");
   write(t.path / "in" / "a", "aaaa");
   write(t.path / "in" / "b", "bbbb");
-  const auto buffer = std::make_unique<std::byte[]>(kBufferBytes);
   const std::function<bool(std::uint64_t)> go = [](std::uint64_t) { return true; };
   auto root = ::open(t.path.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(root, 0);
@@ -143,13 +142,12 @@ TEST(ShareCollect, AFileSwappedForALinkOrAFifoHasNoDigest) {
   fs::create_symlink(t.path / "outside", t.path / "in" / "a");
   fs::remove(t.path / "in" / "b");
   ASSERT_EQ(::mkfifo((t.path / "in" / "b").c_str(), 0600), 0);
-  EXPECT_FALSE(hash_file(root, "in/a", std::span(buffer.get(), kBufferBytes), go).has_value());
+  EXPECT_FALSE(hash_file(root, "in/a", go).has_value());
   // Opened without blocking, so this returns rather than waiting for a writer.
-  EXPECT_FALSE(hash_file(root, "in/b", std::span(buffer.get(), kBufferBytes), go).has_value());
+  EXPECT_FALSE(hash_file(root, "in/b", go).has_value());
   fs::remove(t.path / "in" / "a");
   fs::create_symlink(t.path, t.path / "in-link");
-  EXPECT_FALSE(
-      hash_file(root, "in-link/outside", std::span(buffer.get(), kBufferBytes), go).has_value());
+  EXPECT_FALSE(hash_file(root, "in-link/outside", go).has_value());
   ::close(root);
 }
 

@@ -134,6 +134,7 @@ class SearchProgress final : public zelto_dup::SearchProgress {
   bool walked(std::uint64_t files, std::uint64_t bytes) override;
   void expect(std::uint64_t files) override { compare_.expect(files); }
   bool sampled(std::uint64_t bytes) override { return compare_.compare_progress(bytes); }
+  bool stopped() override { return cancel_.cancelled(); }
 
  private:
   const AppHandle* app_;

@@ -17,6 +17,18 @@ ApiError dup_error(const zelto_dup::Error& error) {
   return ApiError{"scan-failed", error.text};
 }
 
+namespace {
+
+ApiError find_error(const zelto_dup::Error& error, const std::string& root) {
+  // "Operation not supported" would tell the user nothing about /proc or /dev.
+  if (error.kind == zelto_dup::ErrorKind::virtual_root) {
+    return ApiError{"dup-virtual-folder", zelto_base::path_text::lossy(root)};
+  }
+  return dup_error(error);
+}
+
+}  // namespace
+
 std::expected<zelto_dup::Found, ApiError> dup_find(AppState& state, const AppHandle& app,
                                                    const DupFindRequest& request) {
   const std::uint64_t generation = state.start_dup_search();
@@ -33,7 +45,7 @@ std::expected<zelto_dup::Found, ApiError> dup_find(AppState& state, const AppHan
   const platform::IdleIoGuard idle;
   dup::SearchProgress progress(app, CancelWatch{&state.dup_turn, generation});
   auto found = zelto_dup::find(search, progress, zelto_scan::Fence::from_system());
-  if (!found) return std::unexpected(dup_error(found.error()));
+  if (!found) return std::unexpected(find_error(found.error(), request.root));
   for (const auto& path : found->not_text) {
     std::fprintf(stderr, "zelto: duplicate search left out %s: its name is not UTF-8\n",
                  zelto_base::path_text::lossy(path).c_str());

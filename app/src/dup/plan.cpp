@@ -75,6 +75,22 @@ std::expected<void, ApiError> check_keeps(const zelto_dup::DupPlanInput& input) 
   return {};
 }
 
+struct FileId {
+  dev_t dev;
+  ino_t ino;
+};
+
+std::optional<FileId> file_id(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+bool same_file(const std::string& path, FileId id) {
+  const auto other = file_id(path);
+  return other && other->dev == id.dev && other->ino == id.ino;
+}
+
 struct Candidate {
   std::string path;
   std::uint64_t bytes = 0;
@@ -82,14 +98,16 @@ struct Candidate {
 };
 
 std::expected<blake3::Digest, Error> digest_of(PickKind kind, const std::string& path,
-                                               std::span<std::uint8_t> buffer,
-                                               VerifyProgress& progress, bool exact_names) {
-  if (kind == PickKind::Folder) return content_digest(path, buffer, progress, exact_names);
-  auto d =
-      zelto_dup::digest::full(path, buffer, [&](std::uint64_t n) -> std::expected<void, Error> {
+                                               blake3::FileHasher& hasher, VerifyProgress& progress,
+                                               bool exact_names) {
+  if (kind == PickKind::Folder) return content_digest(path, hasher, progress, exact_names);
+  auto d = zelto_dup::digest::full(
+      path,
+      [&](std::uint64_t n) -> std::expected<void, Error> {
         if (progress.verify_progress(n)) return std::unexpected(Error::cancelled());
         return {};
-      });
+      },
+      &hasher);
   if (!d) return std::unexpected(d.error());
   return d->hash;
 }
@@ -99,15 +117,17 @@ struct Build {
   std::vector<std::string> verified;                  // removal paths, in the order found
   std::unordered_map<std::string, std::string> kept;  // removal path -> kept path
   std::uint64_t skipped = 0;
+  std::uint64_t differ = 0;  // of those skipped: copies that did not verify against theirs
 };
 
 // Verifies one pick; only a cancel ends the build.
 std::expected<void, Error> verify_pick(const zelto_dup::DupPick& pick, bool link,
-                                       std::span<std::uint8_t> buffer, VerifyProgress& progress,
-                                       Build& build) {
+                                       VerifyProgress& progress, Build& build) {
   const std::vector<std::string> remove = pick.remove;
   if (remove.empty()) return {};
   const platform::IdleIoGuard idle;
+  // Made under the guard, so its threads read at idle priority too.
+  blake3::FileHasher hasher;
   const bool is_file = pick.kind == PickKind::File;
 
   // The kept copy first, then the removals; a path met again in this pick is the same
@@ -120,6 +140,7 @@ std::expected<void, Error> verify_pick(const zelto_dup::DupPick& pick, bool link
   for (const auto& r : remove) order.push_back(&r);
   std::optional<std::size_t> keep_at;
   std::vector<std::optional<std::size_t>> slot_of(order.size());
+  const std::optional<FileId> keep_id = file_id(pick.keep);
   for (std::size_t i = 0; i < order.size(); ++i) {
     const std::string& p = *order[i];
     if (i > 0 && std::find(seen_given.begin(), seen_given.end(), p) != seen_given.end()) {
@@ -131,6 +152,10 @@ std::expected<void, Error> verify_pick(const zelto_dup::DupPick& pick, bool link
     const auto bytes = zelto_dup::verify::size_of(is_file, p);
     const auto real = canonical(p);
     if (!bytes || !real) continue;
+    if (i > 0 && is_file && keep_id && same_file(p, *keep_id)) {
+      slot_of[i] = SIZE_MAX;  // another name of the kept file: nothing to set aside
+      continue;
+    }
     if (std::find(seen_real.begin(), seen_real.end(), *real) != seen_real.end()) continue;
     seen_real.push_back(*real);
     slot_of[i] = paths.size();
@@ -143,7 +168,7 @@ std::expected<void, Error> verify_pick(const zelto_dup::DupPick& pick, bool link
   // Without a readable kept copy nothing can be verified against it.
   if (keep_at) {
     for (auto& c : paths) {
-      auto d = digest_of(pick.kind, c.path, buffer, progress, link && !is_file);
+      auto d = digest_of(pick.kind, c.path, hasher, progress, link && !is_file);
       if (!d) {
         if (d.error().is_cancel()) return std::unexpected(d.error());
         continue;
@@ -159,6 +184,7 @@ std::expected<void, Error> verify_pick(const zelto_dup::DupPick& pick, bool link
     const bool same = slot_of[i] && keep_digest && paths[*slot_of[i]].digest == keep_digest;
     if (!same) {
       ++build.skipped;
+      ++build.differ;
       continue;
     }
     // Named by an earlier pick as well: planned once, against the first kept copy.
@@ -227,18 +253,18 @@ std::string date_stamp(std::chrono::system_clock::time_point now) {
 }
 
 std::expected<blake3::Digest, Error> content_digest(const std::string& path,
-                                                    std::span<std::uint8_t> buffer,
+                                                    blake3::FileHasher& hasher,
                                                     VerifyProgress& progress, bool exact_names) {
   auto content = zelto_dup::compare::folder_content(
       path,
       [&](const std::string& file) -> std::expected<zelto_dup::digest::FileDigest, Error> {
-        return zelto_dup::digest::full(file, buffer,
-                                       [&](std::uint64_t n) -> std::expected<void, Error> {
-                                         if (progress.verify_progress(n)) {
-                                           return std::unexpected(Error::cancelled());
-                                         }
-                                         return {};
-                                       });
+        return zelto_dup::digest::full(
+            file,
+            [&](std::uint64_t n) -> std::expected<void, Error> {
+              if (progress.verify_progress(n)) return std::unexpected(Error::cancelled());
+              return {};
+            },
+            &hasher);
       },
       exact_names);
   if (!content) return std::unexpected(content.error());
@@ -257,10 +283,9 @@ std::expected<PlanReply, ApiError> build_plan(AppState& state, const AppHandle& 
   if (auto ok = check_keeps(input); !ok) return std::unexpected(ok.error());
 
   VerifyProgress progress(app, CancelWatch{&state.dup_turn, generation}, 0);
-  std::vector<std::uint8_t> buffer(zelto_dup::digest::kBufferBytes, 0);
   Build build;
   for (const auto& pick : input.groups) {
-    if (auto ok = verify_pick(pick, input.link, buffer, progress, build); !ok) {
+    if (auto ok = verify_pick(pick, input.link, progress, build); !ok) {
       return std::unexpected(dup_error(ok.error()));
     }
   }
@@ -288,7 +313,15 @@ std::expected<PlanReply, ApiError> build_plan(AppState& state, const AppHandle& 
   for (auto& op : hold_targets(as_paths(folders), "rebuildable", stamp, hold_name)) {
     ops.push_back(std::move(op));
   }
-  if (ops.empty()) return std::unexpected(ApiError{"dup-nothing", texts.t("dup-nothing")});
+  if (ops.empty()) {
+    if (build.differ == 0) return std::unexpected(ApiError{"dup-nothing", texts.t("dup-nothing")});
+    // Every copy differs from its kept one: say so, not only that nothing moves.
+    PlanReply none;
+    none.summary = texts.t("dup-nothing") + " " +
+                   texts.t_args("dup-skipped", {{"count", static_cast<double>(build.differ)}});
+    none.skipped = build.skipped;
+    return none;
+  }
 
   app.emit(events::kWorkProgress, events::WorkProgress{"check", 0, ops.size(), ""}.to_json());
   plans::PlanView view;

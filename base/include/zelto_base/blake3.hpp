@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,14 @@ class Hasher {
   // Extended output: any number of bytes, the first 32 being the digest.
   void finalize(std::span<std::uint8_t> out) const;
 
+  // For parts hashed elsewhere (on other threads): takes the chaining value of a whole
+  // subtree of `chunks` chunks, a power of two, as the next input. The input so far must
+  // be a multiple of that size, so the subtree sits where the tree puts one.
+  void push_subtree(const Digest& cv, std::uint64_t chunks);
+  // The chaining value of `bytes`, a power-of-two number of whole chunks that starts at
+  // chunk `counter` (a multiple of that number) and is never the whole input.
+  static Digest subtree_cv(std::span<const std::uint8_t> bytes, std::uint64_t counter, Backend b);
+
  private:
   void push_cv(const std::uint8_t* cv, std::uint64_t chunk_counter);
   void merge_stack(std::uint64_t total_chunks);
@@ -76,9 +85,24 @@ Digest hash(std::string_view bytes);
 // Lower-case hexadecimal, as b3sum prints it.
 std::string hex(std::span<const std::uint8_t> digest);
 
-// The digest of a regular file's contents, streamed through one fixed buffer so memory
-// does not grow with the file. Opening never blocks: a FIFO, socket or device is refused
-// (std::errc::invalid_argument), a folder is std::errc::is_a_directory. Links are followed.
+// The bytes just hashed, told one call at a time; false stops the digest, which then
+// answers std::errc::operation_canceled.
+using OnRead = std::function<bool(std::uint64_t)>;
+
+struct FileHash {
+  Digest digest{};
+  std::uint64_t bytes = 0;  // read and hashed, to the file's real end
+};
+
+// The digest of a regular file's contents. A large file is hashed in parts on several
+// threads (at the calling thread's disk I/O priority) and the parts' chaining values are
+// merged as the tree prescribes, so the digest is the same as one read start to end.
+// Opening never blocks: a FIFO, socket or device is refused (std::errc::invalid_argument),
+// a folder is std::errc::is_a_directory. Links are followed.
 std::expected<Digest, std::error_code> file_digest(const std::filesystem::path& path);
+// The same for an open descriptor, read from offset 0 to its end whatever its position.
+// `threads` counts the calling one; 0 takes one per hardware thread.
+std::expected<FileHash, std::error_code> file_digest(int fd, const OnRead& on_read = {},
+                                                     unsigned threads = 0);
 
 }  // namespace zelto_base::blake3

@@ -392,6 +392,27 @@ void Hasher::finalize(std::span<std::uint8_t> out) const {
   o.root_bytes(out);
 }
 
+void Hasher::push_subtree(const Digest& cv, std::uint64_t chunks) {
+  push_cv(cv.data(), chunk_.counter);
+  chunk_.counter += chunks;
+}
+
+Digest Hasher::subtree_cv(std::span<const std::uint8_t> bytes, std::uint64_t counter, Backend b) {
+  Digest out{};
+  if (bytes.size() <= kChunkLen) {
+    ChunkState one;
+    one.counter = counter;
+    one.update(bytes.data(), bytes.size());
+    output_of(one).chaining_value(out.data());
+    return out;
+  }
+  std::uint8_t pair[2 * kOutLen];
+  compress_subtree_to_pair(impl_of(supported(b) ? b : best_backend()), bytes.data(), bytes.size(),
+                           counter, pair);
+  parent_output(pair).chaining_value(out.data());
+  return out;
+}
+
 Digest Hasher::finalize() const {
   Digest d{};
   finalize(d);

@@ -1,4 +1,5 @@
 #include "zelto_base/blake3.hpp"
+#include "zelto_base/blake3_files.hpp"
 #include "zelto_base/unique_fd.hpp"
 
 #include <fcntl.h>
@@ -6,20 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 namespace zelto_base::blake3 {
 
 namespace {
 
-// Large enough that every read feeds the widest vector unit whole subtrees, small enough
-// to stay in the processor's cache between the read and the hashing.
-constexpr std::size_t kBufferLen = std::size_t{128} * 1024;
-
-// Page-aligned: the kernel copies into an aligned buffer at several times the speed.
-struct alignas(4096) Buffer {
-  std::uint8_t bytes[kBufferLen];
-};
+// Below this, starting threads costs more than they save.
+constexpr std::uint64_t kThreadedFrom = std::uint64_t{4} << 20;
 
 std::error_code last_error() {
   return {errno, std::generic_category()};
@@ -27,29 +21,26 @@ std::error_code last_error() {
 
 }  // namespace
 
-std::expected<Digest, std::error_code> file_digest(const std::filesystem::path& path) {
-  // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return std::unexpected(last_error());
+std::expected<FileHash, std::error_code> file_digest(int fd, const OnRead& on_read,
+                                                     unsigned threads) {
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
+  if (::fstat(fd, &st) != 0) return std::unexpected(last_error());
   if (S_ISDIR(st.st_mode)) return std::unexpected(std::make_error_code(std::errc::is_a_directory));
   if (!S_ISREG(st.st_mode)) {
     return std::unexpected(std::make_error_code(std::errc::invalid_argument));
   }
-  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  const auto buf = std::make_unique_for_overwrite<Buffer>();
-  Hasher h;
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf->bytes, kBufferLen);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    if (n == 0) break;
-    h.update(std::span<const std::uint8_t>(buf->bytes, static_cast<std::size_t>(n)));
-  }
-  return h.finalize();
+  const bool alone = static_cast<std::uint64_t>(st.st_size) < kThreadedFrom;
+  FileHasher hasher(alone ? 1 : threads);
+  return hasher.digest(fd, on_read);
+}
+
+std::expected<Digest, std::error_code> file_digest(const std::filesystem::path& path) {
+  // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return std::unexpected(last_error());
+  auto d = file_digest(fd.get());
+  if (!d) return std::unexpected(d.error());
+  return d->digest;
 }
 
 }  // namespace zelto_base::blake3

@@ -51,9 +51,11 @@ ZELTO_LANES_INLINE Vec<N> rot_bytes(Vec<N> x, std::index_sequence<I...>) {
   return reinterpret_cast<Vec<N>>(__builtin_shuffle(reinterpret_cast<Bytes<N>>(x), mask));
 }
 
+// With 16 lanes the shifts are kept: AVX-512F rotates words in one instruction, while a
+// byte shuffle of a 64-byte vector needs AVX-512BW and is otherwise done a byte at a time.
 template <int N, int R>
 ZELTO_LANES_INLINE Vec<N> rotr(Vec<N> x) {
-  if constexpr (R % 8 == 0) {
+  if constexpr (R % 8 == 0 && N != 16) {
     return rot_bytes<N, R>(x, std::make_index_sequence<4 * N>{});
   } else {
     return (x >> R) | (x << (32 - R));

@@ -1,7 +1,9 @@
 // Turns the rolled-up tree into duplicate groups. Folders whose signatures, file counts and
 // sizes agree, and big files of equal size, are only candidates: each is read again with
-// the sampled digest and kept only when the contents agree. Larger folders come first, and
-// a folder shown as a copy hides everything below it.
+// the sampled digest as a cheap first cut, and what still agrees is read in full (several
+// files at once) and kept only when every byte agrees. Names of one file (hard links) are
+// one copy, and so are folders made of the same files. Larger folders come first, and a
+// folder shown as a copy hides everything below it.
 #pragma once
 
 #include "zelto_dup/digest.hpp"
@@ -26,8 +28,10 @@ class Progress {
   virtual ~Progress() = default;
   // The number of files the run expects to sample, told once before the first.
   virtual void expect(std::uint64_t files) = 0;
-  // One file sampled, with the bytes read; true stops the run.
+  // One file sampled or read in full, with the bytes read; true stops the run.
   virtual bool sampled(std::uint64_t bytes) = 0;
+  // Whether the run must stop, asked while files are read in full, from any thread.
+  virtual bool stopped() { return false; }
 };
 
 // Folder groups (in the order their candidates were examined), then file groups. Only a

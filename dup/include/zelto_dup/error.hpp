@@ -12,6 +12,7 @@ enum class ErrorKind : std::uint8_t {
   invalid_input,   // not a regular file, not a folder
   unexpected_eof,  // a file shrank while it was read
   interrupted,     // the search was cancelled
+  virtual_root,    // the root lies on a file system the system makes up (/proc, /dev)
 };
 
 struct Error {
@@ -23,6 +24,7 @@ struct Error {
   static Error invalid(std::string text);
   static Error eof();
   static Error cancelled();
+  static Error virtual_root();
 
   bool is_cancel() const { return kind == ErrorKind::interrupted; }
 };

@@ -49,7 +49,8 @@ class SearchProgress : public compare::Progress {
   virtual bool walked(std::uint64_t files, std::uint64_t bytes) = 0;
 };
 
-// A root that cannot be listed fails with the system's error; sub-folders that cannot be
+// A root that cannot be listed fails with the system's error, one on a virtual file system
+// with Error::virtual_root(); sub-folders that cannot be
 // read, virtual file systems and folders met a second time are left out of the folder
 // groups and the walk goes on. A stop answers Error::cancelled().
 std::expected<Found, Error> find(const SearchRequest& request, SearchProgress& progress,

@@ -579,6 +579,7 @@ dup-skipped = { $count } Kopien wurden übersprungen, weil ihr Inhalt abweicht.
 dup-nothing = Nichts zu verschieben.
 dup-truncated = Nur die größten Gruppen werden angezeigt.
 dup-overlap = Die zu behaltende Kopie überschneidet sich mit den zu verschiebenden.
+dup-virtual-folder = Das ist ein Systemordner ohne gespeicherte Dateien (wie /proc oder /dev), daher gibt es keine Kopien zu suchen.
 dup-link = An jeder Kopie eine Verknüpfung lassen
 dup-link-note = Programme, die eine Kopie nutzten, finden sie weiterhin – jetzt über die behaltene.
 hold-folder = Zelto Ablage

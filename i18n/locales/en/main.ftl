@@ -654,6 +654,7 @@ dup-skipped = { $count } copies were skipped because their contents differ.
 dup-nothing = Nothing to move.
 dup-truncated = Only the largest groups are shown.
 dup-overlap = The copy to keep overlaps with the ones to move.
+dup-virtual-folder = This is a system folder that holds no stored files (such as /proc or /dev), so it has no copies to look for.
 dup-link = Leave a link in place of each copy
 dup-link-note = Programs that used a copy still find it, now pointing to the kept one.
 

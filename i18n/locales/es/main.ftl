@@ -579,6 +579,7 @@ dup-skipped = Se omitieron { $count } copias porque su contenido es distinto.
 dup-nothing = No hay nada que mover.
 dup-truncated = Solo se muestran los grupos más grandes.
 dup-overlap = La copia que se conserva se solapa con las que se mueven.
+dup-virtual-folder = Es una carpeta del sistema sin archivos guardados (como /proc o /dev), así que no hay copias que buscar.
 dup-link = Dejar un enlace en lugar de cada copia
 dup-link-note = Los programas que usaban una copia la siguen encontrando, ahora apuntando a la conservada.
 hold-folder = Zelto Retención

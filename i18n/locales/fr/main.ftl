@@ -579,6 +579,7 @@ dup-skipped = { $count } copies ont été ignorées car leur contenu diffère.
 dup-nothing = Rien à déplacer.
 dup-truncated = Seuls les plus grands groupes sont affichés.
 dup-overlap = La copie à garder chevauche celles à déplacer.
+dup-virtual-folder = C’est un dossier système sans fichiers enregistrés (comme /proc ou /dev) : il n’y a pas de copies à chercher.
 dup-link = Laisser un lien à la place de chaque copie
 dup-link-note = Les programmes qui utilisaient une copie la trouvent toujours, désormais via la copie gardée.
 hold-folder = Zelto Mise à l’écart

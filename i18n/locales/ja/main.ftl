@@ -571,6 +571,7 @@ dup-skipped = 内容が異なるため、{ $count } 個のコピーを飛ばし�
 dup-nothing = 移動するものはありません。
 dup-truncated = 大きいグループだけを表示しています。
 dup-overlap = 残すコピーが移動するコピーと重なっています。
+dup-virtual-folder = 保存されたファイルのないシステムフォルダー（/proc や /dev など）なので、探すコピーはありません。
 dup-link = 各コピーの場所にリンクを残す
 dup-link-note = コピーを使っていたプログラムは、残したコピーを指すリンクから引き続き見つけられます。
 hold-folder = Zelto 保管

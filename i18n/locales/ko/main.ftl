@@ -571,6 +571,7 @@ dup-skipped = 내용이 달라 사본 { $count }개를 건너뛰었습니다.
 dup-nothing = 옮길 것이 없습니다.
 dup-truncated = 가장 큰 묶음만 보여 줍니다.
 dup-overlap = 남길 사본이 옮길 사본과 겹칩니다.
+dup-virtual-folder = 저장된 파일이 없는 시스템 폴더(/proc, /dev 등)라서 찾을 사본이 없습니다.
 dup-link = 사본 자리에 링크 남기기
 dup-link-note = 사본을 쓰던 프로그램은 남긴 사본을 가리키는 링크로 계속 찾을 수 있습니다.
 hold-folder = 젤토 보관함

@@ -579,6 +579,7 @@ dup-skipped = { $count } cópias foram puladas porque o conteúdo é diferente.
 dup-nothing = Nada para mover.
 dup-truncated = Só os maiores grupos são mostrados.
 dup-overlap = A cópia a manter se sobrepõe às que serão movidas.
+dup-virtual-folder = É uma pasta do sistema sem arquivos armazenados (como /proc ou /dev), então não há cópias para procurar.
 dup-link = Deixar um link no lugar de cada cópia
 dup-link-note = Programas que usavam uma cópia continuam a encontrá-la, agora apontando para a mantida.
 hold-folder = Zelto Retenção

@@ -571,6 +571,7 @@ dup-skipped = 有 { $count } 份副本因内容不同而被跳过。
 dup-nothing = 没有需要移动的项目。
 dup-truncated = 只显示最大的几组。
 dup-overlap = 要保留的副本与要移动的副本重叠。
+dup-virtual-folder = 这是没有存储文件的系统文件夹（例如 /proc 或 /dev），没有可查找的副本。
 dup-link = 在每份副本的位置留下链接
 dup-link-note = 使用副本的程序仍能找到它，链接现在指向保留的那一份。
 hold-folder = Zelto 保管

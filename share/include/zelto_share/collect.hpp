@@ -66,8 +66,6 @@ struct Progress {
 // Answers whether the collection may go on.
 using Hook = std::function<bool(const Progress&)>;
 
-inline constexpr std::size_t kBufferBytes = 1u << 20;
-
 // The display name of a folder: its last name, else the whole path without trailing
 // separators ("/" when nothing is left).
 std::string folder_name(const std::filesystem::path& path);
@@ -84,9 +82,9 @@ struct Hashed {
 
 // The digest of the regular file `rel` beneath the open folder `root_fd`, opened without
 // following any link and without blocking, so a file swapped for a link or a FIFO gives
-// no digest. `on_read` gets every chunk's size; false cancels (operation_canceled).
+// no digest. `on_read` gets the size of every part read, one call at a time; false
+// cancels (operation_canceled).
 std::expected<Hashed, std::error_code> hash_file(int root_fd, std::string_view rel,
-                                                 std::span<std::byte> buffer,
                                                  const std::function<bool(std::uint64_t)>& on_read);
 
 // Why a collection ended without a list.
@@ -95,7 +93,8 @@ struct CollectError {
   std::string text;  // the I/O error's text, or "폴더가 아니다"
 };
 
-// The file list of `root`: walked depth first in sorted order, then hashed.
+// The file list of `root`: walked depth first in sorted order, then hashed, several files
+// and the parts of a large one at once, at the calling thread's disk priority.
 std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& root,
                                                 const Options& options, const Hook& hook);
 

@@ -25,6 +25,9 @@ struct DupFindRequest {
 // A stop answers {"scan-cancelled", ""}; any other failure "scan-failed" with its text.
 ApiError dup_error(const zelto_dup::Error& error);
 
+// dup_find also answers "dup-virtual-folder" (detail: the root) for a root on a virtual
+// file system such as /proc or /dev.
+
 std::expected<zelto_dup::Found, ApiError> dup_find(AppState& state, const AppHandle& app,
                                                    const DupFindRequest& request);
 

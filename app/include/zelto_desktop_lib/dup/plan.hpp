@@ -9,6 +9,7 @@
 #include "zelto_desktop_lib/job_progress.hpp"
 
 #include <zelto_base/blake3.hpp>
+#include <zelto_base/blake3_files.hpp>
 #include <zelto_dup/error.hpp>
 #include <zelto_dup/plan_input.hpp>
 #include <zelto_fsops/op.hpp>
@@ -46,7 +47,7 @@ std::string date_stamp(std::chrono::system_clock::time_point now);
 // (names lower-cased unless `exact_names`), size and full digest in name order, then the
 // number of files. A folder without any file has none (invalid input).
 std::expected<zelto_base::blake3::Digest, zelto_dup::Error> content_digest(
-    const std::string& path, std::span<std::uint8_t> buffer, VerifyProgress& progress,
+    const std::string& path, zelto_base::blake3::FileHasher& hasher, VerifyProgress& progress,
     bool exact_names);
 
 // Cancels a running search (and an older build) and is cancelled by dup_cancel or a newer
