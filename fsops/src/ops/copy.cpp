@@ -154,8 +154,8 @@ std::vector<files::Meta> resolved_holders(const Path& p) {
 }
 
 // A folder copied into itself would copy its own copy until the volume is full: the
-// destination may lie neither at or below the source as written, nor below the source's
-// folder once links and mounts are resolved.
+// destination may lie at or below the source neither as written nor once links and mounts
+// are resolved.
 Result refuse_inside(const Path& src, const Path& dst, const files::Meta& top) {
   const auto written_src = ops::absolute(src);
   const auto written_dst = ops::absolute(dst);
@@ -165,7 +165,7 @@ Result refuse_inside(const Path& src, const Path& dst, const files::Meta& top) {
                                           written_src->lexically_normal().native());
   bool resolved_inside = false;
   if (top.type == files::Type::folder) {
-    for (const auto& m : resolved_holders(dst)) {
+    for (const auto& m : resolved_holders(written_dst ? *written_dst : dst)) {
       if (m.dev == top.dev && m.ino == top.ino) resolved_inside = true;
     }
   }
