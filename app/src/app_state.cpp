@@ -36,7 +36,11 @@ std::uint64_t max_age_of(const settings::Settings& s) {
 }  // namespace
 
 AppState::AppState(std::filesystem::path data_dir)
-    : wall_clock(system_seconds), data_dir_(std::move(data_dir)), rules_(rules::load(data_dir_)) {
+    // running_plans comes before data_dir_, so `data_dir` is still whole here.
+    : running_plans(data_dir / kPlanLockFolder),
+      wall_clock(system_seconds),
+      data_dir_(std::move(data_dir)),
+      rules_(rules::load(data_dir_)) {
   auto c = cache.lock();
   c->set_dir(data_dir_ / cache::kCacheFolder);
   c->set_rules(*rules_.lock());

@@ -76,6 +76,32 @@ TEST(Emptied, MarkingAddsSortedAndOnlyGrows) {
   EXPECT_EQ(read(store), R"(["Pln_c","pln_\"q","pln_a","pln_b"])");
 }
 
+// An item recorded as pending counts by what the disk shows: a crash after the Trash took it
+// still leaves its plans emptied, one before leaves them undoable.
+TEST(Emptied, PendingItemsCountOnceGone) {
+  TempDir t;
+  AppState state(t.path());
+  const fs::path kept = t.path() / "kept";
+  const fs::path sent = t.path() / "sent";
+  fs::create_directories(kept);
+  ASSERT_TRUE(hold::begin_emptying(state, kept, {"pln_k"}));
+  ASSERT_TRUE(hold::begin_emptying(state, sent, {"pln_s", "pln_t"}));
+  ASSERT_TRUE(hold::begin_emptying(state, t.path() / "none", {}));  // nothing to protect
+  EXPECT_EQ(hold::load_emptied(t.path()), (std::set<std::string>{"pln_s", "pln_t"}));
+  EXPECT_FALSE(fs::exists(t.path() / "emptied.json"));
+
+  ASSERT_TRUE(hold::end_emptying(state, kept, {"pln_k"}, false));  // the Trash refused it
+  EXPECT_EQ(hold::load_emptied(t.path()), (std::set<std::string>{"pln_s", "pln_t"}));
+  ASSERT_TRUE(hold::end_emptying(state, sent, {"pln_s", "pln_t"}, false));  // gone all the same
+  EXPECT_EQ(read(t.path() / "emptied.json"), R"(["pln_s","pln_t"])");
+  EXPECT_FALSE(fs::exists(t.path() / hold::kPendingStore));
+
+  std::ofstream(t.path() / hold::kPendingStore) << R"([{"path":1}])";
+  EXPECT_EQ(hold::load_emptied(t.path()).size(), 2u);  // unreadable: no pending items
+  ASSERT_TRUE(hold::begin_emptying(state, kept, {"pln_k"}));
+  EXPECT_EQ(read(t.path() / (std::string(hold::kPendingStore) + ".bad")), R"([{"path":1}])");
+}
+
 // A store that cannot be read is kept for the user, and the new one starts afresh.
 TEST(Emptied, AnUnreadableStoreIsKeptAside) {
   TempDir t;

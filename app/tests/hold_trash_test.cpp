@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -93,11 +95,30 @@ TEST(HoldTrash, OneFailureDoesNotStopTheOthers) {
                           ": Error during a `trash` operation: no trash here\"]}");
   EXPECT_EQ(f.bin.sent(), (std::vector<std::string>{f.batch, f.kept_b}));
   EXPECT_TRUE(fs::exists(f.kept_a + "/a.txt"));
-  // The plans are recorded before their item goes; the failed item's plan is a spare.
-  EXPECT_EQ(f.emptied(), "[\"pln_a\",\"pln_b\"]");
+  // Only the plan whose item went is recorded; the failed item's plan stays undoable.
+  EXPECT_EQ(f.emptied(), "[\"pln_b\"]");
+  EXPECT_EQ(hold::load_emptied(f.root / "data"), (std::set<std::string>{"pln_b"}));
+  EXPECT_FALSE(fs::exists(f.root / "data" / hold::kPendingStore));
   auto undo = undo_now(f.state, "pln_b");
   ASSERT_FALSE(undo);
   EXPECT_EQ(undo.error().code, "hold-emptied");
+  auto undo_a = undo_now(f.state, "pln_a");
+  EXPECT_TRUE(undo_a || undo_a.error().code != "hold-emptied");
+}
+
+// While a plan is being run or undone, its items stay out of the Trash.
+TEST(HoldTrash, AnItemOfABusyPlanStays) {
+  Fixture f;
+  std::optional<plans::PlanClaim> running;
+  running.emplace(f.state.running_plans.claim("pln_a").value());
+  auto r = hold::trash(f.state, f.bin, {f.kept_a, f.kept_b});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json(*r), "{\"done\":1,\"bytes\":6,\"stopped\":false,\"failed\":[\"" + f.kept_a +
+                          ": 이미 진행 중인 계획입니다: pln_a\"]}");
+  EXPECT_TRUE(fs::exists(f.kept_a + "/a.txt"));
+  EXPECT_EQ(f.emptied(), "[\"pln_b\"]");
+  running.reset();
+  EXPECT_FALSE(f.state.running_plans.holds("pln_b"));  // released with the call
 }
 
 TEST(HoldTrash, TwiceTheSamePathAndAnInterruption) {

@@ -158,7 +158,7 @@ if command -v strace >/dev/null; then
   out="$(strace -f -qq -o /dev/null -e trace=symlink,symlinkat,renameat2 \
     -e inject=symlink,symlinkat:error=EACCES:when=1 -e inject=renameat2:error=EIO:when=2 \
     "$invoke" --data-dir "$data" run_plan "$(plan pln_cli5 "$ops")")"
-  check "the failed move back names the hold" '{"code":"err-generic","detail":"작업 0 실행 중 오류: Permission denied (os error 13); 원본을 되돌리지 못해 보관 위치에 남아 있습니다: '"$work/r/held/dup"' (Input/output error (os error 5))"}' "$out"
+  check "the failed move back names the hold" '{"code":"err-generic","detail":"작업 0 실행 중 오류: Permission denied (os error 13): '"$work/r/dup"'; 원본을 되돌리지 못해 보관 위치에 남아 있습니다: '"$work/r/held/dup"' (Input/output error (os error 5): '"$work/r/held/dup"')"}' "$out"
   check "the original is at the hold" "same" "$(cat "$work/r/held/dup")"
   out="$("$invoke" --data-dir "$data" recover_apply '{"keep":false}')"
   check "recovery puts it back" '{"kept":0,"rolled_back":1,"failed":[]}' "$out"

@@ -150,8 +150,8 @@ TEST(RunningPlans, KeepOtherWorkOffAPlanInProgress) {
   Fixture f;
   write_file(f.w / "a", "a");
   const Plan plan{"pln_live", "", {Relocate{Mode::Move, f.w / "a", f.w / "x/a"}}};
-  auto held = f.state.running_plans.claim("pln_live");
-  ASSERT_TRUE(held);
+  std::optional<plans::PlanClaim> held;
+  held.emplace(f.state.running_plans.claim("pln_live").value());
   EXPECT_FALSE(f.state.running_plans.claim("pln_live"));
   const std::string busy =
       R"({"code":"err-generic","detail":"이미 진행 중인 계획입니다: pln_live"})";

@@ -15,6 +15,13 @@ Error Error::system(int code) {
   return e;
 }
 
+Error Error::system_at(int code, std::string_view path_text) {
+  Error e = system(code);
+  e.message += ": ";
+  e.message += path_text;
+  return e;
+}
+
 Error Error::other(std::string message) {
   return Error{ErrorKind::other, 0, std::move(message)};
 }

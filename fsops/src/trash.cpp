@@ -1,5 +1,7 @@
 #include "zelto_fsops/trash.hpp"
 
+#include <zelto_base/path_text.hpp>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,6 +12,8 @@
 namespace zelto_fsops::trash {
 
 namespace {
+
+using zelto_base::path_text::lossy;
 
 // The path's names, or an error for a component the engine will not trash through.
 std::expected<std::size_t, Error> count_names(std::string_view p) {
@@ -35,7 +39,7 @@ std::expected<void, Error> to_trash(const Path& path, zelto_platform::trash::Tra
   if (*names < 2) return std::unexpected(Error::other("너무 위쪽 경로다"));
   if (text.find('\0') != std::string::npos) return std::unexpected(Error::other(kNulInPath));
   struct stat st {};
-  if (::lstat(text.c_str(), &st) != 0) return std::unexpected(Error::system(errno));
+  if (::lstat(text.c_str(), &st) != 0) return std::unexpected(Error::system_at(errno, lossy(text)));
   // The parent resolved, the last name kept: a link is trashed as the link.
   const Path plain = path.lexically_normal();
   Path name = plain.filename();
@@ -45,7 +49,7 @@ std::expected<void, Error> to_trash(const Path& path, zelto_platform::trash::Tra
     parent = parent.parent_path();
   }
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(parent.c_str(), nullptr), &std::free);
-  if (!real) return std::unexpected(Error::system(errno));
+  if (!real) return std::unexpected(Error::system_at(errno, lossy(parent.native())));
   const std::string target = (Path(real.get()) / name).native();
   auto sent = bin.send(target);
   if (sent) return {};

@@ -244,7 +244,7 @@ TEST(Run, AFailingStepStopsTheRunAndStaysBegun) {
        [](const Path& w) {
          return Relocate{Mode::LinkOnly, w / "b", w / "links/deep/b"};
        },
-       [](const Path& w) { fs::remove(w / "b"); }, "No such file or directory (os error 2)",
+       [](const Path& w) { fs::remove(w / "b"); }, "No such file or directory (os error 2): W/b",
        [](const Path& w) {
          EXPECT_TRUE(fs::is_directory(w / "links/deep"));  // its folders stay
          EXPECT_FALSE(present(w / "links/deep/b"));
@@ -253,7 +253,7 @@ TEST(Run, AFailingStepStopsTheRunAndStaysBegun) {
        [](const Path& w) {
          return ReplaceWithLink{w / "b", w / "hold/b", w / "t"};
        },
-       [](const Path& w) { fs::remove(w / "t"); }, "No such file or directory (os error 2)",
+       [](const Path& w) { fs::remove(w / "t"); }, "No such file or directory (os error 2): W/t",
        [](const Path& w) {
          EXPECT_EQ(read_file(w / "b"), "b");  // moved back from the hold
          EXPECT_FALSE(present(w / "hold/b"));
@@ -392,12 +392,13 @@ TEST(Undo, RefusesBeforeTouchingWhatIsNotTheRunsOwn) {
          return Relocate{Mode::CopyVerifyAndLink, w / "f", w / "c/f"};
        },
        [](const Path& w) { fs::remove_all(w / ".zelto-hold"); },
-       "No such file or directory (os error 2)"},
+       "No such file or directory (os error 2): W/.zelto-hold/pln_t-0/f"},
       {"replace hold emptied",
        [](const Path& w) {
          return ReplaceWithLink{w / "f", w / "h/f", w / "t"};
        },
-       [](const Path& w) { fs::remove_all(w / "h"); }, "No such file or directory (os error 2)"},
+       [](const Path& w) { fs::remove_all(w / "h"); },
+       "No such file or directory (os error 2): W/h/f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <memory>
 
 namespace zelto_platform::files {
@@ -78,59 +80,106 @@ int open_retry(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-Result<> write_all(int fd, const std::uint8_t* p, std::size_t n) {
+Result<> pwrite_all(int fd, const std::uint8_t* p, std::size_t n, off_t at) {
   while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
+    const ssize_t w = ::pwrite(fd, p, n, at);
     if (w < 0) {
       if (errno == EINTR) continue;
       return fail();
     }
     if (w == 0) return std::unexpected(EIO);
     p += w;
+    at += w;
     n -= static_cast<std::size_t>(w);
   }
   return {};
 }
 
-// Plain reads and writes from the current offsets, for file systems without
-// copy_file_range between them.
-Result<> copy_by_reads(int in, int out) {
+// Copies bytes [from, to) of `in` to the same offsets of `out`: copy_file_range where the
+// kernel can between these files, else positioned reads and writes. Stops early when the
+// source ends first (it shrank meanwhile; the digest check tells).
+Result<> copy_range(int in, int out, off_t from, off_t to, bool& kernel_copy, Side& side) {
+  off_t at = from;
+  while (kernel_copy && at < to) {
+    loff_t in_off = at;
+    loff_t out_off = at;
+    side = Side::copy;  // a full volume is the likely failure
+    const ssize_t n =
+        ::copy_file_range(in, &in_off, out, &out_off, static_cast<std::size_t>(to - at), 0);
+    if (n > 0) {
+      at += n;
+      continue;
+    }
+    if (n == 0) {
+      // Some file systems (procfs, older FUSE) report 0 before the end; read to be sure.
+      kernel_copy = false;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+        errno == EPERM) {
+      kernel_copy = false;
+      break;
+    }
+    return fail();
+  }
   constexpr std::size_t kLen = 128 * 1024;
   struct alignas(4096) Buffer {
     std::uint8_t bytes[kLen];
   };
-  const auto buf = std::make_unique_for_overwrite<Buffer>();
-  for (;;) {
-    const ssize_t n = ::read(in, buf->bytes, kLen);
+  std::unique_ptr<Buffer> buf;
+  while (at < to) {
+    if (!buf) buf = std::make_unique_for_overwrite<Buffer>();
+    const auto want = static_cast<std::size_t>(std::min<off_t>(to - at, kLen));
+    side = Side::source;
+    const ssize_t n = ::pread(in, buf->bytes, want, at);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail();
     }
     if (n == 0) return {};
-    if (auto r = write_all(out, buf->bytes, static_cast<std::size_t>(n)); !r) return r;
+    side = Side::copy;
+    if (auto r = pwrite_all(out, buf->bytes, static_cast<std::size_t>(n), at); !r) return r;
+    at += n;
   }
+  return {};
 }
 
-Result<> copy_contents(int in, int out) {
-  bool copied_any = false;
-  for (;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-    if (n > 0) {
-      copied_any = true;
-      continue;
-    }
-    if (n == 0) {
-      // Some file systems (procfs, older FUSE) report 0 before the end; read instead.
-      if (!copied_any) return copy_by_reads(in, out);
-      return {};
-    }
-    if (errno == EINTR) continue;
-    if (!copied_any && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                        errno == EOPNOTSUPP || errno == EPERM)) {
-      return copy_by_reads(in, out);
-    }
-    return fail();
+// Copies only the data ranges of `in` (SEEK_DATA / SEEK_HOLE), so holes stay holes, then
+// gives the copy the source's length, trailing hole included.
+Result<> copy_contents(int in, int out, Side& side) {
+  bool kernel_copy = true;
+  struct stat first {};
+  side = Side::source;
+  if (::fstat(in, &first) != 0) return fail();
+  if (first.st_size == 0) {
+    // procfs, sysfs and some FUSE files say 0 and still hold bytes: read to the end.
+    return copy_range(in, out, 0, std::numeric_limits<off_t>::max(), kernel_copy, side);
   }
+  off_t at = 0;
+  for (;;) {
+    side = Side::source;
+    const off_t data = ::lseek(in, at, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole, or nothing, from here to the end
+      if (errno != EINVAL && errno != EOPNOTSUPP) return fail();
+      // No hole finding here: all of it is data.
+      struct stat st {};
+      if (::fstat(in, &st) != 0) return fail();
+      if (auto r = copy_range(in, out, at, st.st_size, kernel_copy, side); !r) return r;
+      break;
+    }
+    const off_t hole = ::lseek(in, data, SEEK_HOLE);
+    if (hole < 0) return fail();
+    if (hole <= data) break;
+    if (auto r = copy_range(in, out, data, hole, kernel_copy, side); !r) return r;
+    at = hole;
+  }
+  struct stat st {};
+  side = Side::source;
+  if (::fstat(in, &st) != 0) return fail();
+  side = Side::copy;
+  return check(::ftruncate(out, st.st_size));
 }
 
 }  // namespace
@@ -183,6 +232,11 @@ Result<std::string> read_link(const Path& p) {
   }
 }
 
+Result<> make_hardlink(const Path& existing, const Path& link) {
+  if (has_nul(existing) || has_nul(link)) return std::unexpected(EINVAL);
+  return check(::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, link.c_str(), 0));
+}
+
 Result<> make_symlink(const Path& target, const Path& link) {
   if (has_nul(target) || has_nul(link)) return std::unexpected(EINVAL);
   return check(::symlink(target.c_str(), link.c_str()));
@@ -203,7 +257,10 @@ Result<std::vector<std::string>> list(const Path& folder, DirReader& reader) {
   }
 }
 
-Result<Meta> copy_regular(const Path& src, const Path& dst) {
+Result<Meta> copy_regular(const Path& src, const Path& dst, Side* failed) {
+  Side unused = Side::source;
+  Side& side = failed != nullptr ? *failed : unused;
+  side = Side::source;
   if (has_nul(src) || has_nul(dst)) return std::unexpected(EINVAL);
   // O_NONBLOCK: a FIFO put here meanwhile must not hang the open.
   UniqueFd in(open_retry(src.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -212,10 +269,12 @@ Result<Meta> copy_regular(const Path& src, const Path& dst) {
   if (::fstat(in.get(), &st) != 0) return fail();
   if (!S_ISREG(st.st_mode)) return std::unexpected(EINVAL);
   const Meta source = meta_of(st);
+  side = Side::copy;
   UniqueFd out(open_retry(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           st.st_mode & 0777));
   if (!out) return fail();
-  if (auto r = copy_contents(in.get(), out.get()); !r) return std::unexpected(r.error());
+  if (auto r = copy_contents(in.get(), out.get(), side); !r) return std::unexpected(r.error());
+  side = Side::copy;
   if (::fchmod(out.get(), st.st_mode & 07777) != 0) return fail();
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::futimens(out.get(), times) != 0) return fail();

@@ -120,8 +120,10 @@ class AppState {
   std::mutex plan_notes_lock;    // around every read-modify-write of plan-notes.json
   std::mutex emptied_lock;       // around every read-modify-write of emptied.json
 
-  // Plans being run, undone or recovered right now.
+  // Plans being run, undone or recovered right now, by this process or another one on the
+  // same data folder (their lock files are in kPlanLockFolder).
   plans::RunningPlans running_plans;
+  static constexpr const char* kPlanLockFolder = "locks";
   std::mutex share_mine_lock;    // around every read-modify-write of shares-mine.json
   std::mutex share_mock_lock;    // around every operation on share-mock.json
   std::mutex export_store_lock;  // around every read-modify-write of export.json

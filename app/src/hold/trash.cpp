@@ -35,14 +35,26 @@ std::expected<Trashed, ApiError> trash(AppState& state, zelto_platform::trash::T
   for (const auto* e : chosen) quiet_paths.push_back(e->path);
   const WorkGuard busy(state.busy);
   auto quiet = state.hush(quiet_paths);
+  // The plans of an item are held while it goes, so that no undo (here or in another
+  // process) takes it back from under the Trash.
+  plans::HeldPlans held(state.running_plans);
   Trashed out;
   std::vector<std::string> sent;
   for (const auto* e : chosen) {
-    // Recorded first: a spare record only makes an undo refuse.
-    if (auto marked = mark_emptied(state, e->plans); !marked) {
-      return std::unexpected(ApiError::io("err-generic", marked.error()));
+    const auto taken = std::find_if_not(e->plans.begin(), e->plans.end(),
+                                        [&](const std::string& id) { return held.take(id); });
+    if (taken != e->plans.end()) {
+      out.failed.push_back(zelto_base::path_text::lossy(e->path.native()) + ": " +
+                           plans::busy_text(*taken));
+      continue;
+    }
+    if (auto pending = begin_emptying(state, e->path, e->plans); !pending) {
+      return std::unexpected(ApiError::io("err-generic", pending.error()));
     }
     auto moved = zelto_fsops::trash::to_trash(e->path, bin);
+    if (auto ended = end_emptying(state, e->path, e->plans, moved.has_value()); !ended) {
+      return std::unexpected(ApiError::io("err-generic", ended.error()));
+    }
     if (moved) {
       ++out.done;
       out.bytes += e->bytes;

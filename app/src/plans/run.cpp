@@ -29,7 +29,7 @@ std::vector<std::string> texts(const Paths& paths) {
 
 std::expected<plans::PlanClaim, ApiError> claim(AppState& state, std::string_view plan_id) {
   auto c = state.running_plans.claim(plan_id);
-  if (!c) return std::unexpected(ApiError::generic(plans::busy_text(plan_id)));
+  if (!c) return std::unexpected(ApiError::generic(c.error().detail));
   return std::move(*c);
 }
 

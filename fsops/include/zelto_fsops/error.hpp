@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zelto_fsops {
 
@@ -23,6 +24,8 @@ struct Error {
   // "No such file or directory (os error 2)"; EXDEV gives crosses_devices, EEXIST
   // already_exists.
   static Error system(int code);
+  // The same, naming the path it failed on: "Permission denied (os error 13): /a/b".
+  static Error system_at(int code, std::string_view path_text);
   static Error other(std::string message);
   static Error exists(std::string message);
 };

@@ -86,16 +86,19 @@ struct Copied {
 
 // Everything copy_tree made, so that a move syncs and then removes exactly what was copied.
 struct CopyLog {
-  std::vector<CopyPair> files;  // in copy order
-  std::vector<Copied> links;    // links recreated with the same text
-  std::vector<Copied> folders;  // each before the folders inside it
+  std::vector<CopyPair> files;   // in copy order
+  std::vector<CopyPair> linked;  // further names of a file copied once, linked to its copy
+  std::vector<Copied> links;     // links recreated with the same text
+  std::vector<Copied> folders;   // each before the folders inside it
 };
 
-// Copies a file, link or folder tree to `dst`. Links are recreated with the same text;
-// files and the folders this copy makes keep their mode bits and times (an existing folder
-// is merged into, as it is); nothing is ever replaced. A FIFO, socket or device anywhere in the
-// tree fails the copy before anything is created. The first error ends the copy; what was copied
-// stays.
+// Copies a file, link or folder tree to `dst`, as `cp -a` would within the tree: links are
+// recreated with the same text; files keep their holes, and names of one file stay names of
+// one copy; files and the folders this copy makes keep their mode bits and times (an existing
+// folder is merged into, as it is); nothing is ever replaced. Before anything is created, a
+// FIFO, socket or device anywhere in the tree fails the copy, and so does a `dst` at or below
+// `src`, as written or once resolved ("대상이 원본 안에 있습니다: {}"). The first error ends
+// the copy; what was copied stays. System errors name the path they failed on.
 Result copy_tree(const Path& src, const Path& dst, CopyLog& log);
 
 std::expected<Digest, Error> file_digest(const Path& p);
@@ -132,7 +135,8 @@ bool same_tree(const Path& a, const Path& b);
 // Completes the partial tree at `to` from the complete one at `from`, file by file,
 // leaving what is at `to` untouched: each missing file is copied to restore_temp, compared
 // by digest and only then renamed into place; missing links are made again with the same
-// text, and missing folders get their originals' modes and times.
+// text, missing folders get their originals' modes and times, and a missing name of a
+// hard-linked file becomes a name of the one still in place when that holds the same.
 Result restore_verified(const Path& from, const Path& to);
 
 }  // namespace zelto_fsops::ops

@@ -48,7 +48,7 @@ inline bool present(const Path& p) {
 inline std::expected<void, Error> expect_link(const Path& p) {
   if (auto e = ops::detail::nul_in({&p})) return std::unexpected(*e);
   const auto m = files::lstat(p);
-  if (!m) return std::unexpected(Error::system(m.error()));
+  if (!m) return std::unexpected(Error::system_at(m.error(), display(p)));
   if (m->type != files::Type::link)
     return std::unexpected(Error::other("링크가 아닙니다: " + display(p)));
   return {};
@@ -57,7 +57,9 @@ inline std::expected<void, Error> expect_link(const Path& p) {
 // Succeeds when something stands at p, else the system's error.
 inline std::expected<void, Error> expect_present(const Path& p) {
   if (auto e = ops::detail::nul_in({&p})) return std::unexpected(*e);
-  if (const auto m = files::lstat(p); !m) return std::unexpected(Error::system(m.error()));
+  if (const auto m = files::lstat(p); !m) {
+    return std::unexpected(Error::system_at(m.error(), display(p)));
+  }
   return {};
 }
 

@@ -19,8 +19,9 @@ inline std::string display(const Path& p) {
   return zelto_base::path_text::lossy(p.native());
 }
 
-inline Error sys(int code) {
-  return Error::system(code);
+// The system's error about the path it failed on.
+inline Error sys(int code, const Path& p) {
+  return Error::system_at(code, display(p));
 }
 
 // kNulInPath when one of the paths holds a NUL byte.

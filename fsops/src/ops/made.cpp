@@ -41,22 +41,22 @@ void remove_made(const std::vector<Path>& made) {
 Result remove_empty_dir(const Path& p) {
   if (auto e = nul_in({&p})) return std::unexpected(*e);
   const auto m = files::lstat(p);
-  if (!m) return std::unexpected(sys(m.error()));
+  if (!m) return std::unexpected(sys(m.error(), p));
   if (m->type != files::Type::folder) {
     return std::unexpected(Error::other("폴더가 아닙니다: " + display(p)));
   }
-  if (auto r = files::remove_dir(p); !r) return std::unexpected(sys(r.error()));
+  if (auto r = files::remove_dir(p); !r) return std::unexpected(sys(r.error(), p));
   return {};
 }
 
 Result remove_link(const Path& p) {
   if (auto e = nul_in({&p})) return std::unexpected(*e);
   const auto m = files::lstat(p);
-  if (!m) return std::unexpected(sys(m.error()));
+  if (!m) return std::unexpected(sys(m.error(), p));
   if (m->type != files::Type::link) {
     return std::unexpected(Error::other("링크가 아닙니다: " + display(p)));
   }
-  if (auto r = files::unlink(p); !r) return std::unexpected(sys(r.error()));
+  if (auto r = files::unlink(p); !r) return std::unexpected(sys(r.error(), p));
   return {};
 }
 
@@ -65,9 +65,9 @@ Result remove_link(const Path& p) {
 Result remove_tree(const Path& p) {
   if (auto e = nul_in({&p})) return std::unexpected(*e);
   const auto top = files::lstat(p);
-  if (!top) return std::unexpected(sys(top.error()));
+  if (!top) return std::unexpected(sys(top.error(), p));
   if (top->type != files::Type::folder) {
-    if (auto r = files::unlink(p); !r) return std::unexpected(sys(r.error()));
+    if (auto r = files::unlink(p); !r) return std::unexpected(sys(r.error(), p));
     return {};
   }
   struct Item {
@@ -80,20 +80,22 @@ Result remove_tree(const Path& p) {
     Item item = std::move(stack.back());
     stack.pop_back();
     if (item.emptied) {
-      if (auto r = files::remove_dir(item.path); !r) return std::unexpected(sys(r.error()));
+      if (auto r = files::remove_dir(item.path); !r) {
+        return std::unexpected(sys(r.error(), item.path));
+      }
       continue;
     }
     auto names = files::list(item.path, reader);
-    if (!names) return std::unexpected(sys(names.error()));
+    if (!names) return std::unexpected(sys(names.error(), item.path));
     stack.push_back({item.path, true});
     for (const auto& name : *names) {
       const Path child = item.path / name;
       const auto m = files::lstat(child);
-      if (!m) return std::unexpected(sys(m.error()));
+      if (!m) return std::unexpected(sys(m.error(), child));
       if (m->type == files::Type::folder) {
         stack.push_back({child, false});
       } else if (auto r = files::unlink(child); !r) {
-        return std::unexpected(sys(r.error()));
+        return std::unexpected(sys(r.error(), child));
       }
     }
   }
@@ -103,8 +105,8 @@ Result remove_tree(const Path& p) {
 Result make_link(const Path& link, const Path& target) {
   if (auto e = nul_in({&link, &target})) return std::unexpected(*e);
   if (auto r = make_parent(link); !r) return r;
-  if (const auto t = files::stat(target); !t) return std::unexpected(sys(t.error()));
-  if (auto r = files::make_symlink(target, link); !r) return std::unexpected(sys(r.error()));
+  if (const auto t = files::stat(target); !t) return std::unexpected(sys(t.error(), target));
+  if (auto r = files::make_symlink(target, link); !r) return std::unexpected(sys(r.error(), link));
   return {};
 }
 

@@ -38,17 +38,17 @@ Result make_folders(const Path& folder) {
         // A link to a folder is followed, as mkdir -p does.
         auto followed = files::stat(*at);
         if (!followed || followed->type != files::Type::folder)
-          return std::unexpected(sys(ENOTDIR));
+          return std::unexpected(sys(ENOTDIR, *at));
       }
       break;
     }
-    if (m.error() != ENOENT) return std::unexpected(sys(m.error()));
+    if (m.error() != ENOENT) return std::unexpected(sys(m.error(), *at));
     missing.push_back(*at);
     at = parent_of(*at);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     auto r = files::make_dir(*it, 0777);
-    if (!r && r.error() != EEXIST) return std::unexpected(sys(r.error()));
+    if (!r && r.error() != EEXIST) return std::unexpected(sys(r.error(), *it));
   }
   return {};
 }
@@ -91,7 +91,7 @@ std::expected<Path, Error> absolute(const Path& p) {
   if (p.is_absolute()) return p;
   std::error_code ec;
   Path here = std::filesystem::current_path(ec);
-  if (ec) return std::unexpected(sys(ec.value()));
+  if (ec) return std::unexpected(Error::system(ec.value()));
   return Path(parts::join(here.native(), p.native()));
 }
 

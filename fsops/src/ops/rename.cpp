@@ -11,7 +11,7 @@ Result rename_once(const Path& from, const Path& to) {
   if (r) return {};
   // Something took `to` since it was looked at: still never replaced.
   if (r.error() == EEXIST) return std::unexpected(Error::exists("이미 있습니다: " + display(to)));
-  return std::unexpected(sys(r.error()));
+  return std::unexpected(sys(r.error(), from));
 }
 
 }  // namespace

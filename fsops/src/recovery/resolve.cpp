@@ -32,7 +32,7 @@ std::expected<Path, Error> park_partial(const Path& path, std::string_view plan_
   if (auto r = ops::detail::make_folders(*folder); !r) return std::unexpected(r.error());
   Path to = *folder / std::string(*name);
   if (auto r = files::rename_noreplace(path, to); !r) {
-    return std::unexpected(Error::system(r.error()));
+    return std::unexpected(Error::system_at(r.error(), display(path)));
   }
   return to;
 }

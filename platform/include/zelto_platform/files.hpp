@@ -59,6 +59,8 @@ Result<> remove_dir(const Path& p);
 Result<> unlink(const Path& p);
 
 Result<std::string> read_link(const Path& p);
+// A new name `link` for the file at `existing` (never followed if a link).
+Result<> make_hardlink(const Path& existing, const Path& link);
 // A new link at `link` holding `target` as its text.
 Result<> make_symlink(const Path& target, const Path& link);
 
@@ -67,13 +69,16 @@ Result<> make_symlink(const Path& target, const Path& link);
 Result<std::vector<std::string>> list(const Path& folder, DirReader& reader);
 
 // Copies a regular file's contents into a new file at `dst` (EEXIST when something is
-// there), with the source's permission bits and access and modification times. Uses
-// copy_file_range, and plain reads and writes where the kernel cannot. The source is
+// there), with the source's permission bits and access and modification times. Only the
+// data ranges are copied (holes stay holes), with copy_file_range, and plain reads and
+// writes where the kernel cannot. The source is
 // opened without following a link and without blocking; anything but a regular file is
 // refused with EINVAL before `dst` is created. The copy's write-back is started, not
 // waited for (sync_path waits). Answers the source's metadata as it was opened, so a
 // caller can tell later whether it changed.
-Result<Meta> copy_regular(const Path& src, const Path& dst);
+// `failed`, when given, tells which of the two files a failure stumbled on.
+enum class Side : std::uint8_t { source, copy };
+Result<Meta> copy_regular(const Path& src, const Path& dst, Side* failed = nullptr);
 
 // Gives `p` (a file or folder, never followed if a link) the permission bits and times
 // of `from`.

@@ -1,6 +1,8 @@
 // Emptying chosen items of the holding area into the system Trash. The plans that relied on
-// an item are recorded as emptied before the item goes, so a crash in between can only
-// leave a plan refusing its undo, never one whose originals are already in the Trash.
+// an item are recorded as pending before the item goes and as emptied once it has gone, so
+// a crash in between never leaves a plan undoable whose originals are in the Trash, and a
+// Trash that fails leaves its plans undoable. While an item goes its plans are held, so no
+// run or undo of them overlaps it; an item whose plan is busy stays and is reported.
 #pragma once
 
 #include "zelto_desktop_lib/api_error.hpp"

@@ -1,8 +1,14 @@
-// The plans this process is working on: being run, undone or recovered. One piece of work
-// holds a plan at a time, so a second run or an undo of a running plan is refused, and
-// recovery leaves the steps of a running plan alone instead of parking half of a live copy.
+// The plans being worked on: run, undone or recovered. One piece of work holds a plan at a
+// time, so a second run or an undo of a running plan is refused, and recovery leaves the
+// steps of a running plan alone instead of parking half of a live copy. The hold reaches
+// other processes on the same data folder (a second zelto-invoke, a tool beside the app)
+// through an advisory flock on one lock file per plan, beside the in-process set.
 #pragma once
 
+#include <zelto_base/unique_fd.hpp>
+
+#include <expected>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -17,7 +23,11 @@ class RunningPlans;
 // Holds one plan until it ends.
 class PlanClaim {
  public:
-  PlanClaim(PlanClaim&& o) noexcept : owner_(o.owner_), id_(std::move(o.id_)) {
+  PlanClaim(PlanClaim&& o) noexcept
+      : owner_(o.owner_),
+        id_(std::move(o.id_)),
+        lock_path_(std::move(o.lock_path_)),
+        lock_(std::move(o.lock_)) {
     o.owner_ = nullptr;
   }
   PlanClaim& operator=(PlanClaim&&) = delete;
@@ -33,18 +43,35 @@ class PlanClaim {
 
   RunningPlans* owner_;
   std::string id_;
+  std::filesystem::path lock_path_;  // empty: held in this process only
+  zelto_base::UniqueFd lock_;
+};
+
+// Why a plan could not be claimed; `detail` is the text the refusal shows.
+struct ClaimRefused {
+  bool busy = false;  // some other work, in this process or another, holds it
+  std::string detail;
 };
 
 class RunningPlans {
  public:
-  // The plan, unless some other work holds it already (none then).
-  std::optional<PlanClaim> claim(std::string_view plan_id);
+  // Lock files go in `lock_dir` (made 0700 when first needed); an empty one keeps claims
+  // within this process.
+  explicit RunningPlans(std::filesystem::path lock_dir = {}) : lock_dir_(std::move(lock_dir)) {}
+
+  // The plan, unless some other work holds it already or its lock file cannot be made.
+  std::expected<PlanClaim, ClaimRefused> claim(std::string_view plan_id);
+  // Held by work of this process.
   bool holds(std::string_view plan_id) const;
 
  private:
   friend class PlanClaim;
-  void release(const std::string& plan_id);
+  void release(PlanClaim& claim);
+  // Takes the plan's lock file; none when another process holds it.
+  std::expected<std::optional<zelto_base::UniqueFd>, std::string> lock_file(
+      const std::filesystem::path& path) const;
 
+  const std::filesystem::path lock_dir_;
   mutable std::mutex mu_;
   std::set<std::string, std::less<>> ids_;
 };
