@@ -104,7 +104,7 @@ async function main() {
     Array.from({ length: CLIENTS }, (_, i) => oneClient(url, token, `one-process-${i}`)),
   );
   const oneOk = inOne.filter((r) => r.status === 'fulfilled').length;
-  for (const r of inOne) if (r.status === 'rejected') console.log(`one process: ${r.reason?.message ?? r.reason}`);
+  for (const r of inOne) if (r.status === "rejected") console.log(`one process: ${r.reason?.message ?? r.reason} ${r.reason?.cause?.code ?? r.reason?.cause ?? ""}`);
   const oneMs = Date.now() - started;
 
   const forkedAt = Date.now();

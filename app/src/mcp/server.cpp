@@ -36,11 +36,14 @@ constexpr int kBindAttempts = 10;
 constexpr auto kPollEvery = std::chrono::milliseconds(100);
 // While every slot is taken, how often the accept thread looks again for one to free up.
 constexpr auto kRecheckEvery = std::chrono::milliseconds(20);
-// A kept-alive connection idle this long may be closed to serve a newcomer: a client that
-// left it unused for so long is not about to send on it.
-constexpr auto kClaimAfter = std::chrono::seconds(1);
-// How long newcomers wait for a slot before they are answered 503.
-constexpr auto kQueueWait = std::chrono::seconds(3);
+// A kept-alive connection idle this long may be closed to serve a newcomer. Clients that
+// pool connections drop idle ones themselves after a few seconds (Node's fetch after 4 s)
+// and never send on them again; closing one sooner could meet a request already on its
+// way, which the client would see as a broken connection.
+constexpr auto kClaimAfter = std::chrono::seconds(5);
+// How long newcomers wait for a slot before they are answered 503: longer than a pooling
+// client keeps an idle connection.
+constexpr auto kQueueWait = std::chrono::seconds(10);
 constexpr std::string_view kRetryAfter = "1";
 // A refused connection is given this long to take its answer before it is closed.
 constexpr auto kBusyLinger = std::chrono::seconds(2);
