@@ -5,6 +5,7 @@
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/text.hpp>
 
+#include <algorithm>
 #include <chrono>
 
 namespace zelto_share::mine {
@@ -106,6 +107,11 @@ std::expected<void, std::error_code> remember(const std::filesystem::path& data_
 
 std::expected<bool, std::error_code> forget(const std::filesystem::path& data_dir,
                                             std::string_view id) {
+  const auto has = [id](const std::vector<MyPost>& posts) {
+    return std::any_of(posts.begin(), posts.end(), [id](const MyPost& p) { return p.id == id; });
+  };
+  // Nothing to forget: nothing is written, not even the lock file.
+  if (!has(load(data_dir))) return false;
   auto across = zelto_base::FileLock::acquire(zelto_base::FileLock::beside(file_of(data_dir)));
   if (!across) return std::unexpected(across.error());
   auto posts = load(data_dir);
