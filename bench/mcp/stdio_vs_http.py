@@ -13,6 +13,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 invoke, desktop, calls = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -38,6 +39,9 @@ port = s.getsockname()[1]
 s.close()
 call(1, "mcp_save", {"enabled": True, "port": port})
 token = call(2, "mcp_token", {})
+# Every call sends an activity event on the session's output; it is read and dropped so
+# that the session never waits on a full pipe.
+threading.Thread(target=lambda: [None for _ in session.stdout], daemon=True).start()
 status = json.dumps({"jsonrpc": "2.0", "id": 7, "method": "tools/call",
                      "params": {"name": "zelto_status", "arguments": {}}})
 
