@@ -42,8 +42,12 @@ constexpr auto kRecheckEvery = std::chrono::milliseconds(20);
 // way, which the client would see as a broken connection.
 constexpr auto kClaimAfter = std::chrono::seconds(5);
 // How long newcomers wait for a slot before they are answered 503: longer than a pooling
-// client keeps an idle connection.
+// client keeps an idle connection while one sits idle (a slot is coming), a second while
+// every connection is in use (none is).
 constexpr auto kQueueWait = std::chrono::seconds(10);
+constexpr auto kBusyWait = std::chrono::seconds(1);
+// Idle at least this long, a connection is kept alive rather than between two requests.
+constexpr auto kKeptIdle = std::chrono::milliseconds(500);
 constexpr std::string_view kRetryAfter = "1";
 // A refused connection is given this long to take its answer before it is closed.
 constexpr auto kBusyLinger = std::chrono::seconds(2);
@@ -134,26 +138,34 @@ void drain_lingering(std::vector<Lingering>& lingering, const std::vector<pollfd
   lingering = std::move(kept);
 }
 
+enum class Room : unsigned char {
+  now,       // a newcomer can be served
+  soon,      // a connection sits idle: its client closes it, or it can be taken, before long
+  not_soon,  // every connection is in use
+};
+
 // Under the registry lock: whether a newcomer can be served now. At the cap, the
 // connection idle the longest (and at least kClaimAfter) is shut down and leaves the
 // registry; its thread then ends without answering anything.
-bool make_room(Registry& registry) {
-  if (registry.served.size() < kMaxConnections) return true;
+Room make_room(Registry& registry) {
+  if (registry.served.size() < kMaxConnections) return Room::now;
   const auto now = Clock::now();
   auto oldest = registry.served.end();
   Clock::time_point oldest_since{};
   for (auto it = registry.served.begin(); it != registry.served.end(); ++it) {
     const auto since = it->second.mark->idle_since();
-    if (!since || now - *since < kClaimAfter) continue;
-    if (oldest == registry.served.end() || *since < oldest_since) {
+    if (since && (oldest == registry.served.end() || *since < oldest_since)) {
       oldest = it;
       oldest_since = *since;
     }
   }
-  if (oldest == registry.served.end() || !oldest->second.mark->claim(oldest_since)) return false;
+  if (oldest == registry.served.end() || now - oldest_since < kKeptIdle) return Room::not_soon;
+  if (now - oldest_since < kClaimAfter || !oldest->second.mark->claim(oldest_since)) {
+    return Room::soon;
+  }
   (void)::shutdown(oldest->second.fd.get(), SHUT_RDWR);
   registry.served.erase(oldest);
-  return true;
+  return Room::now;
 }
 
 bool someone_waits(int listener) {
@@ -200,29 +212,35 @@ void accept_loop(const Context& ctx, UniqueFd listener, const StopFlag& stop) {
       full = false;
       continue;
     }
-    bool room = false;
+    Room room = Room::now;
     {
       std::lock_guard lock(registry->mu);
       room = make_room(*registry);
     }
     const auto now = Clock::now();
-    if (!room) {
+    if (room != Room::now) {
       if (!full) full_since = now;
       full = true;
-      if (now - full_since < kQueueWait) continue;
-    } else {
-      full = false;
+      if (now - full_since < (room == Room::soon ? kQueueWait : kBusyWait)) continue;
+      // Everyone waiting now is answered at once; later ones wait their own while.
+      for (;;) {
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        UniqueFd conn(
+            ::accept4(listener.get(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC));
+        if (!conn) break;
+        if (loopback_peer(peer)) refuse_busy(std::move(conn), lingering);
+      }
+      full_since = Clock::now();
+      continue;
     }
+    full = false;
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
     UniqueFd conn(
         ::accept4(listener.get(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC));
     if (!conn) continue;
     if (!loopback_peer(peer)) continue;  // closed without a word
-    if (!room) {
-      refuse_busy(std::move(conn), lingering);
-      continue;
-    }
     UniqueFd second(::fcntl(conn.get(), F_DUPFD_CLOEXEC, 0));
     if (!second) continue;
     auto mark = std::make_shared<IdleMark>();
