@@ -262,4 +262,22 @@ bool tools_rejected(std::uint16_t status, std::string_view message) {
   return low.find("tool") != std::string::npos || low.find("function") != std::string::npos;
 }
 
+bool json_mode_refused(ProviderKind kind, const wire::Request& request, std::uint16_t status,
+                       std::string_view message) {
+  if (spec(kind).dialect() != Dialect::Gemini || status != 400) return false;
+  const auto config = request.body.find("generationConfig");
+  if (config == request.body.end() || !config->is_object() ||
+      !config->contains("responseMimeType")) {
+    return false;
+  }
+  return zelto_base::text::ascii_lower(message).find("mime") != std::string::npos;
+}
+
+void drop_json_mode(wire::Request& request) {
+  const auto config = request.body.find("generationConfig");
+  if (config == request.body.end() || !config->is_object()) return;
+  config->erase("responseMimeType");
+  if (config->empty()) request.body.erase(config);
+}
+
 }  // namespace zelto_ai::tools

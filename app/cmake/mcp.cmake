@@ -35,6 +35,12 @@ if(ZELTO_NODE)
                    ${PROJECT_SOURCE_DIR}/bench/mcp/sdk_client_test.mjs $<TARGET_FILE:zelto-invoke>
                    $<TARGET_FILE:zelto_desktop>)
   set_tests_properties(mcp.sdk_client PROPERTIES TIMEOUT 120)
+  # Sixteen SDK clients in one process, then sixteen processes: all served, never more than
+  # sixteen connections at once.
+  add_test(NAME mcp.sdk_many
+           COMMAND ${ZELTO_KEYRING_SESSION} ${ZELTO_NODE}
+                   ${PROJECT_SOURCE_DIR}/bench/mcp/sdk_many_test.mjs $<TARGET_FILE:zelto-invoke>)
+  set_tests_properties(mcp.sdk_many PROPERTIES TIMEOUT 240)
 endif()
 
 # The real window: the server serves after start-up, and the settings' MCP tab shows it on

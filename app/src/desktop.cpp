@@ -8,6 +8,7 @@
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 #include "zelto_desktop_lib/update/check.hpp"
+#include "zelto_desktop_lib/update/install.hpp"
 #include "zelto_desktop_lib/watch/disk_watch.hpp"
 
 #include <zelto_base/atomic_file.hpp>
@@ -61,6 +62,7 @@ std::expected<void, std::string> setup(AppHandle& app) {
   if (auto scheduler = app.registry.get<schedule::Scheduler>()) scheduler->start(app);
   mcp::apply(app);
   if (auto loop = app.registry.get<update::Loop>()) loop->start();
+  update::remove_leftovers();
   return {};
 }
 

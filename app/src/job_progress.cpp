@@ -34,9 +34,10 @@ namespace export_ {
 bool Progress::emit_progress(std::uint64_t done, std::uint64_t total, std::string_view current,
                              std::uint64_t bytes_done, std::uint64_t bytes_total) {
   bool send = false;
-  if (done == total) {
+  if (done == total && !finished_sent_) {
     throttle_.mark();
     send = true;
+    finished_sent_ = true;
   } else {
     send = throttle_.take();
   }

@@ -139,5 +139,54 @@ TEST_F(Planner, FailuresEndTheRun) {
   EXPECT_EQ(r.error().to_api_error().code, "err-generic");
 }
 
+TEST_F(Planner, GeminiRefusingAJsonReplyWithToolsIsAskedAgainWithoutIt) {
+  config_.kind = zelto_ai::ProviderKind::Gemini;
+  const std::string path = "/v1beta/models/m:generateContent";
+  const json call = {
+      {"candidates",
+       json::array(
+           {{{"content",
+              {{"parts", json::array({{{"functionCall",
+                                        {{"name", "drives"}, {"args", json::object()}}}}})}}}}})}};
+  const json text = {
+      {"candidates",
+       json::array({{{"content", {{"parts", json::array({{{"text", "{\"ops\":[]}"}}})}}}}})}};
+  fake_.script(json::array(
+      {{{"path", path},
+        {"times", 1},
+        {"status", 400},
+        {"body",
+         {{"error",
+           {{"code", 400},
+            {"message",
+             "Function calling with a response mime type: 'application/json' is unsupported"}}}}}},
+       {{"path", path}, {"times", 1}, {"body", call}},
+       {{"path", path}, {"times", 1}, {"body", text}}}));
+  auto r = ask();
+  ASSERT_TRUE(r.has_value()) << r.error().to_api_error().detail;
+  EXPECT_EQ(r->text, "{\"ops\":[]}");
+  EXPECT_EQ(r->tools_used, std::vector<std::string>{"drives"});
+  const auto sent = bodies();
+  ASSERT_EQ(sent.size(), 3U);
+  EXPECT_EQ(sent[0]["generationConfig"]["responseMimeType"], "application/json");
+  for (std::size_t i = 1; i < sent.size(); ++i) {
+    EXPECT_TRUE(sent[i].contains("tools")) << i;
+    EXPECT_FALSE(sent[i].contains("generationConfig") &&
+                 sent[i]["generationConfig"].contains("responseMimeType"))
+        << i;
+  }
+}
+
+TEST_F(Planner, OtherDialectsAreNotAskedAgainWithoutJsonMode) {
+  fake_.script(json::array({{{"path", "/v1/chat/completions"},
+                             {"times", 1},
+                             {"status", 400},
+                             {"body", {{"error", {{"message", "response mime type refused"}}}}}},
+                            final_text("{}")}));
+  auto r = ask();
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(fake_.log().size(), 1U);
+}
+
 }  // namespace
 }  // namespace zelto_desktop_lib::ai_test

@@ -232,6 +232,27 @@ script([])
 rc, err = run(data, "export_send", {"input": {"root": root, "plan": nplan, "place": "0123456789abcdef0123456789abcde"}})
 check("31 hex digits", (1, "export-bad-target", []), (rc, err["code"], fake.SCRIPT.entries()))
 
+# A wait with every file done sends no more than one progress event per 150 ms: the last
+# append of blocks, after the last file, is asked to come back in a second.
+script([{"method": "POST", "path": "/v1/pages", "body": {"id": "01234567-89ab-cdef-0123-456789abcdef"}},
+        {"method": "POST", "path": "/v1/file_uploads", "body": {"id": "u1"}},
+        {"method": "POST", "prefix": "/v1/file_uploads/", "body": {"status": "uploaded"}},
+        {"method": "PATCH", "prefix": "/v1/blocks/", "times": 1, "status": 429,
+         "headers": {"retry-after": "1"}},
+        {"method": "PATCH", "prefix": "/v1/blocks/", "body": {}}])
+p = subprocess.run([invoke, "--data-dir", data, "--events", "export_send",
+                    json.dumps({"input": {"root": os.path.join(work, "sub-moved"), "plan": nplan}})],
+                   capture_output=True, text=True, env=env, timeout=240)
+events = [json.loads(line) for line in p.stderr.splitlines() if line.startswith("{")]
+progress = [e for e in events if e["event"] == "export-progress"]
+finished = [e["ms"] for e in progress if e["payload"]["done"] == e["payload"]["total"]]
+patches = [e for e in fake.SCRIPT.entries() if e["method"] == "PATCH"]
+check("sent after one wait", (0, 2), (p.returncode, len(patches)))
+gaps = [b - a for a, b in zip(finished, finished[1:])]
+check("while waiting, progress at most every 150 ms", True, all(g >= 150 for g in gaps))
+check("and some during the wait", True, 3 <= len(finished) <= 9)
+print(f"export wait of 1 s after the last file: {len(finished)} progress events, gaps {gaps} ms")
+
 # Retries and cancel: four 503 replies give the service's error; a cancel in a 60-second
 # wait is answered at once.
 script([{"method": "POST", "path": "/v2/boards", "status": 503, "body": {"code": "busy", "message": "later"}}])

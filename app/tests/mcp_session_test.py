@@ -420,17 +420,30 @@ def main():
     wait_for("mcp-activity events", lambda: len(s.events) >= 48)
     check("mcp-activity payload", log[0], s.events[-1])
 
-    # ---- 16 served, the 17th busy ------------------------------------------------------
+    # ---- 16 served; at the cap the longest-idle connection makes way ---------------------
     held = []
     for i in range(16):
         c = socket.create_connection(("127.0.0.1", port), timeout=WAIT)
         c.sendall(post(ping, token))
         check(f"connection {i + 1} served", "HTTP/1.1 200 OK", status_line(read_answer(c)))
         held.append(c)
+    newcomer = socket.create_connection(("127.0.0.1", port), timeout=WAIT)
+    newcomer.sendall(post(ping, token))
+    check("the 17th: served", "HTTP/1.1 200 OK", status_line(read_answer(newcomer)))
+    check("the longest-idle connection was closed", b"", read_to_end(held[0]))
+    held[0].close()
+    held = held[1:] + [newcomer]
+    # A connection whose request has begun to arrive is never taken away: with all 16 in
+    # the middle of a request, a newcomer waits, then hears 503 with a time to come back.
+    for c in held:
+        c.sendall(b"POST /mcp HTTP/1.1\r\n")
     busy = exchange(port, post(ping, token))
-    check("the 17th: busy",
+    check("all 16 busy: 503",
           b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
-          b"Content-Length: 4\r\nConnection: close\r\n\r\nbusy", busy)
+          b"Retry-After: 1\r\nContent-Length: 4\r\nConnection: close\r\n\r\nbusy", busy)
+    for c in held:
+        c.sendall(post(ping, token)[len(b"POST /mcp HTTP/1.1\r\n"):])
+        check("a begun request is answered", "HTTP/1.1 200 OK", status_line(read_answer(c)))
     held.pop().close()
     wait_for("a free slot", lambda: status_line(exchange(port, post(ping, token, b"Connection: close\r\n")))
              == "HTTP/1.1 200 OK")

@@ -151,8 +151,12 @@ print(repr(got), flush=True)
     check("other user's listener up", "ready", listener.stdout.readline().strip())
     rc, out, _ = bridge(other, b'{"jsonrpc":"2.0","id":1,"method":"ping"}\n')
     check("other user's listener: not running", err(1, NOT_RUNNING), out)
-    # Connect ourselves so the listener stops waiting, with nothing sent.
-    with socket.create_connection(("127.0.0.1", other)):
+    # The bridge may have connected and left without a byte; if not, connect ourselves so
+    # the listener stops waiting, with nothing sent.
+    try:
+        with socket.create_connection(("127.0.0.1", other)):
+            pass
+    except ConnectionRefusedError:
         pass
     check("other user's listener got nothing", "b''", listener.stdout.readline().strip())
     listener.wait(timeout=30)

@@ -203,6 +203,31 @@ try:
     check("every token is the board's", True, all(tokens.get(o["id"]) == o["delete_token"]
                                                   for o in own))
     check("garbage kept aside", "garbage", read(mine_file + ".bad"))
+
+    # ---- ten processes, three posts each, on one data folder ---------------------------
+    before = len(posts_now)
+    lines = lambda n: "".join(json.dumps({"id": i, "cmd": "share_post", "args": {
+        "input": dict(offer, title=f"Process {n} post {i}")}}) + "\n" for i in range(3))
+    procs = [subprocess.Popen([invoke, "--data-dir", data, "--session"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              env=env) for _ in range(10)]
+    for n, proc in enumerate(procs):
+        proc.stdin.write(lines(n))
+        proc.stdin.close()
+    kept = 0
+    for proc in procs:
+        out = proc.stdout.read()
+        proc.wait(timeout=300)
+        kept += sum(1 for l in out.splitlines()
+                    if l.startswith('{"id"') and (json.loads(l).get("reply") or {}).get("kept"))
+    check("thirty replies kept", 30, kept)
+    posts_now = json.loads(read(board))["posts"]
+    check("every post on the board", before + 30, len(posts_now))
+    own = json.loads(read(mine_file))
+    check("every delete token kept", 20 + 30, len(own))
+    tokens = {s["post"]["id"]: s["delete_token"] for s in posts_now}
+    check("every kept token is the board's", True,
+          all(tokens.get(o["id"]) == o["delete_token"] for o in own))
 finally:
     shutil.rmtree(work, ignore_errors=True)
 

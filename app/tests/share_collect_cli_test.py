@@ -78,6 +78,28 @@ try:
         check("opened safely " + f["path"], True,
               all("O_NOFOLLOW" in x and "O_NONBLOCK" in x for x in lines))
 
+    # ---- names Linux allows and the exchange refuses -------------------------------------
+    odd = os.path.join(work, "Odd")
+    for name in ["a:b.txt", "c\\d.txt", "one.txt", "two.txt", "three.txt"]:
+        write(os.path.join(odd, name), b"x")
+    rc, meta = run("share_collect", {"root": odd})
+    check("refused names left out", (0, ["one.txt", "three.txt", "two.txt"], 2),
+          (rc, [f["path"] for f in meta["files"]], meta["skipped"]))
+    check("and named", ["a:b.txt", "c\\d.txt"], sorted(meta.get("left_out", [])))
+    post = {"kind": "offer", "nickname": "CalmOtter12", "title": "Odd names", "folder": meta,
+            "contacts": [{"method": "email", "value": "a@example.com"}]}
+    rc, posted = run("share_post", {"input": post})
+    check("the post goes through", 0, rc)
+    rc, got = run("share_get", {"id": (posted or {}).get("id", "")})
+    check("with the three files", ["one.txt", "three.txt", "two.txt"],
+          [f["path"] for f in got["folder"]["files"]] if rc == 0 else got)
+
+    # ---- a virtual file system is never walked ----------------------------------------
+    rc, meta = run("share_collect", {"root": "/proc"})
+    check("/proc lists nothing", (0, 0), (rc, meta["file_count"]))
+    rc, meta = run("share_collect", {"root": "/sys/kernel"})
+    check("/sys lists nothing", (0, 0), (rc, meta["file_count"]))
+
     many = os.path.join(work, "many")
     os.makedirs(many)
     for i in range(5001):

@@ -68,7 +68,9 @@ struct Fixture {
 
 TEST(UpdateApply, BusyDuringAScanKeepsTheDownloadedUpdate) {
   Fixture f;
-  f.pending->put({update::Release{"1.2.0", "", "", "https://s/p", "sig"}, "package"});
+  auto package = update::Package::with_room(7);
+  ASSERT_TRUE(package.has_value() && package->append("package"));
+  f.pending->put({update::Release{"1.2.0", "", "", "https://s/p", "sig"}, std::move(*package)});
   {
     const std::lock_guard scan(f.state->scan_lock);
     EXPECT_EQ(f.call("update_apply"), R"({"code":"update-busy","detail":""})");

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -195,16 +196,45 @@ TEST(UpdateInstall, ReplacesTheFileWhole) {
   fs::remove_all(dir);
 }
 
+TEST(UpdateInstall, OnlyLeftoversOfProcessesGoneAreRemoved) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("zelto-leftovers-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::vector<std::string> names = {
+      ".zelto-update-999999",                          // no such process
+      ".zelto-update-" + std::to_string(::getpid()),   // this process's own, from before
+      ".zelto-update-" + std::to_string(::getppid()),  // another one, still writing
+      ".zelto-update-12x", "zelto"};
+  for (const auto& n : names) std::ofstream(dir / n) << "x";
+  remove_leftovers(dir);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {names[2], names[3], names[4]};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  fs::remove_all(dir);
+}
+
+Package package_of(std::string_view bytes) {
+  auto p = Package::with_room(bytes.size());
+  EXPECT_TRUE(p.has_value());
+  EXPECT_TRUE(p->append(bytes));
+  EXPECT_FALSE(p->append("x"));  // full
+  return std::move(*p);
+}
+
 TEST(UpdatePending, TakeEmptiesIt) {
   Pending pending;
   EXPECT_FALSE(pending.ready_if_newer().has_value());
-  pending.put({Release{"1.2.0", "", "", "", ""}, "abc"});
+  pending.put({Release{"1.2.0", "", "", "", ""}, package_of("abc")});
   ASSERT_TRUE(pending.ready_if_newer().has_value());
   EXPECT_EQ(pending.ready_if_newer()->bytes, 3u);
   EXPECT_TRUE(pending.take().has_value());
   EXPECT_FALSE(pending.take().has_value());
   // A kept package that is not newer than this version is not answered from memory.
-  pending.put({Release{"1.1.0", "", "", "", ""}, "abc"});
+  pending.put({Release{"1.1.0", "", "", "", ""}, package_of("abc")});
   EXPECT_FALSE(pending.ready_if_newer().has_value());
 }
 

@@ -74,7 +74,8 @@ bool wait(const Client& client, Progress& progress, std::chrono::seconds delay) 
     }
     const auto now = client.clock.now();
     if (now >= deadline) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    // Rounded up: a sleep rounded down to 0 ms would spin through the last millisecond.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     const auto step = std::min(left, std::chrono::milliseconds(200));
     if (client.clock.sleep) {
       client.clock.sleep(step);

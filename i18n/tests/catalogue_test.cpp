@@ -37,10 +37,13 @@ TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
 
 // The catalogue's 942 ids, "set-about-device" (the About tab's label of the device name,
 // which the settings dialog shows and the catalogue lacked), "scan-not-cached" (a map to
-// redraw after a change that the cache does not hold) and "scan-virtual" (a folder of a
-// virtual file system, which no scan enters); no other id may be added.
+// redraw after a change that the cache does not hold), "scan-virtual" and
+// "dup-virtual-folder" (a folder of a virtual file system, which no scan or search enters),
+// "issue-destination-inside-source" and "issue-outside-folder" (two checks of a plan) and
+// "share-left-out" (the files a folder collection left out because the exchange refuses
+// their names); no other id may be added.
 TEST(Catalogue, HoldsItsIdsAndNoOthers) {
-  constexpr std::size_t kCatalogueIds = 946;
+  constexpr std::size_t kCatalogueIds = 950;
   const auto ids = zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English));
   EXPECT_NE(std::find(ids.begin(), ids.end(), "set-about-device"), ids.end());
   EXPECT_EQ(ids.size(), kCatalogueIds);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace zelto_platform::http {
 
@@ -97,6 +98,9 @@ struct SlistFree {
 // What the callbacks of one hop fill in.
 struct Sink {
   std::string body;
+  std::uint64_t received = 0;
+  const std::function<bool(std::string_view)>* to = nullptr;
+  bool stopped = false;
   std::vector<Header> headers;
   std::size_t max_body = 0;
   bool too_large = false;
@@ -106,9 +110,17 @@ struct Sink {
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const std::size_t n = size * count;
-  if (sink->body.size() + n > sink->max_body) {
+  if (sink->received + n > sink->max_body) {
     sink->too_large = true;
     return 0;  // curl stops with a write error
+  }
+  sink->received += n;
+  if (sink->to) {
+    if (!(*sink->to)(std::string_view(data, n))) {
+      sink->stopped = true;
+      return 0;
+    }
+    return n;
   }
   sink->body.append(data, n);
   return n;
@@ -142,6 +154,7 @@ int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_o
 
 ErrorKind kind_of(CURLcode code, const Sink& sink) {
   if (sink.too_large) return ErrorKind::too_large;
+  if (sink.stopped) return ErrorKind::stopped;
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -182,6 +195,31 @@ Error fail(ErrorKind kind, std::string message, const Request& r) {
   return Error{kind, scrub(std::move(message), r.secrets)};
 }
 
+}  // namespace
+
+struct Session::Impl {
+  std::unique_ptr<CURL, CurlFree> curl;
+  std::function<bool()> on_connect;
+  bool fresh_socket = false;  // a socket was made for the transfer under way
+  bool refused = false;       // on_connect said no: that connection is not to be used again
+};
+
+namespace {
+
+int on_new_socket(void* user, curl_socket_t, curlsocktype) {
+  static_cast<Session::Impl*>(user)->fresh_socket = true;
+  return CURL_SOCKOPT_OK;
+}
+
+int before_sending(void* user, char*, char*, int, int) {
+  auto* s = static_cast<Session::Impl*>(user);
+  if (!std::exchange(s->fresh_socket, false) || !s->on_connect || s->on_connect()) {
+    return CURL_PREREQFUNC_OK;
+  }
+  s->refused = true;
+  return CURL_PREREQFUNC_ABORT;
+}
+
 struct Hop {
   Method method;
   std::string url;
@@ -192,13 +230,22 @@ struct Hop {
 // One request without following anything. `redirect` receives the next address of a
 // redirect reply.
 std::expected<Reply, Error> perform(const Request& r, const Hop& hop, bool loopback,
-                                    std::chrono::milliseconds left, std::string& redirect) {
-  std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
-  if (!curl) return std::unexpected(fail(ErrorKind::other, "cannot start an HTTP client", r));
-  CURL* c = curl.get();
+                                    std::chrono::milliseconds left, std::string& redirect,
+                                    Session::Impl* session) {
+  std::unique_ptr<CURL, CurlFree> own;
+  if (session) {
+    if (!session->curl) session->curl.reset(curl_easy_init());
+    if (session->curl) curl_easy_reset(session->curl.get());  // the connection stays
+  } else {
+    own.reset(curl_easy_init());
+  }
+  CURL* c = session ? session->curl.get() : own.get();
+  if (c == nullptr)
+    return std::unexpected(fail(ErrorKind::other, "cannot start an HTTP client", r));
   char errbuf[CURL_ERROR_SIZE] = {};
   Sink sink;
   sink.max_body = r.max_body;
+  if (r.sink) sink.to = &r.sink;
 
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
@@ -206,8 +253,17 @@ std::expected<Reply, Error> perform(const Request& r, const Hop& hop, bool loopb
   curl_easy_setopt(c, CURLOPT_URL, hop.url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+  if (session) {
+    if (std::exchange(session->refused, false)) curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    session->fresh_socket = false;
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, on_new_socket);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, session);
+    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, before_sending);
+    curl_easy_setopt(c, CURLOPT_PREREQDATA, session);
+  } else {
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+  }
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -271,6 +327,9 @@ std::expected<Reply, Error> perform(const Request& r, const Hop& hop, bool loopb
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
   const CURLcode code = curl_easy_perform(c);
+  if (session && session->refused) {
+    return std::unexpected(fail(ErrorKind::connect, "the server was not accepted", r));
+  }
   if (code != CURLE_OK) {
     std::string message = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(code);
     while (!message.empty() && message.back() == '\n') message.pop_back();
@@ -333,8 +392,9 @@ std::optional<std::string_view> header(const Reply& reply, std::string_view name
   return std::nullopt;
 }
 
-std::expected<Reply, Error> exchange(const Request& r) {
-  global_init();
+namespace {
+
+std::expected<Reply, Error> exchange_on(const Request& r, Session::Impl* session) {
   const auto deadline = Clock::now() + r.timeout;
   Hop hop{r.method, r.url, r.headers, true};
   for (const auto& h : hop.headers) {
@@ -363,7 +423,7 @@ std::expected<Reply, Error> exchange(const Request& r) {
       return std::unexpected(fail(ErrorKind::timeout, "time limit reached", r));
     }
     std::string next;
-    auto reply = perform(r, hop, loopback_host(parts->host), left, next);
+    auto reply = perform(r, hop, loopback_host(parts->host), left, next, session);
     if (!reply) return reply;
     if (redirects >= r.max_redirects || !is_redirect(reply->status) || next.empty()) return reply;
 
@@ -386,6 +446,24 @@ std::expected<Reply, Error> exchange(const Request& r) {
     }
     hop.url = std::move(next);
   }
+}
+
+}  // namespace
+
+std::expected<Reply, Error> exchange(const Request& r) {
+  global_init();
+  return exchange_on(r, nullptr);
+}
+
+Session::Session(std::function<bool()> on_connect) : impl_(std::make_unique<Impl>()) {
+  impl_->on_connect = std::move(on_connect);
+}
+
+Session::~Session() = default;
+
+std::expected<Reply, Error> Session::exchange(const Request& r) {
+  global_init();
+  return exchange_on(r, impl_.get());
 }
 
 }  // namespace zelto_platform::http

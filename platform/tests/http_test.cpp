@@ -352,5 +352,61 @@ TEST(HttpText, LoopbackAndScrub) {
   EXPECT_EQ(scrub("key sk-1 and sk-1sk-1", {"sk-1", ""}), "key *** and ******");
 }
 
+TEST_F(Http, ASessionKeepsItsConnectionAndAsksOncePerConnection) {
+  fake.script(json::array({{{"path", "/x"}, {"body", "ok"}}}));
+  int asked = 0;
+  Session kept([&asked] {
+    ++asked;
+    return true;
+  });
+  for (int i = 0; i < 3; ++i) {
+    auto reply = kept.exchange(get("/x"));
+    ASSERT_TRUE(reply.has_value()) << reply.error().message;
+    EXPECT_EQ(reply->body, "ok");
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(fake.log().size(), 3U);
+
+  // A connection the check refuses carries nothing, and the next call tries a new one.
+  Session refusing([] { return false; });
+  fake.reset();
+  auto refused = refusing.exchange(get("/x"));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, ErrorKind::connect);
+  EXPECT_FALSE(refusing.exchange(get("/x")).has_value());
+  EXPECT_TRUE(fake.log().empty());
+}
+
+TEST_F(Http, ASinkTakesTheBodyWithinTheCap) {
+  const std::string body(200000, 'b');
+  fake.script(json::array({{{"path", "/big"}, {"body", body}}}));
+  std::string got;
+  int pieces = 0;
+  Request r = get("/big");
+  r.sink = [&](std::string_view piece) {
+    got += piece;
+    ++pieces;
+    return true;
+  };
+  auto reply = exchange(r);
+  ASSERT_TRUE(reply.has_value()) << reply.error().message;
+  EXPECT_TRUE(reply->body.empty());
+  EXPECT_EQ(got, body);
+  EXPECT_GT(pieces, 1);
+
+  r.max_body = 1000;
+  got.clear();
+  reply = exchange(r);
+  ASSERT_FALSE(reply.has_value());
+  EXPECT_EQ(reply.error().kind, ErrorKind::too_large);
+  EXPECT_LE(got.size(), 1000U);
+
+  r.max_body = kDefaultMaxBody;
+  r.sink = [](std::string_view) { return false; };
+  reply = exchange(r);
+  ASSERT_FALSE(reply.has_value());
+  EXPECT_EQ(reply.error().kind, ErrorKind::stopped);
+}
+
 }  // namespace
 }  // namespace zelto_platform::http

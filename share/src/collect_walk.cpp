@@ -1,4 +1,5 @@
 #include "zelto_share/collect.hpp"
+#include "zelto_share/validate.hpp"
 
 #include <zelto_base/blake3.hpp>
 #include <zelto_base/blake3_files.hpp>
@@ -84,7 +85,8 @@ std::string folder_name(const std::filesystem::path& path) {
 }
 
 std::expected<std::vector<Entry>, int> read_sorted(int dir_fd, const Options& options,
-                                                   std::uint64_t& skipped) {
+                                                   std::uint64_t& skipped,
+                                                   std::vector<std::string>* refused) {
   zelto_platform::DirReader reader;
   std::vector<Entry> kept;
   for (;;) {
@@ -107,13 +109,20 @@ std::expected<std::vector<Entry>, int> read_sorted(int dir_fd, const Options& op
         continue;
       }
       const bool dir = S_ISDIR(st->mode);
-      if ((dir && held_away(rec.name, options)) || (!dir && !S_ISREG(st->mode))) {
+      if ((dir && held_away(rec.name, options)) || (!dir && !S_ISREG(st->mode)) ||
+          (dir && options.fenced && options.fenced(st->dev_major, st->dev_minor))) {
         ++skipped;
         continue;
       }
+      std::string name = zelto_base::path_text::lossy(rec.name);
+      // A post naming it would be refused whole.
+      if (!validate::part_accepted(name)) {
+        ++skipped;
+        if (refused) refused->push_back(std::move(name));
+        continue;
+      }
       // Linux file systems keep no data-less cloud placeholders, so none are looked for.
-      kept.push_back(Entry{zelto_base::path_text::lossy(rec.name), std::string(rec.name),
-                           dir ? 0 : st->size, dir});
+      kept.push_back(Entry{std::move(name), std::string(rec.name), dir ? 0 : st->size, dir});
     }
   }
   std::vector<std::pair<std::string, std::size_t>> keys;
@@ -141,7 +150,8 @@ std::expected<Hashed, std::error_code> hash_file(
 }
 
 std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& root,
-                                                const Options& options, const Hook& hook) {
+                                                const Options& options, const Hook& hook,
+                                                std::vector<std::string>* left_out) {
   const auto cancelled = [] { return std::unexpected(CollectError{true, {}}); };
   struct stat st {};
   if (::stat(root.c_str(), &st) != 0)
@@ -154,8 +164,23 @@ std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& roo
 
   auto root_fd = zelto_platform::open_dir(root.native(), true);
   if (!root_fd) return std::unexpected(CollectError{false, errno_text(root_fd.error())});
-  auto first = read_sorted(root_fd->get(), options, meta.skipped);
+  // Refused names of the level being read, made relative paths as they come in.
+  std::vector<std::string> refused;
+  const auto note = [left_out](std::string path) {
+    if (left_out && left_out->size() < kMaxLeftOut) left_out->push_back(std::move(path));
+  };
+  const auto note_refused = [&note, &refused](const std::string& prefix) {
+    for (const auto& name : refused) note(prefix + name);
+    refused.clear();
+  };
+  std::expected<std::vector<Entry>, int> first = std::vector<Entry>{};
+  const auto root_st = zelto_platform::stat_fd(root_fd->get());
+  // A virtual file system is never walked, not even when it is the folder asked for.
+  if (!options.fenced || !root_st || !options.fenced(root_st->dev_major, root_st->dev_minor)) {
+    first = read_sorted(root_fd->get(), options, meta.skipped, &refused);
+  }
   if (!first) return std::unexpected(CollectError{false, errno_text(first.error())});
+  note_refused({});
 
   std::vector<std::string> listed;  // relative paths in the file system's bytes
   std::vector<Level> stack;
@@ -171,14 +196,20 @@ std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& roo
     if (e.is_dir) {
       auto fd = zelto_platform::open_dir_at(top.fd.get(), e.os_name.c_str());
       std::expected<std::vector<Entry>, int> entries =
-          fd ? read_sorted(fd->get(), options, meta.skipped) : std::unexpected(fd.error());
+          fd ? read_sorted(fd->get(), options, meta.skipped, &refused)
+             : std::unexpected(fd.error());
       if (!entries) {
         ++meta.skipped;
+        refused.clear();
       } else {
+        note_refused(top.prefix + e.name + "/");
         Level next{std::move(*fd), top.prefix + e.name + "/", top.os_prefix + e.os_name + "/",
                    std::move(*entries), 0};
         stack.push_back(std::move(next));  // `top` and `e` are not used past this point
       }
+    } else if (top.prefix.size() + e.name.size() > validate::kMaxFilePath) {
+      ++meta.skipped;
+      note(top.prefix + e.name);
     } else {
       ++meta.file_count;
       meta.total_bytes += e.size;

@@ -3,6 +3,7 @@
 #include "zelto_share/validate.hpp"
 
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_lock.hpp>
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/path_text.hpp>
 #include <zelto_base/text.hpp>
@@ -129,6 +130,12 @@ bool matches(const Post& post, const Query& query) {
   });
 }
 
+Result<zelto_base::FileLock> Local::lock_file() const {
+  auto held = zelto_base::FileLock::acquire(zelto_base::FileLock::beside(path_));
+  if (!held) return std::unexpected(error::from_io(held.error()));
+  return std::move(*held);
+}
+
 Result<Local::Loaded> Local::load() const {
   auto bytes = zelto_base::file_read::whole(path_, kCap, zelto_base::file_read::Links::refuse);
   if (!bytes) {
@@ -159,6 +166,8 @@ Result<Created> Local::create(const NewPost& in) {
   auto post = validate::normalized(in);
   if (!post) return std::unexpected(post.error());
   std::lock_guard hold(*lock_);
+  auto across = lock_file();
+  if (!across) return std::unexpected(across.error());
   auto loaded = load();
   if (!loaded) return std::unexpected(loaded.error());
   Store& store = loaded->store;
@@ -187,6 +196,8 @@ Result<Created> Local::create(const NewPost& in) {
 
 Result<Page> Local::list(const Query& query) {
   std::lock_guard hold(*lock_);
+  auto across = lock_file();
+  if (!across) return std::unexpected(across.error());
   auto loaded = load();
   if (!loaded) return std::unexpected(loaded.error());
   std::vector<const Stored*> kept;
@@ -210,6 +221,8 @@ Result<Page> Local::list(const Query& query) {
 Result<Post> Local::get(std::string_view id) {
   if (auto r = validate::check_id(id); !r) return std::unexpected(r.error());
   std::lock_guard hold(*lock_);
+  auto across = lock_file();
+  if (!across) return std::unexpected(across.error());
   auto loaded = load();
   if (!loaded) return std::unexpected(loaded.error());
   const Stored* s = find(loaded->store, id);
@@ -225,6 +238,8 @@ Result<void> Local::remove(std::string_view id, std::string_view token) {
   if (auto r = validate::check_id(id); !r) return r;
   if (auto r = validate::check_token(token); !r) return r;
   std::lock_guard hold(*lock_);
+  auto across = lock_file();
+  if (!across) return std::unexpected(across.error());
   auto loaded = load();
   if (!loaded) return std::unexpected(loaded.error());
   auto& posts = loaded->store.posts;
@@ -244,6 +259,8 @@ Result<void> Local::report(std::string_view id, std::string_view reason) {
   auto trimmed = validate::check_reason(reason);
   if (!trimmed) return std::unexpected(trimmed.error());
   std::lock_guard hold(*lock_);
+  auto across = lock_file();
+  if (!across) return std::unexpected(across.error());
   auto loaded = load();
   if (!loaded) return std::unexpected(loaded.error());
   Stored* s = find(loaded->store, id);

@@ -1,9 +1,11 @@
 #include "zelto_share/mine.hpp"
 
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_lock.hpp>
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/text.hpp>
 
+#include <algorithm>
 #include <chrono>
 
 namespace zelto_share::mine {
@@ -88,6 +90,8 @@ std::expected<void, std::error_code> save(const std::filesystem::path& data_dir,
 
 std::expected<void, std::error_code> remember(const std::filesystem::path& data_dir,
                                               const MyPost& post) {
+  auto across = zelto_base::FileLock::acquire(zelto_base::FileLock::beside(file_of(data_dir)));
+  if (!across) return std::unexpected(across.error());
   auto r = read_file(data_dir);
   if (!r) return std::unexpected(r.error());
   // The unreadable file may hold the only copies of delete tokens.
@@ -103,6 +107,13 @@ std::expected<void, std::error_code> remember(const std::filesystem::path& data_
 
 std::expected<bool, std::error_code> forget(const std::filesystem::path& data_dir,
                                             std::string_view id) {
+  const auto has = [id](const std::vector<MyPost>& posts) {
+    return std::any_of(posts.begin(), posts.end(), [id](const MyPost& p) { return p.id == id; });
+  };
+  // Nothing to forget: nothing is written, not even the lock file.
+  if (!has(load(data_dir))) return false;
+  auto across = zelto_base::FileLock::acquire(zelto_base::FileLock::beside(file_of(data_dir)));
+  if (!across) return std::unexpected(across.error());
   auto posts = load(data_dir);
   const auto before = posts.size();
   std::erase_if(posts, [id](const MyPost& p) { return p.id == id; });

@@ -40,10 +40,7 @@ bool lower_hex(std::string_view v) {
 }
 
 bool path_ok(std::string_view p) {
-  if (p.empty() || p.size() > 1024 || p.find_first_of(":\\") != std::string_view::npos ||
-      has_control(p)) {
-    return false;
-  }
+  if (p.empty() || p.size() > kMaxFilePath || !part_accepted(p)) return false;
   for (std::size_t start = 0;;) {
     const auto slash = p.find('/', start);
     const auto part = p.substr(start, slash == std::string_view::npos ? slash : slash - start);
@@ -52,6 +49,14 @@ bool path_ok(std::string_view p) {
     start = slash + 1;
   }
 }
+
+}  // namespace
+
+bool part_accepted(std::string_view name) {
+  return name.find_first_of(":\\") == std::string_view::npos && !has_control(name);
+}
+
+namespace {
 
 Result<void> check_folder(const collect::FolderMeta& folder, Kind kind) {
   const auto name = text::trim_white_space(folder.name);

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -189,3 +191,51 @@ TEST(ShareCollect, CancelWithinOneMiBOfReading) {
 }
 
 }  // namespace
+
+TEST(ShareCollect, NamesTheServiceRefusesAreLeftOutAndNamed) {
+  TempDir t;
+  const auto& r = t.path;
+  for (const char* name : {"a.txt", "b.txt", "meeting 10:30.txt", "c\\d.txt", "tab\there"}) {
+    write(r / name, "x");
+  }
+  write(r / "sub" / "e.txt", "x");
+  write(r / "odd:dir" / "inside.txt", "x");  // the folder goes, and whatever is in it
+  write(r / "sub" / "f:g", "x");
+  // Each part is allowed; the path as a whole is longer than the service takes.
+  fs::path deep = r / "deep";
+  std::string deep_rel = "deep";
+  for (char c = 'd'; c < 'j'; ++c) {
+    deep /= std::string(200, c);
+    deep_rel += "/" + std::string(200, c);
+  }
+  write(deep / "long.txt", "x");
+  std::vector<std::string> left_out;
+  auto meta = collect(r, options(), kGo, &left_out);
+  ASSERT_TRUE(meta.has_value()) << meta.error().text;
+  std::vector<std::string> paths;
+  for (const auto& f : meta->files) paths.push_back(f.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"a.txt", "b.txt", "sub/e.txt"}));
+  EXPECT_EQ(meta->file_count, 3U);
+  EXPECT_EQ(meta->skipped, 6U);
+  std::sort(left_out.begin(), left_out.end());
+  EXPECT_EQ(left_out,
+            (std::vector<std::string>{"c\\d.txt", deep_rel + "/long.txt", "meeting 10:30.txt",
+                                      "odd:dir", "sub/f:g", "tab\there"}));
+}
+
+TEST(ShareCollect, AFencedFileSystemIsNeverWalked) {
+  TempDir t;
+  write(t.path / "sub" / "a.txt", "x");
+  write(t.path / "b.txt", "x");
+  struct stat st {};
+  ASSERT_EQ(::stat(t.path.c_str(), &st), 0);
+  Options o = options();
+  o.fenced = [dev = st.st_dev](std::uint32_t major, std::uint32_t minor) {
+    return major == ::major(dev) && minor == ::minor(dev);
+  };
+  // Every folder of the fenced device is left out, the one asked for included.
+  auto meta = collect(t.path, o, kGo);
+  ASSERT_TRUE(meta.has_value());
+  EXPECT_TRUE(meta->files.empty());
+  EXPECT_EQ(meta->file_count, 0U);
+}

@@ -72,7 +72,10 @@ TEST(ShareMine, LoadSaveRememberForget) {
   EXPECT_TRUE(*mine::forget(dir.path / "data", "b"));
   EXPECT_EQ(slurp(file), "[]");
   for (const auto& e : fs::directory_iterator(dir.path / "data")) {
-    EXPECT_EQ(e.path().filename(), "shares-mine.json");  // no temporary left behind
+    // No temporary left behind; the lock file stays.
+    EXPECT_TRUE(e.path().filename() == "shares-mine.json" ||
+                e.path().filename() == "shares-mine.json.lock")
+        << e.path();
   }
   // forget of an id that is not there writes nothing, not even a missing file
   TempDir empty;

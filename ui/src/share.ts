@@ -43,6 +43,8 @@ export interface FolderList {
   total_bytes: number;
   truncated?: boolean;
   skipped?: number;
+  // Names the exchange would refuse; only share_collect's reply has them.
+  left_out?: string[];
 }
 export interface Contact {
   method: string;
@@ -513,7 +515,8 @@ function collectPart(): string {
       dialogButton('shCollect', 'share-collect-again') +
       fileList(c, PREVIEW_FILES) +
       (c.truncated ? `<p class="note">${escapeHtml(textWith('share-truncated', { count: formatCount(c.files.length) }))}</p>` : '') +
-      (c.skipped ? `<p class="note">${escapeHtml(text('share-skipped'))}</p>` : '') +
+      ((c.skipped ?? 0) > (c.left_out?.length ?? 0) ? `<p class="note">${escapeHtml(text('share-skipped'))}</p>` : '') +
+      (c.left_out?.length ? `<p class="note" id="shLeftOut">${escapeHtml(textWith('share-left-out', { names: c.left_out.join(', ') }))}</p>` : '') +
       `<p class="note">${escapeHtml(text('share-preview-note'))}</p>`
     );
   }

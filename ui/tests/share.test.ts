@@ -170,4 +170,28 @@ describe('exchange dialog', () => {
     expect(localStorage.getItem('zelto.share.nick')).toBe('Swift_Otter');
     expect(JSON.parse(localStorage.getItem('zelto.share.contacts')!)).toEqual([{ method: 'telegram', value: '@kim' }]);
   });
+
+  it('a collection that left out refused names says which', async () => {
+    const list = {
+      name: 'Odd', files: [{ path: 'one.txt', bytes: 1 }], file_count: 1, total_bytes: 1,
+      truncated: false, skipped: 2, left_out: ['a:b.txt', 'c\\d.txt'],
+    };
+    const { share } = await dialog((cmd) => {
+      if (cmd === 'share_meta') return meta;
+      if (cmd === 'share_collect') return list;
+      return { items: [], next: null };
+    });
+    const { appState } = await import('../src/state');
+    appState.info!.texts = { 'share-left-out': 'Left out: { $names }', 'share-skipped': 'unreadable' };
+    await share.openShare('post', '/home/me/Odd', true);
+    await settle();
+    if (!$('#shLeftOut')) {
+      $('#shCollect')?.click();
+      await settle();
+      await settle();
+    }
+    expect($('#shLeftOut')!.textContent).toBe('Left out: a:b.txt, c\\d.txt');
+    // Every skipped entry is one of those named: nothing claims an unreadable file.
+    expect($('#shCollectPart')!.textContent).not.toContain('unreadable');
+  });
 });

@@ -62,6 +62,14 @@ void append_results(ProviderKind kind, nlohmann::json& conversation, const nlohm
 // the provider's message naming "tool" or "function".
 bool tools_rejected(std::uint16_t status, std::string_view message);
 
+// A Gemini tool request refused because it asks for a JSON reply too (the service may not
+// take `responseMimeType` together with tools): 400 naming the mime type, for a request
+// that carries one.
+bool json_mode_refused(ProviderKind kind, const wire::Request& request, std::uint16_t status,
+                       std::string_view message);
+// The request without `generationConfig.responseMimeType` (an empty generationConfig goes).
+void drop_json_mode(wire::Request& request);
+
 // A call's arguments: missing, null or blank text as {}, other text as the JSON it holds
 // (null when it holds none), anything else as it is.
 nlohmann::json call_arguments(const nlohmann::json* raw);

@@ -62,8 +62,9 @@ class Progress {
            const progress::Clock& clock = progress::monotonic())
       : app_(&app), cancel_(cancel), throttle_(progress::kListInterval, clock) {}
 
-  // Sends "export-progress" when due and always for the last file; answers whether the
-  // send may go on.
+  // Sends "export-progress" when due and always for the step that finishes the last file
+  // (later calls with everything done, as during a retry wait, are throttled again);
+  // answers whether the send may go on.
   bool emit_progress(std::uint64_t done, std::uint64_t total, std::string_view current,
                      std::uint64_t bytes_done, std::uint64_t bytes_total);
 
@@ -71,6 +72,7 @@ class Progress {
   const AppHandle* app_;
   CancelWatch cancel_;
   progress::Throttle throttle_;
+  bool finished_sent_ = false;
 };
 
 }  // namespace export_

@@ -71,6 +71,8 @@ std::expected<PlannerReply, Fail> ask(const PlannerCall& call, const MonotonicCl
   const ToolScope scope(call.view, call.volumes, std::string(call.user));
   PlannerReply out;
   const Clock::time_point deadline = now() + kPlannerLimit;
+  // Set once Gemini refused a JSON reply together with tools: no later round asks for one.
+  bool json_mode_off = false;
 
   for (int round = 0; round < kMaxRounds; ++round) {
     const Clock::time_point at = now();
@@ -79,9 +81,18 @@ std::expected<PlannerReply, Fail> ask(const PlannerCall& call, const MonotonicCl
     auto request =
         tools::build_tool_request(call.config, call.key, system, conversation, specs, withheld);
     if (!request) return std::unexpected(Fail{request.error()});
+    if (json_mode_off) tools::drop_json_mode(*request);
     const auto limit = remaining > kLastRequest ? remaining : Clock::duration(kLastRequest);
     auto reply = http_post(*request, limit);
     if (!reply) return std::unexpected(Fail{reply.error()});
+    if (!json_mode_off && (reply->status < 200 || reply->status > 299) &&
+        tools::json_mode_refused(call.config.kind, *request, reply->status,
+                                 conntest::error_message(reply->json, reply->text))) {
+      json_mode_off = true;
+      tools::drop_json_mode(*request);
+      reply = http_post(*request, limit);
+      if (!reply) return std::unexpected(Fail{reply.error()});
+    }
     if (reply->status < 200 || reply->status > 299) {
       const std::string message = conntest::error_message(reply->json, reply->text);
       if (round == 0 && tools::tools_rejected(reply->status, message)) return plain(call, input);

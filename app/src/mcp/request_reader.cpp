@@ -97,6 +97,7 @@ ReadResult Connection<Protocol>::read_request() {
     if (ec) return ec == asio::error::eof ? ReadResult{} : ReadResult{ReadResult::Kind::bad, {}};
     buffer_.commit(last_count_);
   }
+  if (on_arrival_ && !on_arrival_()) return ReadResult{};
   error_code ec =
       run([&](auto handler) { http::async_read_header(socket_, buffer_, parser, handler); });
   if (ec) {

@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/asset_grants.hpp"
 #include "zelto_desktop_lib/mcp/context.hpp"
+#include "zelto_desktop_lib/mcp/idle_mark.hpp"
 #include "zelto_desktop_lib/mcp/response.hpp"
 #include "zelto_desktop_lib/mcp/token.hpp"
 #include "zelto_desktop_lib/mcp/transport.hpp"
@@ -33,14 +34,36 @@ namespace {
 
 constexpr int kBindAttempts = 10;
 constexpr auto kPollEvery = std::chrono::milliseconds(100);
+// While every slot is taken, how often the accept thread looks again for one to free up.
+constexpr auto kRecheckEvery = std::chrono::milliseconds(20);
+// A kept-alive connection idle this long may be closed to serve a newcomer. Clients that
+// pool connections drop idle ones themselves after a few seconds (Node's fetch after 4 s)
+// and never send on them again; closing one sooner could meet a request already on its
+// way, which the client would see as a broken connection.
+constexpr auto kClaimAfter = std::chrono::seconds(5);
+// How long newcomers wait for a slot before they are answered 503: longer than a pooling
+// client keeps an idle connection while one sits idle (a slot is coming), a second while
+// every connection is in use (none is).
+constexpr auto kQueueWait = std::chrono::seconds(10);
+constexpr auto kBusyWait = std::chrono::seconds(1);
+// Idle at least this long, a connection is kept alive rather than between two requests.
+constexpr auto kKeptIdle = std::chrono::milliseconds(500);
+constexpr std::string_view kRetryAfter = "1";
 // A refused connection is given this long to take its answer before it is closed.
 constexpr auto kBusyLinger = std::chrono::seconds(2);
 constexpr std::size_t kMaxLingering = 256;
 
-// The second handles of the connections of one accept thread, by connection number.
+using Clock = std::chrono::steady_clock;
+
+struct Served {
+  UniqueFd fd;  // a second handle of the connection's socket
+  std::shared_ptr<IdleMark> mark;
+};
+
+// The connections one accept thread serves, by connection number.
 struct Registry {
   std::mutex mu;
-  std::map<std::uint64_t, UniqueFd> fds;
+  std::map<std::uint64_t, Served> served;
 };
 
 std::string errno_text(int e) {
@@ -83,24 +106,28 @@ bool loopback_peer(const sockaddr_storage& peer) {
 // A refused connection: its answer written, waiting for the client to close.
 struct Lingering {
   UniqueFd fd;
-  std::chrono::steady_clock::time_point until;
+  Clock::time_point until;
 };
 
 void refuse_busy(UniqueFd fd, std::vector<Lingering>& lingering) {
-  const std::string bytes = wire(text_response(503, kBusyText), false);
+  Response busy = text_response(503, kBusyText);
+  busy.headers.emplace_back("Retry-After", std::string(kRetryAfter));
+  const std::string bytes = wire(busy, false);
   (void)::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   (void)::shutdown(fd.get(), SHUT_WR);
   if (lingering.size() >= kMaxLingering) lingering.erase(lingering.begin());
-  lingering.push_back(Lingering{std::move(fd), std::chrono::steady_clock::now() + kBusyLinger});
+  lingering.push_back(Lingering{std::move(fd), Clock::now() + kBusyLinger});
 }
 
 // Reads and drops what refused clients still send; closes each at its end or deadline.
-void drain_lingering(std::vector<Lingering>& lingering, const std::vector<pollfd>& polled) {
-  const auto now = std::chrono::steady_clock::now();
+// `polled` holds their poll results from `first` on.
+void drain_lingering(std::vector<Lingering>& lingering, const std::vector<pollfd>& polled,
+                     std::size_t first) {
+  const auto now = Clock::now();
   std::vector<Lingering> kept;
   for (std::size_t i = 0; i < lingering.size(); ++i) {
     bool done = now >= lingering[i].until;
-    const short ev = i + 1 < polled.size() ? polled[i + 1].revents : 0;
+    const short ev = i + first < polled.size() ? polled[i + first].revents : 0;
     if (!done && (ev & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char sink[4096];
       const ssize_t n = ::recv(lingering[i].fd.get(), sink, sizeof sink, MSG_DONTWAIT);
@@ -111,19 +138,57 @@ void drain_lingering(std::vector<Lingering>& lingering, const std::vector<pollfd
   lingering = std::move(kept);
 }
 
+enum class Room : unsigned char {
+  now,       // a newcomer can be served
+  soon,      // a connection sits idle: its client closes it, or it can be taken, before long
+  not_soon,  // every connection is in use
+};
+
+// Under the registry lock: whether a newcomer can be served now. At the cap, the
+// connection idle the longest (and at least kClaimAfter) is shut down and leaves the
+// registry; its thread then ends without answering anything.
+Room make_room(Registry& registry) {
+  if (registry.served.size() < kMaxConnections) return Room::now;
+  const auto now = Clock::now();
+  auto oldest = registry.served.end();
+  Clock::time_point oldest_since{};
+  for (auto it = registry.served.begin(); it != registry.served.end(); ++it) {
+    const auto since = it->second.mark->idle_since();
+    if (since && (oldest == registry.served.end() || *since < oldest_since)) {
+      oldest = it;
+      oldest_since = *since;
+    }
+  }
+  if (oldest == registry.served.end() || now - oldest_since < kKeptIdle) return Room::not_soon;
+  if (now - oldest_since < kClaimAfter || !oldest->second.mark->claim(oldest_since)) {
+    return Room::soon;
+  }
+  (void)::shutdown(oldest->second.fd.get(), SHUT_RDWR);
+  registry.served.erase(oldest);
+  return Room::now;
+}
+
+bool someone_waits(int listener) {
+  pollfd p{listener, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 // Starts the connection's thread, which then owns `fd`; false when no thread can be made.
 bool start_connection(const Context& ctx, const std::shared_ptr<Registry>& registry,
-                      const StopFlag& stop, std::uint64_t number, int fd) {
+                      const StopFlag& stop, std::uint64_t number, int fd,
+                      std::shared_ptr<IdleMark> mark) {
   try {
-    std::thread([ctx, registry, stop, number, fd]() {
-      serve_connection(ctx, fd, stop);
+    std::thread([ctx, registry, stop, number, fd, mark]() {
+      serve_connection(ctx, fd, stop, mark.get());
       std::lock_guard lock(registry->mu);
-      registry->fds.erase(number);
+      // A connection claimed for a newcomer has left the registry already.
+      const auto it = registry->served.find(number);
+      if (it != registry->served.end() && it->second.mark == mark) registry->served.erase(it);
     }).detach();
     return true;
   } catch (const std::system_error&) {
     std::lock_guard lock(registry->mu);
-    registry->fds.erase(number);
+    registry->served.erase(number);
     return false;
   }
 }
@@ -132,12 +197,44 @@ void accept_loop(const Context& ctx, UniqueFd listener, const StopFlag& stop) {
   auto registry = std::make_shared<Registry>();
   std::vector<Lingering> lingering;
   std::uint64_t next_number = 1;
+  // Set while newcomers wait in the listen queue for a slot; they are left there, not
+  // taken in, so that no more than kMaxConnections sockets are ever being served.
+  bool full = false;
+  Clock::time_point full_since{};
   while (!stop->load()) {
-    std::vector<pollfd> polled{{listener.get(), POLLIN, 0}};
+    std::vector<pollfd> polled{{listener.get(), static_cast<short>(full ? 0 : POLLIN), 0}};
     for (const auto& l : lingering) polled.push_back({l.fd.get(), POLLIN, 0});
-    const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(kPollEvery.count()));
-    if (!lingering.empty()) drain_lingering(lingering, polled);
-    if (ready <= 0 || (polled[0].revents & POLLIN) == 0) continue;
+    const auto wait = full ? kRecheckEvery : kPollEvery;
+    (void)::poll(polled.data(), polled.size(), static_cast<int>(wait.count()));
+    if (!lingering.empty()) drain_lingering(lingering, polled, 1);
+    const bool waiting = full ? someone_waits(listener.get()) : (polled[0].revents & POLLIN) != 0;
+    if (!waiting) {
+      full = false;
+      continue;
+    }
+    Room room = Room::now;
+    {
+      std::lock_guard lock(registry->mu);
+      room = make_room(*registry);
+    }
+    const auto now = Clock::now();
+    if (room != Room::now) {
+      if (!full) full_since = now;
+      full = true;
+      if (now - full_since < (room == Room::soon ? kQueueWait : kBusyWait)) continue;
+      // Everyone waiting now is answered at once; later ones wait their own while.
+      for (;;) {
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        UniqueFd conn(
+            ::accept4(listener.get(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC));
+        if (!conn) break;
+        if (loopback_peer(peer)) refuse_busy(std::move(conn), lingering);
+      }
+      full_since = Clock::now();
+      continue;
+    }
+    full = false;
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
     UniqueFd conn(
@@ -146,28 +243,22 @@ void accept_loop(const Context& ctx, UniqueFd listener, const StopFlag& stop) {
     if (!loopback_peer(peer)) continue;  // closed without a word
     UniqueFd second(::fcntl(conn.get(), F_DUPFD_CLOEXEC, 0));
     if (!second) continue;
-    std::uint64_t number = 0;
+    auto mark = std::make_shared<IdleMark>();
+    const std::uint64_t number = next_number++;
     {
       std::lock_guard lock(registry->mu);
-      if (registry->fds.size() < kMaxConnections) {
-        number = next_number++;
-        registry->fds.emplace(number, std::move(second));
-      }
-    }
-    if (number == 0) {
-      refuse_busy(std::move(conn), lingering);
-      continue;
+      registry->served.emplace(number, Served{std::move(second), mark});
     }
     // Without a thread for it, it is refused like a connection beyond the limit.
-    if (start_connection(ctx, registry, stop, number, conn.get())) {
+    if (start_connection(ctx, registry, stop, number, conn.get(), mark)) {
       (void)conn.release();
     } else {
       refuse_busy(std::move(conn), lingering);
     }
   }
   std::lock_guard lock(registry->mu);
-  for (auto& [number, fd] : registry->fds) (void)::shutdown(fd.get(), SHUT_RDWR);
-  registry->fds.clear();
+  for (auto& [number, s] : registry->served) (void)::shutdown(s.fd.get(), SHUT_RDWR);
+  registry->served.clear();
 }
 
 }  // namespace

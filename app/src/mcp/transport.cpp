@@ -161,7 +161,7 @@ Answered answer_request(const Context& ctx, const HttpRequest& request) {
   return a;
 }
 
-void serve_connection(const Context& ctx, int fd, const StopFlag& stop) {
+void serve_connection(const Context& ctx, int fd, const StopFlag& stop, IdleMark* mark) {
   asio::io_context io;
   asio::ip::tcp::socket socket(io);
   boost::system::error_code ec;
@@ -172,7 +172,9 @@ void serve_connection(const Context& ctx, int fd, const StopFlag& stop) {
   }
   socket.set_option(asio::ip::tcp::no_delay(true), ec);
   Connection<asio::ip::tcp> conn(io, std::move(socket), kReadTimeout);
+  if (mark) conn.on_arrival([mark] { return mark->busy(); });
   for (;;) {
+    if (mark) mark->idle();
     ReadResult got = conn.read_request();
     if (got.kind == ReadResult::Kind::closed) break;
     if (got.kind != ReadResult::Kind::request) {

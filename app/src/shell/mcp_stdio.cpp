@@ -86,6 +86,11 @@ bool listener_is(std::uint16_t port, uid_t uid, std::string_view tcp, std::strin
 void run(const Config& config, std::istream& in, std::ostream& out) {
   const std::string url = "http://127.0.0.1:" + std::to_string(config.port) + "/mcp";
   std::optional<std::string> session;
+  // The token goes only to a server of this user: whatever else listens there gets
+  // nothing. The connection is kept, so this is asked once per connection.
+  zelto_platform::http::Session http([&config] {
+    return listener_is(config.port, config.uid, table("/proc/net/tcp"), table("/proc/net/tcp6"));
+  });
   std::string raw;
   while (std::getline(in, raw)) {
     if (!zelto_base::path_text::is_utf8(raw)) return;
@@ -106,11 +111,6 @@ void run(const Config& config, std::istream& in, std::ostream& out) {
       if (!answer(std::string(kNoToken))) return;
       continue;
     }
-    // The token goes only to a server of this user: whatever else listens there gets nothing.
-    if (!listener_is(config.port, config.uid, table("/proc/net/tcp"), table("/proc/net/tcp6"))) {
-      if (!answer(std::string(kNotRunning))) return;
-      continue;
-    }
     zelto_platform::http::Request request;
     request.method = zelto_platform::http::Method::post;
     request.url = url;
@@ -125,7 +125,7 @@ void run(const Config& config, std::istream& in, std::ostream& out) {
     request.proxy = "";  // never through a proxy: the token stays on this computer
     request.no_proxy = "*";
     request.secrets = {*config.token};
-    auto reply = zelto_platform::http::exchange(request);
+    auto reply = http.exchange(request);
     if (!reply) {
       if (!answer(std::string(kNotRunning))) return;
       continue;

@@ -47,14 +47,14 @@ Outcome apply_now(AppState& state, Pending& pending) {
   if (!pair) return fail(none());
   auto key = minisign::trusted_key();
   if (!key) return fail(failed(key.error()));
-  if (auto ok =
-          minisign::verify(*key, pair->release.signature, pair->package, pair->release.version);
+  if (auto ok = minisign::verify(*key, pair->release.signature, pair->package.bytes(),
+                                 pair->release.version);
       !ok) {
     return fail(failed(ok.error().message));
   }
   auto exe = running_executable();
   if (!exe) return fail(failed(exe.error()));
-  if (auto r = install_over(*exe, pair->package); !r) return fail(failed(r.error()));
+  if (auto r = install_over(*exe, pair->package.bytes()); !r) return fail(failed(r.error()));
   return fail(failed(restart(*exe)));
 }
 

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -38,16 +41,34 @@ std::string errno_text(std::string_view what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
-void remove_leftovers(const std::filesystem::path& dir) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    if (entry.path().filename().native().starts_with(kPartPrefix)) {
-      std::filesystem::remove(entry.path(), ec);
-    }
-  }
+// The pid in ".zelto-update-<pid>", none for any other name.
+std::optional<pid_t> part_owner(std::string_view name) {
+  if (!name.starts_with(kPartPrefix)) return std::nullopt;
+  const std::string_view digits = name.substr(kPartPrefix.size());
+  pid_t pid = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (ec != std::errc() || end != digits.data() + digits.size() || pid <= 0) return std::nullopt;
+  return pid;
 }
 
 }  // namespace
+
+void remove_leftovers(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const auto owner = part_owner(entry.path().filename().native());
+    if (!owner) continue;
+    // Another instance beside this one may be writing its own right now.
+    if (*owner != ::getpid() && (::kill(*owner, 0) == 0 || errno == EPERM)) continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
+}
+
+void remove_leftovers() {
+  auto exe = running_executable();
+  if (exe && can_replace(*exe)) remove_leftovers(exe->parent_path());
+}
 
 bool busy(AppState& state) {
   if (state.busy.load() > 0) return true;

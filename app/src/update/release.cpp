@@ -93,8 +93,9 @@ ApiError signature_failure(const minisign::Error& error) {
   return {"update-bad-signature", error.message};
 }
 
-std::expected<std::string, ApiError> download(const Release& release,
-                                              const minisign::PublicKey& key) {
+std::expected<Package, ApiError> download(const Release& release, const minisign::PublicKey& key) {
+  auto package = Package::with_room(kMaxPackage);
+  if (!package) return std::unexpected(failed(package.error()));
   std::uint64_t done = 0;
   bool longer_than_announced = false;
   progress::Throttle throttle(progress::kWorkInterval);
@@ -103,6 +104,7 @@ std::expected<std::string, ApiError> download(const Release& release,
   request.headers = {{"accept", "application/octet-stream"}};
   request.timeout = kDownloadTimeout;
   request.max_body = kMaxPackage;
+  request.sink = [&package](std::string_view piece) { return package->append(piece); };
   request.progress = [&](std::uint64_t received, std::uint64_t total) {
     if (total > 0 && received > total) {
       longer_than_announced = true;
@@ -133,10 +135,10 @@ std::expected<std::string, ApiError> download(const Release& release,
     return std::unexpected(
         failed("Download request failed with status: " + std::to_string(reply->status)));
   }
-  if (auto ok = minisign::verify(key, release.signature, reply->body, release.version); !ok) {
+  if (auto ok = minisign::verify(key, release.signature, package->bytes(), release.version); !ok) {
     return std::unexpected(signature_failure(ok.error()));
   }
-  return std::move(reply->body);
+  return std::move(*package);
 }
 
 std::optional<Ready> Pending::ready_if_newer() const {

@@ -695,6 +695,7 @@ share-preview-first = Erste Dateien der Liste
 share-preview-note = Prüfen Sie, dass kein Dateiname etwas Privates verrät.
 share-truncated = Nur die ersten { $count } Dateien werden veröffentlicht.
 share-skipped = Einige Dateien ließen sich nicht lesen und wurden weggelassen.
+share-left-out = Weggelassen, weil die Börse ihre Namen nicht annimmt (mit „:“, „\“ oder Steuerzeichen): { $names }
 share-about = Zu diesem Beitrag
 share-f-title = Titel
 share-f-note = Beschreibung

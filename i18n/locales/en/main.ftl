@@ -782,6 +782,7 @@ share-preview-first = First files of the list
 share-preview-note = Check that no file name reveals something private.
 share-truncated = Only the first { $count } files are posted.
 share-skipped = Some files couldn't be read and were left out.
+share-left-out = Left out because the exchange doesn’t accept their names (with “:”, “\” or control characters): { $names }
 share-about = About this post
 share-f-title = Title
 share-f-note = Description

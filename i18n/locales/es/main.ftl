@@ -695,6 +695,7 @@ share-preview-first = Primeros archivos de la lista
 share-preview-note = Comprueba que ningún nombre de archivo revele algo privado.
 share-truncated = Solo se publican los primeros { $count } archivos.
 share-skipped = Algunos archivos no se pudieron leer y se dejaron fuera.
+share-left-out = Se dejaron fuera porque el intercambio no acepta sus nombres (con «:», «\» o caracteres de control): { $names }
 share-about = Sobre esta publicación
 share-f-title = Título
 share-f-note = Descripción

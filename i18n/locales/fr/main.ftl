@@ -695,6 +695,7 @@ share-preview-first = Premiers fichiers de la liste
 share-preview-note = Vérifiez qu’aucun nom de fichier ne dévoile quelque chose de privé.
 share-truncated = Seuls les { $count } premiers fichiers sont publiés.
 share-skipped = Certains fichiers n’ont pas pu être lus et ont été laissés de côté.
+share-left-out = Laissés de côté car l’échange n’accepte pas leurs noms (avec « : », « \ » ou des caractères de contrôle) : { $names }
 share-about = À propos de cette annonce
 share-f-title = Titre
 share-f-note = Description

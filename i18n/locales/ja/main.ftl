@@ -687,6 +687,7 @@ share-preview-first = 一覧の最初のファイル
 share-preview-note = ファイル名から個人的な情報がわからないか確認してください。
 share-truncated = 最初の { $count } 個のファイルだけが投稿されます。
 share-skipped = 読み込めなかったファイルの一部は除外しました。
+share-left-out = 名前（「:」「\」や制御文字を含む）を交換所が受け付けないため除外しました: { $names }
 share-about = この投稿について
 share-f-title = タイトル
 share-f-note = 説明

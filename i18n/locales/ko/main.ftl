@@ -687,6 +687,7 @@ share-preview-first = 목록의 첫 파일들
 share-preview-note = 파일 이름에 개인적인 내용이 드러나지 않는지 확인하세요.
 share-truncated = 처음 { $count }개 파일만 올라갑니다.
 share-skipped = 읽을 수 없는 파일 일부는 뺐습니다.
+share-left-out = 이름에 ":", "\" 또는 제어 문자가 있어 교환소가 받지 않으므로 뺐습니다: { $names }
 share-about = 게시물 정보
 share-f-title = 제목
 share-f-note = 설명

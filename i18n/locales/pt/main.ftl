@@ -695,6 +695,7 @@ share-preview-first = Primeiros arquivos da lista
 share-preview-note = Confira se nenhum nome de arquivo revela algo pessoal.
 share-truncated = Só os primeiros { $count } arquivos são publicados.
 share-skipped = Alguns arquivos não puderam ser lidos e ficaram de fora.
+share-left-out = Ficaram de fora porque a troca não aceita os nomes (com «:», «\» ou caracteres de controle): { $names }
 share-about = Sobre esta publicação
 share-f-title = Título
 share-f-note = Descrição

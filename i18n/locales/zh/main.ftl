@@ -687,6 +687,7 @@ share-preview-first = 列表中的前几个文件
 share-preview-note = 请确认没有文件名会泄露隐私。
 share-truncated = 只发布前 { $count } 个文件。
 share-skipped = 部分文件无法读取，已被排除。
+share-left-out = 以下文件名含有“:”“\”或控制字符，交换平台不接受，已排除：{ $names }
 share-about = 关于此帖
 share-f-title = 标题
 share-f-note = 说明

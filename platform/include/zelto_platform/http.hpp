@@ -1,6 +1,7 @@
 // The one HTTP client of the program (libcurl over OpenSSL), for every outside service.
 //
-// Every call makes its own connection (nothing is reused between calls), verifies TLS
+// Every call of `exchange` makes its own connection (a `Session` keeps one for calls in a
+// row to the same server), verifies TLS
 // certificates and host names, and ends within its time limit. Every status is a reply,
 // 4xx and 5xx included. Redirects are answered as they are unless the caller allows some.
 // Reply bodies are cut off at a size cap while they are read. Nothing is ever printed, and
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,10 @@ struct Request {
   // Called while the body arrives with the bytes so far and the announced total (0 when
   // unknown); answering false stops the exchange.
   std::function<bool(std::uint64_t received, std::uint64_t total)> progress;
+  // When set, the body goes here piece by piece instead of into Reply::body (still cut off
+  // at max_body); answering false stops the exchange. Bodies of redirects followed on the
+  // way reach it too, so it suits requests that follow none.
+  std::function<bool(std::string_view piece)> sink;
 };
 
 struct Reply {
@@ -78,6 +84,25 @@ struct Error {
 
 // One exchange. Safe to call from any number of threads at once.
 std::expected<Reply, Error> exchange(const Request& request);
+
+// Calls in a row to one server over a kept connection: a new one is made only when the
+// server closed the last. For one thread at a time.
+class Session {
+ public:
+  // `on_connect` is asked once for each new connection, after it is made and before
+  // anything is sent on it; false drops it and fails the call (ErrorKind::connect).
+  explicit Session(std::function<bool()> on_connect = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  std::expected<Reply, Error> exchange(const Request& request);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
 
 // The value of the reply's first header of this name (ASCII case ignored).
 std::optional<std::string_view> header(const Reply& reply, std::string_view name);

@@ -31,6 +31,8 @@ struct FolderMeta {
   std::uint64_t skipped = 0;
 };
 
+inline constexpr std::size_t kMaxLeftOut = 50;
+
 zelto_base::record::Result read_record(const zelto_base::json::Node& n, FileMeta& out);
 // Also takes the six values as an array in member order.
 zelto_base::record::Result read_record(const zelto_base::json::Node& n, FolderMeta& out);
@@ -55,6 +57,8 @@ struct Options {
   // Folder names never walked besides ".zelto-hold" and "_dead-links": the holding
   // folder's name in every language.
   std::vector<std::string> hold_names;
+  // Devices (major, minor) never walked into: virtual file systems. Empty: none.
+  std::function<bool(std::uint32_t, std::uint32_t)> fenced;
 };
 
 struct Progress {
@@ -71,9 +75,12 @@ using Hook = std::function<bool(const Progress&)>;
 std::string folder_name(const std::filesystem::path& path);
 
 // The kept entries of the open folder `dir_fd`, in (lower-cased name, name) order; every
-// entry left out adds one to `skipped`. Errors are errno values of listing the folder.
+// entry left out adds one to `skipped`, and the names of those left out because the
+// service refuses them also go to `refused` when given. Errors are errno values of
+// listing the folder.
 std::expected<std::vector<Entry>, int> read_sorted(int dir_fd, const Options& options,
-                                                   std::uint64_t& skipped);
+                                                   std::uint64_t& skipped,
+                                                   std::vector<std::string>* refused = nullptr);
 
 struct Hashed {
   std::string hash;  // "blake3:" and 64 hex digits
@@ -94,8 +101,12 @@ struct CollectError {
 };
 
 // The file list of `root`: walked depth first in sorted order, then hashed, several files
-// and the parts of a large one at once, at the calling thread's disk priority.
+// and the parts of a large one at once, at the calling thread's disk priority. Files and
+// folders left out because the service would refuse their names (or a path that long)
+// count in `skipped`; the first kMaxLeftOut of their relative paths go to `left_out`
+// when given, for the user to see.
 std::expected<FolderMeta, CollectError> collect(const std::filesystem::path& root,
-                                                const Options& options, const Hook& hook);
+                                                const Options& options, const Hook& hook,
+                                                std::vector<std::string>* left_out = nullptr);
 
 }  // namespace zelto_share::collect

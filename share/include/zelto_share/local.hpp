@@ -4,6 +4,7 @@
 
 #include "zelto_share/api.hpp"
 
+#include <zelto_base/file_lock.hpp>
 #include <zelto_base/record.hpp>
 
 #include <cstdint>
@@ -32,7 +33,8 @@ struct Store {
 
 class Local final : public Backend {
  public:
-  // Every operation holds `lock` from before it reads the file until it has written it.
+  // Every operation holds `lock`, and the advisory lock of "<store>.lock" for other
+  // processes, from before it reads the file until it has written it.
   Local(std::filesystem::path path, std::mutex& lock) : path_(std::move(path)), lock_(&lock) {}
 
   Result<Created> create(const NewPost& post) override;
@@ -46,6 +48,7 @@ class Local final : public Backend {
     Store store;
     bool seeded = false;
   };
+  Result<zelto_base::FileLock> lock_file() const;
   Result<Loaded> load() const;
   Result<void> save(const Store& store) const;
 

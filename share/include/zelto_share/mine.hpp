@@ -34,6 +34,9 @@ struct MyPost {
 std::vector<MyPost> load(const std::filesystem::path& data_dir);
 std::expected<void, std::error_code> save(const std::filesystem::path& data_dir,
                                           const std::vector<MyPost>& posts);
+// remember and forget hold the advisory lock of "shares-mine.json.lock" around their
+// load-change-save, so processes sharing a data folder lose no entry; callers in one
+// process still order them with their own lock.
 // Puts the post at the front, dropping older entries with its id. A file that does not
 // decode is first moved aside to "shares-mine.json.bad"; a name that is no regular file
 // is left alone and refused.

@@ -12,6 +12,12 @@ namespace zelto_share::validate {
 // A new, canonical post; the input is not changed.
 Result<api::NewPost> normalized(const api::NewPost& post);
 
+// The longest relative file path a post may carry, in bytes.
+inline constexpr std::size_t kMaxFilePath = 1024;
+// Whether the service takes `name` as one part of a file's path: no ":", "\\" or control
+// character (Linux allows all three, so a collection leaves such files out).
+bool part_accepted(std::string_view name);
+
 Result<void> check_id(std::string_view id);
 Result<void> check_token(std::string_view token);
 // The reason trimmed.

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,10 @@ class Connection {
   // what the client still sends is read and dropped for a short while before closing.
   void close_gently();
 
+  // Called when the first bytes of a request are there; answering false ends the
+  // connection as if the client had closed it.
+  void on_arrival(std::function<bool()> hook) { on_arrival_ = std::move(hook); }
+
   Socket& socket() { return socket_; }
 
  private:
@@ -67,6 +72,7 @@ class Connection {
   std::chrono::milliseconds timeout_;
   boost::beast::flat_buffer buffer_;
   std::size_t last_count_ = 0;  // bytes moved by the last operation run
+  std::function<bool()> on_arrival_;
 };
 
 extern template class Connection<boost::asio::ip::tcp>;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zelto_desktop_lib/mcp/context.hpp"
+#include "zelto_desktop_lib/mcp/idle_mark.hpp"
 #include "zelto_desktop_lib/mcp/request_reader.hpp"
 #include "zelto_desktop_lib/mcp/response.hpp"
 #include "zelto_desktop_lib/mcp/server.hpp"
@@ -19,8 +20,9 @@ struct Answered {
 };
 Answered answer_request(const Context& ctx, const HttpRequest& request);
 
-// Serves the connection until it is to be closed, then closes it.
-void serve_connection(const Context& ctx, int fd, const StopFlag& stop);
+// Serves the connection until it is to be closed, then closes it. `mark`, when given, is
+// kept up to date between requests, and a connection it was claimed from ends quietly.
+void serve_connection(const Context& ctx, int fd, const StopFlag& stop, IdleMark* mark = nullptr);
 
 // Whether an Origin or Host value names this computer (localhost, 127.0.0.1 or [::1]).
 bool origin_allowed(std::string_view origin);

@@ -35,9 +35,11 @@ std::vector<zelto_share::mine::MyPost> my_posts(const std::filesystem::path& dat
 
 // The folder's file list with fingerprints, at idle disk priority; it takes a new turn, so
 // a collection already running stops ("share-cancelled"), as it does on share_cancel.
-std::expected<zelto_share::collect::FolderMeta, ApiError> share_collect(AppState& state,
-                                                                        const AppHandle& app,
-                                                                        std::string_view root);
+// Virtual file systems are never walked into; names the service would refuse are left
+// out and, when `left_out` is given, named there.
+std::expected<zelto_share::collect::FolderMeta, ApiError> share_collect(
+    AppState& state, const AppHandle& app, std::string_view root,
+    std::vector<std::string>* left_out = nullptr);
 
 // The contact link to open for a method and value, or none when it is no https link of
 // the method's own hosts.

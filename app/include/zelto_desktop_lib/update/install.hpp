@@ -27,6 +27,12 @@ bool can_replace(const std::filesystem::path& executable);
 std::expected<void, std::string> install_over(const std::filesystem::path& executable,
                                               std::string_view package);
 
+// Removes the ".zelto-update-<pid>" files in `dir` that a killed install left: those of
+// no running process, and this process's own. Without `dir`: beside
+// the running executable, when this user may replace it.
+void remove_leftovers(const std::filesystem::path& dir);
+void remove_leftovers();
+
 // Replaces this process by `executable` with the arguments it was started with. Returns
 // only on failure.
 std::string restart(const std::filesystem::path& executable);

@@ -5,6 +5,7 @@
 #include "zelto_desktop_lib/api_error.hpp"
 #include "zelto_desktop_lib/command.hpp"
 #include "zelto_desktop_lib/update/minisign.hpp"
+#include "zelto_desktop_lib/update/package.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -14,7 +15,7 @@
 
 namespace zelto_desktop_lib::update {
 
-// The package is held in memory; a larger download is refused as it arrives.
+// The package is held in memory, once; a larger download is refused as it arrives.
 inline constexpr std::uint64_t kMaxPackage = 512ULL * 1024 * 1024;
 
 struct Release {
@@ -43,8 +44,7 @@ std::expected<std::optional<Release>, std::string> read_release(const Json& desc
 
 // Fetches the package (at most kMaxPackage bytes and never more than announced), sending
 // "update" progress and then "end", and checks its signature against `key`.
-std::expected<std::string, ApiError> download(const Release& release,
-                                              const minisign::PublicKey& key);
+std::expected<Package, ApiError> download(const Release& release, const minisign::PublicKey& key);
 
 // The error record of a signature fault.
 ApiError signature_failure(const minisign::Error& error);
@@ -54,7 +54,7 @@ class Pending {
  public:
   struct Pair {
     Release release;
-    std::string package;
+    Package package;
   };
   std::optional<Ready> ready_if_newer() const;
   void put(Pair pair);
