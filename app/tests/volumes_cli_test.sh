@@ -90,7 +90,8 @@ mkdir -p "$work/self/inner"
 printf 'x' >"$work/self/inner/f"
 ops='[{"op":"relocate","mode":"copy_verify","src":"'"$work/self"'","dst":"'"$work/self/inner/copy"'"}]'
 out="$(run run_plan "$(plan pln_self "$ops")")"
-contains "copy into itself refused" "대상이 원본 안에 있습니다: $work/self/inner/copy" "$out"
+# The check stops it first; the copy primitive refuses it on its own as well (its unit test).
+contains "copy into itself refused" "DestinationInsideSource, path: \\\"$work/self/inner/copy\\\"" "$out"
 check "nothing was copied" "no" "$([[ -e "$work/self/inner/copy" ]] && echo yes || echo no)"
 run recover_apply '{"keep":false}' >/dev/null  # its step, if one was begun, never started
 check "nothing left to recover" "[]" "$(run recover_list '{}')"
