@@ -60,7 +60,7 @@ scan-network-confirm = Network drives are confirmed before reading.
 
 ## AI assistant
 ai-not-connected = No AI is connected. Add your own API key or a local model in Settings.
-ai-placeholder = Describe what you want to tidy, e.g. "move games I haven't played in a year to drive D"
+ai-placeholder = Describe what you want to tidy, e.g. "move games I haven't played in a year to the Data disk"
 ai-make-plan = Make a plan
 ai-settings = AI settings
 ai-provider = Provider
@@ -939,9 +939,10 @@ mcp-how-desktop-note = Add this to the Claude Desktop configuration file:
 mcp-how-http-note = Any client that speaks MCP over HTTP can use this address and header:
 mcp-copy = Copy
 mcp-copy-token = Copy with token
+mcp-copy-failed = Couldn't copy to the clipboard.
 mcp-copied = Copied.
 mcp-ask = Then ask, for example:
-mcp-ask-example = "Which folders on my D drive are games I haven't played in a year? Show me a plan to move them."
+mcp-ask-example = "Which folders in my home folder are games I haven't played in a year? Show me a plan to move them to /media/me/Data."
 mcp-tools = What clients can do
 mcp-tool-zelto_status = See Zelto's status and the scanned drives
 mcp-tool-scan_folder = Scan a folder
@@ -1031,7 +1032,6 @@ update-later = Later
 update-restart = Install and restart
 update-busy = Install after the current tidy-up or scan finishes.
 update-bad-signature = The downloaded installer's signature didn't match, so it wasn't installed.
-update-none = There's no update package for this installation.
 
 ## Other
 app-title = Zelto
