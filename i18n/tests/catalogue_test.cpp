@@ -37,11 +37,13 @@ TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
 
 // The catalogue's 942 ids, "set-about-device" (the About tab's label of the device name,
 // which the settings dialog shows and the catalogue lacked), "scan-not-cached" (a map to
-// redraw after a change that the cache does not hold) and "mcp-copy-failed" (a copy the
-// clipboard refused), less "update-none", which the interface acts on by its code alone;
+// redraw after a change that the cache does not hold), "mcp-copy-failed" (a copy the
+// clipboard refused), "ai-test-insecure" (a key kept from plain http to another computer),
+// "export-board-title" and "export-stopping" (the export dialog's Miro board name and its
+// cancel in progress), less "update-none", which the interface acts on by its code alone;
 // no other id may be added.
 TEST(Catalogue, HoldsItsIdsAndNoOthers) {
-  constexpr std::size_t kCatalogueIds = 945;
+  constexpr std::size_t kCatalogueIds = 948;
   const auto ids = zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English));
   EXPECT_NE(std::find(ids.begin(), ids.end(), "set-about-device"), ids.end());
   EXPECT_NE(std::find(ids.begin(), ids.end(), "mcp-copy-failed"), ids.end());
