@@ -311,6 +311,7 @@ TEST(ExportNotion, CancelDuringTheLastUploadStillCountsBeforeTheFinalAppend) {
   f.standard();
   Progress progress;
   // The user presses Cancel while the last file is on its way: the next look says stop.
+  progress.total = 2;
   progress.hook = [&](const Snapshot& s) { return s.done < s.total; };
   auto r = send(f, t, plan_of(t), std::nullopt, &progress);
   ASSERT_FALSE(r);
