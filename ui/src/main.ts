@@ -178,8 +178,10 @@ async function start(): Promise<void> {
   else await returnToPlace();
 }
 
-// A page loaded again after its web process ended opens the map it showed, from the cache.
+// A page loaded again after its web process ended (the shell marks it) opens the map it
+// showed, from the cache; any other load starts on the home screen.
 async function returnToPlace(): Promise<void> {
+  if (!(window as { __zeltoReloaded?: boolean }).__zeltoReloaded) return;
   const place = lastPlace();
   if (!place || appState.scan) return;
   viewState.view = place.view;
