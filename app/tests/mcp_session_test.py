@@ -377,7 +377,7 @@ def main():
     tools = json.loads(raw)["result"]["tools"]
     check("tool order", ["zelto_status", "scan_folder", "find_folders", "list_folder", "preview_plan",
                          "run_plan", "history", "undo_plan"], [t["name"] for t in tools])
-    check("example path escaped once", True, '"Absolute folder path, e.g. C:\\\\Users\\\\me\\\\Downloads"' in raw)
+    check("example path as written", True, '"Absolute folder path, e.g. /home/me/Downloads"' in raw)
     _, unknown = rpc(port, token, "tools/call", {})
     check("tools/call without name", {"code": -32602, "message": "unknown tool: "}, unknown["error"])
 
