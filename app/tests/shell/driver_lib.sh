@@ -7,10 +7,11 @@
 # the script fails or the window does not answer within 20 s.
 js() { python3 "$here/drive.py" "$ZELTO_TEST_DRIVER" "$1" 20; }
 is() { [[ $(js "$1" 2>/dev/null) == "$2" ]]; }
-# el_middle SELECTOR: sets x and y to the middle of the element, in window positions.
+# el_middle SELECTOR: sets x and y to the middle of the element, in window positions, once
+# it is scrolled into view (the side bar scrolls as one piece).
 el_middle() {
   local at
-  at=$(js "const r = document.querySelector('$1').getBoundingClientRect(); return Math.round(r.x + r.width / 2) + ' ' + Math.round(r.y + r.height / 2);") || return 1
+  at=$(js "const e = document.querySelector('$1'); e.scrollIntoView({ block: 'nearest' }); const r = e.getBoundingClientRect(); return Math.round(r.x + r.width / 2) + ' ' + Math.round(r.y + r.height / 2);") || return 1
   read -r x y <<<"${at//\"/}"
 }
 # click_el SELECTOR: a real click in the middle of the element.
