@@ -28,14 +28,14 @@ constexpr std::string_view kFullRules =
 constexpr std::string_view kCompactRules =
     "You plan disk clean-up for the Zelto app. Output json only.\n\nRules:\n1. Use only folder "
     "paths that appear in the input. Copy them exactly, including {USER}.\n2. dst = destination "
-    "folder + \"\\\\\" or \"/\" + the last name of src. dst must start with a volume from the "
+    "folder + \"/\" + the last name of src. dst must start with a volume from the "
     "input.\n3. mode: games, dev, system -> move_and_link. photo, work -> copy_verify. movie, "
     "music -> move. Only links wanted -> link_only.\n4. Do not move a folder to the volume it is "
     "already on.\n5. At most 10 ops. If nothing fits the request, return \"ops\": [].\n6. "
     "summary: one sentence in the reply language.\n\nExample output:\n{\"plan_id\":\"p1\","
-    "\"summary\":\"Moved one unused game to D.\",\"ops\":[{\"op\":\"relocate\",\"mode\":"
-    "\"move_and_link\",\"src\":\"C:\\\\Games\\\\Old Game\",\"dst\":\"D:\\\\Games\\\\Old "
-    "Game\"}]}";
+    "\"summary\":\"Moved one unused game to the Data disk.\",\"ops\":[{\"op\":\"relocate\","
+    "\"mode\":\"move_and_link\",\"src\":\"/home/{USER}/Games/Old Game\",\"dst\":"
+    "\"/media/{USER}/Data/Games/Old Game\"}]}";
 
 constexpr std::string_view kTableNote =
     "\nThe folder list is a tab-separated table: purpose, size_gb, idle_days, mode, path. "
@@ -69,7 +69,7 @@ constexpr std::string_view kReplyContract =
     "path} or {\"op\":\"rename\",\"src\":path,\"new_name\":string}. When ops is empty because the "
     "request cannot or should not be done, add \"declined\": [code, ...] with any of \"delete\" "
     "(the user asked to delete or empty files; Zelto never deletes), \"system\" (the targets are "
-    "operating-system or program-managed files such as Windows Update, temp or cache folders), "
+    "operating-system or program-managed files such as system updates, temp or cache folders), "
     "\"not_found\" (nothing in this scan matches the request), \"unsupported\" (any other action "
     "Zelto cannot do). When the request is to tidy the files lying loose directly in scan_root "
     "(summarized under loose_files), do not list them as ops: reply with \"ops\": [] plus "

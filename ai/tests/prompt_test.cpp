@@ -59,10 +59,22 @@ TEST(SystemPrompt, PiecesPerProvider) {
   }
 }
 
-TEST(SystemPrompt, CompactExampleKeepsItsEscapes) {
+TEST(SystemPrompt, CompactExampleUsesLinuxPaths) {
   const std::string p = zelto_ai::prompt::system_prompt(ProviderKind::Ollama, false);
-  EXPECT_TRUE(has(p, "2. dst = destination folder + \"\\\\\" or \"/\" + the last name of src."));
-  EXPECT_TRUE(has(p, "\"src\":\"C:\\\\Games\\\\Old Game\",\"dst\":\"D:\\\\Games\\\\Old Game\"}]}"));
+  EXPECT_TRUE(has(p, "2. dst = destination folder + \"/\" + the last name of src."));
+  EXPECT_TRUE(has(
+      p,
+      "\"src\":\"/home/{USER}/Games/Old Game\",\"dst\":\"/media/{USER}/Data/Games/Old Game\"}]}"));
+  // No drive letter, backslash or Windows name in any provider's prompt.
+  for (const auto kind : {ProviderKind::Ollama, ProviderKind::OpenAiCompatible}) {
+    for (const bool big : {false, true}) {
+      const std::string q = zelto_ai::prompt::system_prompt(kind, big);
+      EXPECT_EQ(q.find('\\'), std::string::npos);
+      EXPECT_EQ(q.find("C:"), std::string::npos);
+      EXPECT_EQ(q.find("D:"), std::string::npos);
+      EXPECT_EQ(q.find("Windows"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -105,3 +105,15 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_rules PROPERTIES TIMEOUT 240)
 endif()
+
+# The window as a new user meets it at 1200x800 and 760x560: disabled looks, the side bar,
+# the scan's Cancel, the list table, Copy token read back from the clipboard, and the page
+# coming back after its web process ended.
+if(ZELTO_XVFB AND ZELTO_XDOTOOL)
+  add_test(NAME ui_window_newuser
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh ${ZELTO_KEYRING_SESSION}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/newuser_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> $<TARGET_FILE:zelto-invoke>
+                   ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_newuser PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()

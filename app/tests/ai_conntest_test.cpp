@@ -228,5 +228,16 @@ TEST(ConnTest, NotConnectedSendsNothing) {
   }
 }
 
+TEST(ConnTest, AKeyForAnotherComputerOverPlainHttpIsRefusedWithItsReason) {
+  ProviderConfig cfg = ProviderConfig::default_for(ProviderKind::OpenAiCompatible);
+  cfg.model = "m";
+  cfg.base_url = "http://192.0.2.1:9";  // nothing answers there: it must not be tried
+  const TestReport r = test(cfg, std::string("sk-secret-key"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.ms, 0u);
+  EXPECT_EQ(r.code, "ai-test-insecure");
+  EXPECT_EQ(r.detail, std::nullopt);
+}
+
 }  // namespace
 }  // namespace zelto_desktop_lib::ai

@@ -26,5 +26,17 @@ check "the XDG download folder" "$home/Téléchargements" "$(member "$home" down
 rmdir "$home/Téléchargements"
 check "an XDG download folder that is gone: the home folder" "$home" "$(member "$home" downloads)"
 
+# The texts of every language: codes the interface acts on alone have none, and no example
+# names a drive letter or a Windows place.
+for lang in ko en ja zh es pt fr de; do
+  said=$("$invoke" --data-dir "$work/data" app_info "{\"lang\":\"$lang\"}" | python3 -c '
+import json, re, sys
+texts = json.load(sys.stdin)["texts"]
+bad = [k for k in ("update-none", "scan-cancelled", "thumb-none") if k in texts]
+bad += [k for k, v in texts.items() if re.search(r"\b[C-E]:|\\|AppData|Program Files|NTFS", v)]
+print(" ".join(bad))')
+  check "$lang texts: no update-none, no Windows paths" "" "$said"
+done
+
 [[ $fail -eq 0 ]] && echo "app_info: all checks passed"
 exit $fail

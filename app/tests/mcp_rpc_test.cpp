@@ -145,8 +145,8 @@ TEST(McpCatalogue, ToolsInOrderWithTheirTexts) {
       mcp::compact(tools[7]["annotations"]),
       R"({"destructiveHint":false,"idempotentHint":true,"openWorldHint":false,"readOnlyHint":false})");
   EXPECT_EQ(tools[1]["inputSchema"]["properties"]["path"]["description"],
-            "Absolute folder path, e.g. C:\\Users\\me\\Downloads");
-  EXPECT_EQ(mcp::instructions().size(), 1204u);
+            "Absolute folder path, e.g. /home/me/Downloads");
+  EXPECT_EQ(mcp::instructions().size(), 1276u);
 }
 
 TEST(McpCatalogue, PlanSchema) {

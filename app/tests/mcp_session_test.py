@@ -358,7 +358,10 @@ def main():
     sid = re.search(rb"\r\nMcp-Session-Id: ([0-9a-f]+)\r\n", a)
     check("session id: 32 hex", 32, len(sid.group(1)) if sid else 0)
     check("version echoed", "2024-11-05", init["result"]["protocolVersion"])
-    check("instructions bytes", 1204, len(init["result"]["instructions"].encode()))
+    check("instructions bytes", 1276, len(init["result"]["instructions"].encode()))
+    said = init["result"]["instructions"]
+    check("instructions name Linux paths only",
+          (True, []), ("/home/" in said, [w for w in ("Windows", "macOS", "C:", "D:", "\\") if w in said]))
     check("server info", {"name": "zelto", "title": "Zelto (젤토)", "version": "1.1.0"}, init["result"]["serverInfo"])
     check("initialize keys", ["capabilities", "instructions", "protocolVersion", "serverInfo"],
           [k for k, _ in json.loads(body_of(a), object_pairs_hook=lambda p: p)[2][1]])
@@ -374,7 +377,7 @@ def main():
     tools = json.loads(raw)["result"]["tools"]
     check("tool order", ["zelto_status", "scan_folder", "find_folders", "list_folder", "preview_plan",
                          "run_plan", "history", "undo_plan"], [t["name"] for t in tools])
-    check("example path escaped once", True, '"Absolute folder path, e.g. C:\\\\Users\\\\me\\\\Downloads"' in raw)
+    check("example path as written", True, '"Absolute folder path, e.g. /home/me/Downloads"' in raw)
     _, unknown = rpc(port, token, "tools/call", {})
     check("tools/call without name", {"code": -32602, "message": "unknown tool: "}, unknown["error"])
 

@@ -92,6 +92,12 @@ try:
 
     data = os.path.join(work, "data")
     s = t.Session(invoke, data, dict(os.environ, USER="zbuser"))
+    # Before any map the presets are listed all the same, with nothing counted.
+    unscanned = s.call("preset_list", {"lang": "en"})
+    check("without a map: the presets, uncounted",
+          [[i, None] for i in PRESET_IDS],
+          [[p["id"], p["candidates"]] for p in unscanned.get("reply", {}).get("presets", [])])
+    check("without a map: the variables", True, "idle_days" in unscanned.get("reply", {}).get("vars", {}))
     check("scanned", root, s.call("scan_folder", {"root": root}).get("reply", {}).get("root"))
 
     # ---- presets -----------------------------------------------------------------------

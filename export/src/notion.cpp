@@ -538,6 +538,9 @@ std::expected<Sent, ExportError> send(std::string_view token,
     progress.done += 1;
     progress.bytes_done = start + up.file->bytes;
   }
+  // A cancel that came during the last upload still counts: the user sees "Stopping" and
+  // must get the cancelled answer, with what was uploaded listed on the page.
+  if (stopped) stopped = progress.ask();
   if (!stopped) {
     if (stopped.error().kind == Kind::cancelled) (void)append(c, progress, batch, sent);
     return std::unexpected(stopped.error());

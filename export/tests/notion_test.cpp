@@ -303,4 +303,23 @@ TEST(ExportNotion, CancelDuringAMultiPartUploadAppendsWhatIsPending) {
   EXPECT_TRUE(f.requests("POST", "/v1/file_uploads/up-1/complete").empty());
 }
 
+TEST(ExportNotion, CancelDuringTheLastUploadStillCountsBeforeTheFinalAppend) {
+  Tree t;
+  t.file("a.pdf", 5);
+  t.file("b.pdf", 7);
+  NotionFake f;
+  f.standard();
+  Progress progress;
+  // The user presses Cancel while the last file is on its way: the next look says stop.
+  progress.total = 2;
+  progress.hook = [&](const Snapshot& s) { return s.done < s.total; };
+  auto r = send(f, t, plan_of(t), std::nullopt, &progress);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, Kind::cancelled);
+  // What was uploaded is still listed on the page.
+  auto patches = f.requests("PATCH", "/v1/blocks/");
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(body_of(patches[0])["children"].size(), 2u);
+}
+
 }  // namespace

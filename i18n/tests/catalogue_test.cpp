@@ -39,13 +39,18 @@ TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
 // which the settings dialog shows and the catalogue lacked), "scan-not-cached" (a map to
 // redraw after a change that the cache does not hold), "scan-virtual" and
 // "dup-virtual-folder" (a folder of a virtual file system, which no scan or search enters),
-// "issue-destination-inside-source" and "issue-outside-folder" (two checks of a plan) and
+// "issue-destination-inside-source" and "issue-outside-folder" (two checks of a plan),
 // "share-left-out" (the files a folder collection left out because the exchange refuses
-// their names); no other id may be added.
+// their names), "mcp-copy-failed" (a copy the clipboard refused), "ai-test-insecure" (a key
+// kept from plain http to another computer), "export-board-title" and "export-stopping"
+// (the export dialog's Miro board name and its cancel in progress), less "update-none",
+// which the interface acts on by its code alone; no other id may be added.
 TEST(Catalogue, HoldsItsIdsAndNoOthers) {
-  constexpr std::size_t kCatalogueIds = 950;
+  constexpr std::size_t kCatalogueIds = 953;
   const auto ids = zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English));
   EXPECT_NE(std::find(ids.begin(), ids.end(), "set-about-device"), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "mcp-copy-failed"), ids.end());
+  EXPECT_EQ(std::find(ids.begin(), ids.end(), "update-none"), ids.end());
   EXPECT_EQ(ids.size(), kCatalogueIds);
 }
 

@@ -47,7 +47,7 @@ test('the preview: one cached drive hides the scope switch, two show it; the ans
 
   await page.$eval('#aiAll', (b) => (b.checked = true)); // checked while hidden: must not count
   await page.focus('#aiInput');
-  await page.waitForFunction(() => document.getElementById('aiScope').title.includes('C:\\'));
+  await page.waitForFunction(() => document.getElementById('aiScope').title.includes('/'));
   assert.ok(await page.isHidden('#aiScope'));
   assert.equal(await page.isChecked('#aiAll'), false);
   await ask(page, 'move games I have not played in a year');
@@ -62,23 +62,23 @@ test('the preview: one cached drive hides the scope switch, two show it; the ans
   await page.click('#dlg [data-close] >> nth=0');
 
   // A second drive scanned whole: the switch shows, names both drives and is sent.
-  await page.click('#sideDrives .side-drive[data-path="D:\\\\"]');
+  await page.click('#sideDrives .side-drive[data-path="/media/me/Data"]');
   await page.waitForSelector('#rescanBtn');
   await page.click('#rescanBtn');
-  await page.waitForFunction(() => document.querySelector('#crumbs')?.textContent?.includes('D:'), null, { timeout: scaled(15000) });
+  await page.waitForFunction(() => document.querySelector('#crumbs')?.textContent?.includes('Data'), null, { timeout: scaled(15000) });
   await page.waitForSelector('.map-disc .seg', { timeout: scaled(15000) });
   await page.focus('#aiInput');
   await page.waitForSelector('#aiScope:not([hidden])');
   const tip = await page.getAttribute('#aiScope', 'title');
-  assert.match(tip, /^Plan across every scanned drive: C:\\ .+ · D:\\ .+$/);
+  assert.match(tip, /^Plan across every scanned drive: \/ .+ · \/media\/me\/Data .+$/);
   await page.check('#aiAll');
   await ask(page, 'tidy both drives');
   assert.equal((await page.evaluate(() => window.__asks)).at(-1).all, true);
   await page.click('#dlg [data-close] >> nth=0');
 
-  // A request to delete is refused; this sample computer is Windows, so storage is offered.
+  // A request to delete is refused; this sample computer is Linux, which has no storage overview to offer.
   await ask(page, 'Delete my old movies');
-  assert.deepEqual(await page.$$eval('#dlg [data-help]', (b) => b.map((x) => x.dataset.help)), ['explorer', 'dups', 'storage']);
+  assert.deepEqual(await page.$$eval('#dlg [data-help]', (b) => b.map((x) => x.dataset.help)), ['explorer', 'dups']);
   assert.equal(await page.textContent('#dlg .ai-text'), "The AI didn't suggest any changes.");
   assert.deepEqual(problems, []);
   await context.close();

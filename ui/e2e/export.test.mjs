@@ -47,7 +47,7 @@ test('Miro: token, review, send and the result', async () => {
   await page.click('#exPlan');
   await page.waitForSelector('#dlg.wide #exTitle');
   assert.equal(await page.getAttribute('#exTitle', 'maxlength'), '60');
-  assert.match(await page.textContent('#dlg .dlg-body'), /2 files uploaded · 1 shown inline/);
+  assert.match(await page.textContent('#dlg .dlg-body'), /Board name2 files to upload · 1 to show inline/);
   assert.match(await page.textContent('#dlg .dlg-body .note'), /1 files are skipped: too large 1/);
   assert.equal(await page.$$eval('#dlg .hold-list li', (l) => l.length), 3);
 

@@ -109,7 +109,7 @@ describe('plan review', { concurrency: true }, () => {
 describe('relocate and rename', { concurrency: true }, () => {
   test('relocate: nothing is sent before a destination; only the newest mode is shown; Run moves', async () => {
     const { context, page, problems } = await fixture();
-    await page.evaluate(() => window.zt.openRelocate({ path: 'E:\\Backup\\Old', name: 'Old', total_bytes: 5 * 1024 ** 3 }, 'link_only'));
+    await page.evaluate(() => window.zt.openRelocate({ path: '/media/me/USB/Backup/Old', name: 'Old', total_bytes: 5 * 1024 ** 3 }, 'link_only'));
     assert.deepEqual(await page.$$eval('.modes [data-mode]', (b) => b.map((e) => e.dataset.mode)), ['link_only', 'move', 'move_and_link', 'copy_verify']);
     assert.equal(await page.getAttribute('[data-mode="link_only"]', 'aria-checked'), 'true');
     assert.equal(await page.textContent('[data-mode="link_only"] em'), 'Recommended');
@@ -120,7 +120,7 @@ describe('relocate and rename', { concurrency: true }, () => {
 
     await page.click('#relPick');
     await page.waitForSelector('#relCheck .check.ok');
-    assert.equal(await page.textContent('#relDst'), 'D:\\Projects\\Sample\\Old');
+    assert.equal(await page.textContent('#relDst'), '/home/me/Projects/Sample/Old');
     // A link left on the removable drive is refused; its late reply must not replace the newer one.
     await page.evaluate(() => (window.zt.delays.preview_relocate = [600, 0]));
     await page.click('[data-mode="move_and_link"]');
@@ -132,7 +132,7 @@ describe('relocate and rename', { concurrency: true }, () => {
     assert.equal(await page.isDisabled('#relRun'), false);
     await page.click('[data-mode="move_and_link"]');
     await page.waitForSelector('#relCheck .check.bad');
-    assert.match(await page.textContent('#relCheck'), /doesn't support links.*E:\\Backup\\Old/);
+    assert.match(await page.textContent('#relCheck'), /doesn't support links.*\/media\/me\/USB\/Backup\/Old/);
     assert.equal(await page.isDisabled('#relRun'), true);
 
     await page.click('[data-mode="move"]');
@@ -140,7 +140,7 @@ describe('relocate and rename', { concurrency: true }, () => {
     await page.click('#relRun');
     await page.waitForFunction(() => !document.getElementById('dlg').open);
     const [plan] = (await runCalls(page)).slice(-1);
-    assert.deepEqual(plan.ops, [{ op: 'relocate', mode: 'move', src: 'E:\\Backup\\Old', dst: 'D:\\Projects\\Sample\\Old' }]);
+    assert.deepEqual(plan.ops, [{ op: 'relocate', mode: 'move', src: '/media/me/USB/Backup/Old', dst: '/home/me/Projects/Sample/Old' }]);
     await page.waitForSelector('#toast:not([hidden]) .toast-act');
     assert.deepEqual(problems, []);
     await context.close();
@@ -150,7 +150,7 @@ describe('relocate and rename', { concurrency: true }, () => {
     const { context, page, problems } = await fixture();
     await page.evaluate(() => window.zt.openRename('C:\\Docs\\report.txt', 'report.txt', (name) => (window.renamedTo = name)));
     assert.equal(await page.evaluate(() => window.getSelection().toString() || document.activeElement.value.slice(document.activeElement.selectionStart, document.activeElement.selectionEnd)), 'report.txt');
-    await page.fill('#renName', 'a:b.txt');
+    await page.fill('#renName', 'a/b.txt');
     await page.waitForSelector('#renCheck .check.bad');
     assert.match(await page.textContent('#renCheck'), /isn't allowed/);
     assert.equal(await page.isDisabled('#renRun'), true);

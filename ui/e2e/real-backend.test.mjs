@@ -120,7 +120,7 @@ test('a WebM plays in the page with its SRT cue shown as plain text', { skip }, 
 
 // The lines the cue overlay shows at `time`, once the video has data and is held there.
 async function linesAt(page, time, want) {
-  await page.waitForFunction(() => document.getElementById('vwVideo').readyState >= 2, null, { timeout: 30000 });
+  await page.waitForFunction(() => document.getElementById('vwVideo').readyState >= 2, null, { timeout: scaled(30000) });
   await page.evaluate((t) => {
     const v = document.getElementById('vwVideo');
     v.pause();
@@ -133,7 +133,7 @@ async function linesAt(page, time, want) {
     .waitForFunction(
       (w) => JSON.stringify([...document.getElementById('vwCue').childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent)) === w,
       JSON.stringify(want),
-      { timeout: 20000 },
+      { timeout: scaled(20000) },
     )
     .catch(() => undefined);
   assert.deepEqual(await lines(), want);
@@ -149,7 +149,7 @@ test('overlapping SRT cues and simultaneous ASS lines are shown together', { ski
   await page.keyboard.press('Escape');
   await open(page, 'duo.webm');
   await page.waitForSelector('#viewer #vwVideo');
-  await page.waitForFunction(() => document.getElementById('vwSubPick').title.endsWith('duo.ass'), null, { timeout: 20000 });
+  await page.waitForFunction(() => document.getElementById('vwSubPick').title.endsWith('duo.ass'), null, { timeout: scaled(20000) });
   await linesAt(page, 2, ['EXIT', 'Run, now!']);
   assert.deepEqual(problems, []);
   await context.close();

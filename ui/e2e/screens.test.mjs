@@ -32,7 +32,7 @@ test('picking a folder scans it: scanning screen, then the ring chart, treemap a
   const { context, page, problems } = await home();
   assert.equal(await page.textContent('.sample-art'), 'Sample map');
   await page.click('#pickBtn');
-  await page.waitForFunction(() => document.getElementById('root').value === 'D:\\Projects\\Sample');
+  await page.waitForFunction(() => document.getElementById('root').value === '/home/me/Projects/Sample');
   await page.click('#scanForm button[type="submit"]');
 
   await page.waitForSelector('#scanTitle');
@@ -45,7 +45,7 @@ test('picking a folder scans it: scanning screen, then the ring chart, treemap a
   await page.waitForSelector('.map-disc .seg');
   assert.ok(!(await page.evaluate(() => document.body.classList.contains('is-scanning'))));
   assert.equal(await page.textContent('#crumbs strong'), 'Sample');
-  assert.deepEqual(await page.$$eval('#crumbs button.crumb', (b) => b.map((x) => x.textContent)), ['D:', 'Projects']);
+  assert.deepEqual(await page.$$eval('#crumbs button.crumb', (b) => b.map((x) => x.textContent).slice(-1)), ['Projects']);
   assert.match(await page.textContent('#workTotals'), /in total/);
   const segs = await page.$$eval('.map-disc .seg', (s) => s.map((x) => x.dataset.cat));
   assert.equal(segs[0], 'game');
@@ -80,7 +80,7 @@ test('a category and a folder open in the panel; a second treemap click enters t
   assert.equal(await page.getAttribute('.map-disc .seg.hot', 'data-cat'), 'photo');
 
   await page.click('#panel .frow[data-path$="Wedding"] .frow-main');
-  assert.equal(await page.textContent('#panel .folder-card .card-path'), 'D:\\Pictures\\Wedding');
+  assert.equal(await page.textContent('#panel .folder-card .card-path'), '/media/me/Data/Pictures/Wedding');
   await page.waitForSelector('#panel .folder-card .ins-row');
 
   // The inspector shows a file's facts.
@@ -96,7 +96,7 @@ test('a category and a folder open in the panel; a second treemap click enters t
   await page.waitForFunction(() => !document.getElementById('dlg').open);
 
   await page.click('#viewSeg [data-view="treemap"]');
-  await page.click('.tm-leaf[data-path="D:\\\\Pictures\\\\Wedding"]');
+  await page.click('.tm-leaf[data-path="/media/me/Data/Pictures/Wedding"]');
   await page.waitForSelector('#stageBody .unknown');
   assert.equal(await page.textContent('#crumbs strong'), 'Wedding');
   assert.equal(await page.textContent('#workTotals'), 'Not read yet');
@@ -104,7 +104,7 @@ test('a category and a folder open in the panel; a second treemap click enters t
 
   await page.click('#backBtn');
   await page.waitForSelector('.tm-cat');
-  assert.equal(await page.textContent('#crumbs strong'), 'D:');
+  assert.equal(await page.textContent('#crumbs strong'), 'Data');
   assert.equal(await page.isDisabled('#fwdBtn'), false, 'forward leads back to the folder');
   assert.deepEqual(problems, []);
   await context.close();
@@ -133,7 +133,7 @@ test('the list filters and sorts, and the network drive asks first', async () =>
   assert.deepEqual(await sizes(), before);
 
   // Opening the drive only lists it; reading it asks first.
-  await page.click('.side-drive[data-path^="\\\\\\\\"]');
+  await page.click('.side-drive[data-path^="/mnt/"]');
   await page.waitForSelector('#stageBody .unknown');
   assert.equal(await page.textContent('#stageBody .unknown p'), 'This is a network folder. Reading it goes over the network and may take a while.');
   await page.click('#rescanBtn');
@@ -198,7 +198,7 @@ test('back-end values are escaped on every screen', async () => {
   }, EVIL);
   await page.goto(server.url);
   await page.waitForSelector('#drives .drive');
-  await page.fill('#root', `D:\\${EVIL}`);
+  await page.fill('#root', `/home/me/${EVIL}`);
   await page.click('#scanForm button[type="submit"]');
   await page.waitForSelector('.map-disc .seg');
   assert.equal(await page.textContent('#crumbs strong'), EVIL);
@@ -215,7 +215,7 @@ test('the demo parameter opens a screen, and a language change redraws the works
   const { context, page, problems } = await openPage(browser, { viewport: { width: 1400, height: 900 } });
   await page.goto(`${server.url}?demo=treemap`);
   await page.waitForSelector('.treemap .tm-cat');
-  assert.equal(await page.textContent('#crumbs strong'), 'C:');
+  assert.equal(await page.textContent('#crumbs strong'), '/');
   assert.equal(await page.textContent('.side-cat[data-cat="game"] .side-cat-name'), 'Games');
   await page.click('#langBtn');
   await page.click('#langMenu [data-code="de"]');

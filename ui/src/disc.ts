@@ -70,9 +70,9 @@ function background(key: string): string {
 }
 
 /**
- * Ticks of the sweep per turn: about one a second, at least eight. Every frame of a smooth
- * turn costs a whole repaint under software rendering (more than a core); a tick a second
- * keeps an idle map nearly free.
+ * Ticks of the sweep per turn under software rendering: about one a second, at least eight.
+ * There every frame of a smooth turn costs a whole repaint (more than a core); a tick a
+ * second keeps an idle map nearly free.
  */
 export function sweepTicks(spin: number): number {
   return Math.max(8, Math.round(spin));
@@ -86,10 +86,10 @@ function sweepLayer(spin: number | null | undefined): string {
     const p = (t: number) => `${f2(184 * Math.cos(t))} ${f2(184 * Math.sin(t))}`;
     wedges += `<path class="wedge" d="M0 0L${p(a)}A184 184 0 0 1 ${p(b)}Z" opacity="${f2(0.16 - 0.02 * f)}"/>`;
   }
-  // The sweep is a layer of its own over the disc, so a tick moves the layer and repaints
-  // nothing below it. A CSS animation, so that the reduced-motion rule stops it.
-  const turn =
-    spin && spin > 0 ? ` is-spinning" style="animation-duration:${spin}s;animation-timing-function:steps(${sweepTicks(spin)})` : '';
+  // The sweep is a layer of its own over the disc, turned by a CSS transform that the GPU
+  // composites; the style sheet steps it in ticks only under software rendering. A CSS
+  // animation, so that the reduced-motion rule stops it.
+  const turn = spin && spin > 0 ? ` is-spinning" style="animation-duration:${spin}s;--ticks:${sweepTicks(spin)}` : '';
   return (
     `<svg class="disc disc-layer disc-sweep${turn}" viewBox="-200 -200 400 400" aria-hidden="true"><g class="sweep">${wedges}` +
     '<line class="needle" x1="0" y1="0" x2="0" y2="-176"/><circle class="needle-tip" cx="0" cy="-176" r="4.5"/></g></svg>'

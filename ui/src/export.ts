@@ -143,7 +143,7 @@ function drawReview(s: DialogState, plan: ExportPlan): void {
   const size = plan.files.reduce((sum, f) => sum + f.bytes, 0);
   const skipped = plan.skipped.length + plan.skipped_more;
   const body =
-    field('export-page-title', `<input type="text" id="exTitle" maxlength="${TITLE_LIMIT[s.kind]}" value="${escapeHtml(plan.title)}">`) +
+    field(s.kind === 'miro' ? 'export-board-title' : 'export-page-title', `<input type="text" id="exTitle" maxlength="${TITLE_LIMIT[s.kind]}" value="${escapeHtml(plan.title)}">`) +
     `<p>${escapeHtml(textWith('export-counts', { upload: formatCount(uploads), inline: formatCount(inline), size: formatSize(size) }))}</p>` +
     (skipped ? `<p class="note">${escapeHtml(skippedSummary(plan))}</p>` : '') +
     `<ul class="hold-list">${plan.files.slice(0, LISTED).map(fileRow).join('')}</ul>` +
@@ -166,8 +166,18 @@ async function sendPlan(s: DialogState, plan: ExportPlan): Promise<void> {
   const dlg = openDialog(title(s), body, dialogButton('exCancel', 'btn-cancel'));
   const start = dlg.querySelector<HTMLElement>('#exBar');
   if (start) start.style.width = '0%';
-  dlg.querySelector('#exCancel')?.addEventListener('click', () => void invoke('export_cancel').catch(showError));
+  // A cancel shows at once; the sender stops at its next look and the reply follows.
+  let stopping = false;
+  const cancel = dlg.querySelector<HTMLButtonElement>('#exCancel');
+  cancel?.addEventListener('click', () => {
+    stopping = true;
+    cancel.disabled = true;
+    const status = document.getElementById('exStatus');
+    if (status) status.textContent = text('export-stopping');
+    void invoke('export_cancel').catch(showError);
+  });
   const unlisten = await listen('export-progress', (payload) => {
+    if (stopping) return;
     const p = payload as ExportProgress;
     const bar = document.getElementById('exBar');
     if (bar) bar.style.width = `${barPercent(p)}%`;

@@ -14,15 +14,15 @@ import { viewState } from './viewstate';
 
 export const SAMPLE: [string, string, number][] = [
   ['work', '.docx · .xlsx · .hwp', 96],
-  ['game', '.pak · steam_api.dll', 312],
+  ['game', '.pak · libsteam_api.so', 312],
   ['dev', '.git · package.json', 148],
   ['music', '.mp3 · .flac · .cue', 64],
   ['movie', '.mkv · .smi · 1080p', 138],
   ['video', '.mp4 · capture-*', 34],
   ['photo', '.jpg · .heic · DCIM', 72],
   ['cad', '.dwg · .step · .stl', 8],
-  ['utility', '.msi · .iso · setup.exe', 26],
-  ['system', 'C:\\Windows · AppData', 20],
+  ['utility', '.deb · .iso · .AppImage', 26],
+  ['system', '/usr · /var', 20],
 ];
 
 export interface HomeActions {

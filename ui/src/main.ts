@@ -24,6 +24,8 @@ import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
 import { onScheduleRan } from './schedules';
 import { loadPresets, openPreset, presetState } from './presets';
 import { wireMotion } from './motion';
+import { lastPlace } from './place';
+import { shellBridge } from './bridge';
 import { openHelp } from './guide/help';
 import { openHistory } from './history';
 import { undoPlan } from './planreview';
@@ -52,15 +54,21 @@ function samplePath(): string {
 }
 
 
+// The guide needs the texts of the chosen language; a press of F1 before they are there
+// opens it as soon as they are.
+let textsLoaded: () => void = () => {};
+const textsReady = new Promise<void>((r) => (textsLoaded = r));
+
+document.addEventListener('keydown', (e) => {
+  if (e.key !== 'F1') return;
+  e.preventDefault();
+  void textsReady.then(() => openHelp());
+});
+
 function wireHelp(): void {
   document.getElementById('helpBtn')?.addEventListener('click', () =>
     void openHelp(document.body.dataset.view === 'work' ? 'tour' : 'start'),
   );
-  document.addEventListener('keydown', (e) => {
-    if (e.key !== 'F1') return;
-    e.preventDefault();
-    void openHelp();
-  });
   document.addEventListener('click', (e) => {
     const el = (e.target as Element).closest<HTMLElement>('[data-help-chapter]');
     if (el?.dataset.helpChapter) void openHelp(el.dataset.helpChapter);
@@ -110,6 +118,7 @@ async function start(): Promise<void> {
   const { port, params } = await choosePort();
   bindPort(port);
 
+  document.documentElement.classList.toggle('soft-render', shellBridge()?.softwareRender === true);
   wireLanguageMenu();
   wireMotion();
   wireTheme();
@@ -125,8 +134,7 @@ async function start(): Promise<void> {
   wireDialog();
   await wireBusy();
   // Unfinished work is asked about once; its dialog waits for the texts.
-  let textsLoaded: () => void = () => {};
-  void startRecovery(new Promise<void>((r) => (textsLoaded = r)));
+  void startRecovery(textsReady);
   screens.openUpdate = () => void openUpdateDialog();
   screens.openSysReport = () => void openSysReport();
   wireHome({ scanRoot, openFolder, hasMap: () => !!appState.scan, showView });
@@ -167,6 +175,18 @@ async function start(): Promise<void> {
   if (params?.has('menu')) openMenu();
   const demo = params?.get('demo');
   if (demo) await runDemo(demo);
+  else await returnToPlace();
+}
+
+// A page loaded again after its web process ended (the shell marks it) opens the map it
+// showed, from the cache; any other load starts on the home screen.
+async function returnToPlace(): Promise<void> {
+  if (!(window as { __zeltoReloaded?: boolean }).__zeltoReloaded) return;
+  const place = lastPlace();
+  if (!place || appState.scan) return;
+  viewState.view = place.view;
+  await openFolder(place.root);
+  if (appState.scan) renderWorkspace();
 }
 
 // Preview only: scans the first sample drive and opens one screen.

@@ -143,8 +143,24 @@ export interface TabHooks {
   onLeave(cleanup: () => void): void;
 }
 
-function copy(value: string, toast: string): Promise<void> {
-  return (navigator.clipboard?.writeText(value) ?? Promise.reject(new Error('clipboard'))).then(() => showToast(text(toast)));
+/**
+ * Writes to the clipboard within the click that asked for it: the web view refuses a write
+ * that comes after an await. A value still on its way goes in as a clipboard item whose data
+ * is that promise. A refusal is said in the catalogue's words.
+ */
+export function copyNow(value: string | Promise<string>, toast: string): Promise<void> {
+  const clip = navigator.clipboard;
+  let write: Promise<void>;
+  if (!clip) write = Promise.reject(new Error('clipboard'));
+  else if (typeof value === 'string') write = clip.writeText(value);
+  else if (typeof ClipboardItem !== 'undefined' && typeof clip.write === 'function') {
+    const blob = value.then((v) => new Blob([v], { type: 'text/plain' }));
+    write = clip.write([new ClipboardItem({ 'text/plain': blob })]);
+  } else write = value.then((v) => clip.writeText(v));
+  return write.then(
+    () => showToast(text(toast)),
+    () => showToast(text('mcp-copy-failed')),
+  );
 }
 
 /** Fills the MCP tab into `el`, starting with mcp_status. */
@@ -152,6 +168,19 @@ export async function fillMcp(el: HTMLElement, hooks: TabHooks): Promise<void> {
   let status = await invoke<McpStatus>('mcp_status');
   if (!hooks.shown()) return;
   let revealed: string | null = null;
+  // The token is read before any click, so that a copy can write it at once.
+  let known: string | null = null;
+  let token: Promise<string> | null = null;
+  const readToken = () => {
+    known = null;
+    token = status.token_tail ? invoke<string>('mcp_token') : null;
+    token?.then(
+      (t) => (known = t),
+      () => (token = null),
+    );
+  };
+  const tokenNow = (): string | Promise<string> => known ?? token ?? invoke<string>('mcp_token');
+  readToken();
   const root = document.createElement('div');
   root.id = 'mcpPane';
   el.append(root);
@@ -193,25 +222,20 @@ export async function fillMcp(el: HTMLElement, hooks: TabHooks): Promise<void> {
         showError(e);
       }
     });
-    q('mcpCopy')?.addEventListener('click', async () => {
-      try {
-        await copy(await invoke<string>('mcp_token'), 'mcp-token-copied');
-      } catch (e) {
-        showError(e);
-      }
-    });
+    q('mcpCopy')?.addEventListener('click', () => void copyNow(tokenNow(), 'mcp-token-copied'));
     q('mcpNew')?.addEventListener('click', async () => {
       if (!window.confirm(text('mcp-token-new-confirm'))) return;
       try {
         status = await invoke<McpStatus>('mcp_token_new');
         revealed = null;
+        readToken();
         showToast(text('mcp-token-renewed'));
         if (hooks.shown()) render();
       } catch (e) {
         showError(e);
       }
     });
-    q('mcpHow')?.addEventListener('click', async (e) => {
+    q('mcpHow')?.addEventListener('click', (e) => {
       const target = e.target as Element;
       const pick = target.closest<HTMLElement>('[data-client]');
       if (pick) {
@@ -223,13 +247,11 @@ export async function fillMcp(el: HTMLElement, hooks: TabHooks): Promise<void> {
       if (!button) return;
       const snippet = snippets(chosenClient, status)[Number(button.dataset.copy)];
       if (!snippet) return;
-      try {
-        const code = snippet.code.includes(TOKEN_PLACEHOLDER)
-          ? snippet.code.split(TOKEN_PLACEHOLDER).join(await invoke<string>('mcp_token'))
-          : snippet.code;
-        await copy(code, 'mcp-copied');
-      } catch (err) {
-        showError(err);
+      const fill = (t: string) => snippet.code.split(TOKEN_PLACEHOLDER).join(t);
+      if (!snippet.code.includes(TOKEN_PLACEHOLDER)) void copyNow(snippet.code, 'mcp-copied');
+      else {
+        const t = tokenNow();
+        void copyNow(typeof t === 'string' ? fill(t) : t.then(fill), 'mcp-copied');
       }
     });
   }

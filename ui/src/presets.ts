@@ -88,15 +88,18 @@ export function loadPresets(onLoaded: () => void): Promise<void> {
   return presetState.loading;
 }
 
-/** The presets bar: a heading and one button per preset with its count as a badge. */
+/**
+ * The presets bar: a heading and one button per preset with its count as a badge. A preset
+ * with 0 candidates still opens: its dialog is where the idle days and the size are lowered.
+ */
 export function presetsBar(list: PresetList | null): string {
   if (!list) return '';
   const buttons = list.presets
     .map((p) => {
       const badge = p.candidates === null ? '' : `<span class="badge">${escapeHtml(formatCount(p.candidates))}</span>`;
       return (
-        `<button type="button" class="ghost small preset-btn" data-preset="${escapeHtml(p.id)}" title="${escapeHtml(text(`preset-${p.id}-desc`))}"` +
-        `${p.candidates === 0 ? ' disabled' : ''}>${escapeHtml(text(`preset-${p.id}`))}${badge}</button>`
+        `<button type="button" class="ghost small preset-btn" data-preset="${escapeHtml(p.id)}" title="${escapeHtml(text(`preset-${p.id}-desc`))}">` +
+        `${escapeHtml(text(`preset-${p.id}`))}${badge}</button>`
       );
     })
     .join('');

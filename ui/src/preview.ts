@@ -59,10 +59,10 @@ const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 const GB = 1024 ** 3;
 
 const DRIVES = [
-  { path: 'C:\\', label: 'Windows', fs: 'NTFS', kind: 'fixed', total: 1000 * GB, free: 212 * GB, fast_scan: true },
-  { path: 'D:\\', label: 'Data', fs: 'NTFS', kind: 'fixed', total: 2000 * GB, free: 1180 * GB, fast_scan: true },
-  { path: 'E:\\', label: 'USB', fs: 'exFAT', kind: 'removable', total: 256 * GB, free: 31 * GB, fast_scan: false },
-  { path: '\\\\NAS\\media', label: 'media', fs: 'SMB', kind: 'network', total: 0, free: 0, fast_scan: false },
+  { path: '/', label: 'Debian', fs: 'ext4', kind: 'fixed', total: 1000 * GB, free: 212 * GB, fast_scan: false },
+  { path: '/media/me/Data', label: 'Data', fs: 'ext4', kind: 'fixed', total: 2000 * GB, free: 1180 * GB, fast_scan: false },
+  { path: '/media/me/USB', label: 'USB', fs: 'exfat', kind: 'removable', total: 256 * GB, free: 31 * GB, fast_scan: false },
+  { path: '/mnt/media', label: 'media', fs: 'cifs', kind: 'network', total: 0, free: 0, fast_scan: false },
 ];
 
 // Sample state for the page's life.
@@ -91,10 +91,10 @@ const state = {
   lastView: null as ScanView | null,
   scanTurn: 0,
   holding: [
-    { path: 'C:\\Users\\me\\Zelto Holding\\duplicates\\pln_preview1', area: 'duplicates', bytes: 3.4 * GB, at: 1_767_000_000, plans: ['pln_preview1'] },
-    { path: 'D:\\Zelto Holding\\rebuildable\\pln_preview2', area: 'rebuildable', bytes: 1.2 * GB, at: 1_766_500_000, plans: ['pln_preview2'] },
-    { path: 'D:\\Photos\\.zelto-hold\\pln_preview3-0', area: 'originals', bytes: 820 * 1024 ** 2, at: 1_766_000_000, plans: ['pln_preview3'] },
-    { path: 'D:\\Zelto Library\\_dead-links\\20261201-0300', area: 'dead_links', bytes: 0, at: 1_765_000_000, plans: [] as string[] },
+    { path: '/home/me/Zelto Holding/duplicates/pln_preview1', area: 'duplicates', bytes: 3.4 * GB, at: 1_767_000_000, plans: ['pln_preview1'] },
+    { path: '/media/me/Data/Zelto Holding/rebuildable/pln_preview2', area: 'rebuildable', bytes: 1.2 * GB, at: 1_766_500_000, plans: ['pln_preview2'] },
+    { path: '/media/me/Data/Photos/.zelto-hold/pln_preview3-0', area: 'originals', bytes: 820 * 1024 ** 2, at: 1_766_000_000, plans: ['pln_preview3'] },
+    { path: '/media/me/Data/Zelto Library/_dead-links/20261201-0300', area: 'dead_links', bytes: 0, at: 1_765_000_000, plans: [] as string[] },
   ],
 };
 
@@ -135,7 +135,7 @@ function settingsView() {
   };
 }
 
-const NETWORK_ROOT = '\\\\nas\\media';
+const NETWORK_ROOT = '/mnt/media';
 
 function rootKey(root: string): string {
   return root.replace(/[\\/]+$/, '').toLowerCase() || root.toLowerCase();
@@ -163,7 +163,7 @@ async function scanFolder(args: Args): Promise<ScanView> {
     if (turn !== state.scanTurn) fail('scan-cancelled', '');
   };
   const full = sampleView(root, now());
-  const useFast = fast === true && /^[cd]:/.test(key);
+  const useFast = fast === true && DRIVES.some((d) => rootKey(d.path) === key && d.fast_scan);
   for (let i = 1; i <= 6; i += 1) {
     await step(130);
     emit('scan-progress', {
@@ -200,7 +200,7 @@ function cachedDrives() {
 const DELETE_WORDS = /delet|remov|eras|wipe|purg|지워|지우|삭제|없애|비워|削除|删除|lösch|supprim|borra/i;
 const SYSTEM_WORDS = /updat|업데이트|temp|tmp|임시|cache|캐시|キャッシュ|缓存/i;
 
-// A refusal for requests to delete; otherwise three folders of the open map moved to D:.
+// A refusal for requests to delete; otherwise three folders of the open map moved to the Data disk.
 async function aiAsk({ prompt, lang }: Args) {
   await sleep(900);
   const words = String(prompt ?? '');
@@ -215,18 +215,18 @@ async function aiAsk({ prompt, lang }: Args) {
       refusal: { reasons: made ? ['delete', 'system'] : ['delete'], windows_made: made },
     };
   }
-  const view = state.lastView ?? sampleView('C:\\', now());
+  const view = state.lastView ?? sampleView('/', now());
   const folders = view.categories.flatMap((c) => c.top.map((f) => ({ f, mode: c.hint }))).slice(0, 3);
   const ops = folders.map(({ f, mode }) => ({
     op: 'relocate',
     mode,
     src: f.path,
-    dst: `D:\\Zelto\\${baseName(f.path)}`,
+    dst: `/media/me/Data/Zelto/${baseName(f.path)}`,
   }));
   const korean = localeOf(lang) === 'ko';
   const summary = korean
-    ? `오래 쓰지 않은 폴더 ${ops.length}개를 D 드라이브로 옮깁니다.`
-    : `Moves ${ops.length} folders you have not used for a while to drive D.`;
+    ? `오래 쓰지 않은 폴더 ${ops.length}개를 Data 디스크로 옮깁니다.`
+    : `Moves ${ops.length} folders you have not used for a while to the Data disk.`;
   const judge = state.ai.kind === 'qiv';
   return {
     text: summary,
@@ -351,7 +351,7 @@ async function renamePreview(args: Args) {
   const preset = work && typeof args.preset === 'string' ? WORK_PRESETS.find((p) => p.id === args.preset) : undefined;
   const template = typed ?? preset?.template ?? DEFAULT_RULES[category];
   if (!template) fail('rename-no-template', category);
-  const under = (name: string) => (folder.endsWith('\\') ? folder + name : `${folder}\\${name}`);
+  const under = (name: string) => (folder.endsWith('/') ? folder + name : `${folder}/${name}`);
   const pairs = RENAMES[category] ?? RENAMES.work;
   const planOps = pairs.map(([from, to]) => ({ op: 'rename', src: under(from), new_name: to }));
   const ops = pairs.map(([from, to], index) => ({ index, kind: 'rename', mode: null, src: under(from), dst: under(to), bytes: 0 }));
@@ -376,9 +376,9 @@ function mcpStatus() {
   const at = now();
   const log = enabled
     ? [
-        { at: at - 40, client: 'Claude Code', tool: 'run_plan', ok: true, detail: '3 · Move old game installers to D:\\Archive' },
-        { at: at - 95, client: 'Claude Code', tool: 'preview_plan', ok: true, detail: 'D:\\Games' },
-        { at: at - 180, client: 'Cursor', tool: 'list_folder', ok: false, detail: 'not a folder: D:\\Gmes' },
+        { at: at - 40, client: 'Claude Code', tool: 'run_plan', ok: true, detail: '3 · Move old game installers to /media/me/Data/Archive' },
+        { at: at - 95, client: 'Claude Code', tool: 'preview_plan', ok: true, detail: '/home/me/Games' },
+        { at: at - 180, client: 'Cursor', tool: 'list_folder', ok: false, detail: 'not a folder: /home/me/Gmes' },
         { at: at - 240, client: 'Cursor', tool: 'zelto_status', ok: true, detail: '' },
       ]
     : [];
@@ -389,7 +389,7 @@ function mcpStatus() {
     error: null,
     url: `http://127.0.0.1:${port}/mcp`,
     token_tail: MCP_TOKEN.slice(-4),
-    exe: 'C:\\Program Files\\Zelto\\zelto.exe',
+    exe: '/home/me/Zelto/build/app/zelto',
     log,
   };
 }
@@ -504,13 +504,13 @@ const COMMANDS: Record<string, Handler> = {
     return {
       version: '1.1.0',
       device_name: 'ZELTO-DESK',
-      downloads: 'C:\\Users\\me\\Downloads',
-      platform: 'windows',
+      downloads: '/home/me/Downloads',
+      platform: 'linux',
       locale,
       locales: LOCALES,
       texts: textsFor(locale),
       mpv: false,
-      data_dir: 'C:\\Users\\me\\AppData\\Roaming\\Zelto',
+      data_dir: '/home/me/.local/share/Zelto',
     };
   },
   tr_count: ({ lang, id, count }) => {
@@ -538,7 +538,7 @@ const COMMANDS: Record<string, Handler> = {
   },
   window_maximize: () => true,
   window_theme: () => null,
-  pick_folder: () => 'D:\\Projects\\Sample',
+  pick_folder: () => '/home/me/Projects/Sample',
   list_drives: () => DRIVES.map((d) => ({ ...d })),
   cached_drives: cachedDrives,
   cancel_scan: () => {

@@ -40,8 +40,8 @@ function fail(code: string, detail = ''): never {
 }
 
 // The sample removable drive, whose file system takes no links.
-const NO_LINKS = /^e:/i;
-const BAD_NAME = /[\\/:*?"<>|]/;
+const NO_LINKS = /^\/media\/me\/USB(\/|$)/;
+const BAD_NAME = /[/\0]/;
 
 function sepOf(path: string): string {
   return path.includes('\\') ? '\\' : '/';
@@ -102,18 +102,18 @@ function sampleHistory(now: number): HistoryItem[] {
       plan_id: 'pln_18c4f1a9e20',
       at: now - 3 * 3600,
       ops: 4,
-      first: op('C:\\Games\\Epic\\Fortnite', 'D:\\Games\\Fortnite', 'move_and_link'),
+      first: op('/home/me/Games/Heroic/Hades', '/media/me/Data/Games/Hades', 'move_and_link'),
       can_undo: true,
       emptied: false,
       source: 'mcp',
       client: 'Claude Code',
-      summary: 'Move idle games to D:',
+      summary: 'Move idle games to the Data disk',
     },
     {
       plan_id: 'pln_18c2b07d410',
       at: now - 2 * 86400,
       ops: 1,
-      first: op('C:\\Downloads\\Installers', 'D:\\Archive\\Installers', 'move'),
+      first: op('/home/me/Downloads/Installers', '/media/me/Data/Archive/Installers', 'move'),
       can_undo: true,
       emptied: false,
       source: null,
@@ -124,7 +124,7 @@ function sampleHistory(now: number): HistoryItem[] {
       plan_id: 'pln_18bd6e2c980',
       at: now - 9 * 86400,
       ops: 12,
-      first: op('C:\\Pictures\\DCIM 2019-2024', 'D:\\Photos\\DCIM 2019-2024', 'copy_verify'),
+      first: op('/home/me/Pictures/DCIM 2019-2024', '/media/me/Data/Photos/DCIM 2019-2024', 'copy_verify'),
       can_undo: false,
       emptied: true,
       source: null,
@@ -211,9 +211,9 @@ function sampleDups() {
         bytes: 2300 * MB,
         files: 412,
         copies: [
-          { path: 'D:\\Photos\\Trip 2023', newest: 1_700_000_000 },
-          { path: 'D:\\Backup\\Photos\\Trip 2023', newest: 1_700_000_000 },
-          { path: 'C:\\Users\\me\\Pictures\\Trip 2023', newest: 1_699_000_000 },
+          { path: '/media/me/Data/Photos/Trip 2023', newest: 1_700_000_000 },
+          { path: '/media/me/Data/Backup/Photos/Trip 2023', newest: 1_700_000_000 },
+          { path: '/home/me/Pictures/Trip 2023', newest: 1_699_000_000 },
         ],
       },
       {
@@ -222,14 +222,14 @@ function sampleDups() {
         bytes: 5900 * MB,
         files: 1,
         copies: [
-          { path: 'D:\\ISO\\ubuntu-24.04-desktop-amd64.iso', newest: 1_713_000_000 },
-          { path: 'C:\\Users\\me\\Downloads\\ubuntu-24.04-desktop-amd64.iso', newest: 1_713_100_000 },
+          { path: '/media/me/Data/ISO/ubuntu-24.04-desktop-amd64.iso', newest: 1_713_000_000 },
+          { path: '/home/me/Downloads/ubuntu-24.04-desktop-amd64.iso', newest: 1_713_100_000 },
         ],
       },
     ],
     regenerable: [
-      { path: 'D:\\Projects\\site\\node_modules', kind: 'node_modules', bytes: 780 * MB, files: 41_200 },
-      { path: 'D:\\Projects\\engine\\target', kind: 'cargo-target', bytes: 1400 * MB, files: 9_800 },
+      { path: '/media/me/Data/Projects/site/node_modules', kind: 'node_modules', bytes: 780 * MB, files: 41_200 },
+      { path: '/media/me/Data/Projects/engine/target', kind: 'cargo-target', bytes: 1400 * MB, files: 9_800 },
     ],
     files_seen: 184_320,
     dirs_seen: 21_540,
@@ -237,17 +237,17 @@ function sampleDups() {
   };
 }
 
-/** "Users_me_Downloads" from "C:\Users\me\Downloads". */
+/** "home_me_Downloads" from "/home/me/Downloads". */
 function originLabel(parent: string): string {
-  return parent.replace(/^[A-Za-z]:/, '').split(/[\\/]+/).filter(Boolean).join('_') || 'root';
+  return parent.split('/').filter(Boolean).join('_') || 'root';
 }
 
-/** Where the sample computer holds an item: beside the home folder on C:, at the drive's root elsewhere. */
+/** Where the sample computer holds an item: in the home folder on the system disk, at the disk's mount point elsewhere. */
 function holdTarget(path: string, area: string, batch: string, holdName: string): string {
-  const drive = /^[A-Za-z]:/.test(path) ? path.slice(0, 2).toUpperCase() : 'C:';
-  const base = drive === 'C:' ? `C:\\Users\\me\\${holdName}` : `${drive}\\${holdName}`;
-  const at = path.lastIndexOf('\\');
-  return [base, area, batch, originLabel(path.slice(0, at)), path.slice(at + 1)].join('\\');
+  const mount = /^\/media\/me\/[^/]+/.exec(path)?.[0];
+  const base = mount ? `${mount}/${holdName}` : `/home/me/${holdName}`;
+  const at = path.lastIndexOf('/');
+  return [base, area, batch, originLabel(path.slice(0, at)), path.slice(at + 1)].join('/');
 }
 
 interface DupInput {

@@ -40,7 +40,7 @@ export function presetCommands(ctx: PresetContext): Record<string, Handler> {
   const vars = {
     idle_days: 90,
     min_bytes: GIB,
-    target: 'D:\\Zelto' as string | null,
+    target: '/media/me/Data/Zelto' as string | null,
     library: null as string | null,
     purpose_names: {},
     loose_images_only: false,
@@ -48,8 +48,8 @@ export function presetCommands(ctx: PresetContext): Record<string, Handler> {
   };
   let jobs: Job[] = [];
   let ids = 0;
-  const root = () => ctx.lastView()?.root ?? 'C:\\';
-  const join = (dir: string, name: string) => `${dir.replace(/\\+$/, '')}\\${name}`;
+  const root = () => ctx.lastView()?.root ?? '/home/me';
+  const join = (dir: string, name: string) => `${dir.replace(/\/+$/, '')}/${name}`;
 
   const looseOps = (imagesOnly: boolean): PlanOp[] => {
     const r = root();
@@ -87,7 +87,7 @@ export function presetCommands(ctx: PresetContext): Record<string, Handler> {
       if (i.target?.trim()) vars.target = i.target.trim();
       if (i.library?.trim()) vars.library = i.library.trim();
       const judged = !!i.judge && !preset.loose && ctx.judge();
-      const [ops, sizes] = preset.loose ? [looseOps(vars.loose_images_only), []] : folderOps(vars.target ?? 'D:\\Zelto');
+      const [ops, sizes] = preset.loose ? [looseOps(vars.loose_images_only), []] : folderOps(vars.target ?? '/media/me/Data/Zelto');
       const summary = `${preset.id}: ${ops.length}`;
       const plan = { plan_id: `pln_${Date.now().toString(16)}p${++ids}`, summary, ops };
       const preview: PlanView | null = ops.length

@@ -1,5 +1,5 @@
 // Sample disk contents of the simulated back end: the map, listings and file
-// facts of a Windows computer. Every root gets a map of its own, scaled down
+// facts of a Linux computer. Every root gets a map of its own, scaled down
 // for folders below a drive.
 import { baseName, parentPath } from './format';
 import type { CategoryView, ChildView, Entry, FileFacts, FolderListing, FolderView, ScanView } from './view';
@@ -7,53 +7,63 @@ import type { CategoryView, ChildView, Entry, FileFacts, FolderListing, FolderVi
 const GB = 1024 ** 3;
 const DAY = 86400;
 
-// Category, relocation hint, clues, folders (path below the root, GB, state).
+// Category, relocation hint, clues, folders (path below the home folder, or below the root
+// when it starts with "/"; GB, state).
 type SampleCat = [string, string, string[], [string, number, string?][], number?];
 const CATS: SampleCat[] = [
-  ['game', 'move_and_link', ['steam_api.dll', '@gamedata', '*:/Games'], [
-    ['Games\\Steam\\steamapps\\common\\Cyberpunk 2077', 96],
-    ['Games\\Steam\\steamapps\\common\\Baldurs Gate 3', 122],
-    ['Games\\Epic\\Fortnite', 41],
-    ['Games\\Riot Games\\League of Legends', 24],
-    ['Games\\Steam\\steamapps\\common\\Stardew Valley', 0.6],
+  ['game', 'move_and_link', ['libsteam_api.so', '@gamedata', 'Steam'], [
+    ['.local/share/Steam/steamapps/common/Cyberpunk 2077', 96],
+    ['.local/share/Steam/steamapps/common/Baldurs Gate 3', 122],
+    ['Games/Heroic/Hades', 41],
+    ['Games/Lutris/League of Legends', 24],
+    ['.local/share/Steam/steamapps/common/Stardew Valley', 0.6],
   ], 2.1],
   ['movie', 'move', ['1080p', '@video', '@subtitle'], [
-    ['Media\\Movies\\2023', 88],
-    ['Media\\Movies\\Classics', 50, 'candidate'],
+    ['Videos/Movies/2023', 88],
+    ['Videos/Movies/Classics', 50, 'candidate'],
   ], 1.4],
   ['dev', 'link_only', ['.git', 'package.json', 'node_modules'], [
-    ['Projects\\zelto-web', 12],
-    ['Projects\\android-app', 31],
-    ['Projects\\ml-notebooks', 18, 'candidate'],
+    ['Projects/zelto-web', 12],
+    ['Projects/android-app', 31],
+    ['Projects/ml-notebooks', 18, 'candidate'],
   ]],
   ['photo', 'copy_verify', ['DCIM', '@image', '@raw'], [
-    ['Pictures\\DCIM 2019-2024', 46],
-    ['Pictures\\Wedding', 26],
+    ['Pictures/DCIM 2019-2024', 46],
+    ['Pictures/Wedding', 26],
   ], 0.8],
   ['music', 'move', ['@audio', '@playlist', '@archive'], [
-    ['Music\\FLAC', 38],
-    ['Music\\K-Pop', 26],
+    ['Music/FLAC', 38],
+    ['Music/K-Pop', 26],
   ], 0.3],
   ['work', 'copy_verify', ['@document', '@text', '@design'], [
-    ['Documents\\Reports', 40],
-    ['Documents\\Contracts', 22],
-    ['Documents\\Lectures', 34, 'mixed'],
+    ['Documents/Reports', 40],
+    ['Documents/Contracts', 22],
+    ['Documents/Lectures', 34, 'mixed'],
   ], 1.2],
-  ['video', 'move', ['capture-*', '@video'], [['Videos\\Captures', 34]], 2.4],
-  ['cad', 'copy_verify', ['@cad', '@model3d', '@font'], [['Projects\\CAD\\Bracket v3', 8]]],
-  ['utility', 'move', ['setup.exe', '@vdisk', '@installer'], [['Downloads\\Installers', 26]], 3.2],
-  ['system', 'link_only', ['AppData', '*:/Windows'], [['AppData\\Local', 20, 'candidate']]],
+  ['video', 'move', ['capture-*', '@video'], [['Videos/Captures', 34]], 2.4],
+  ['cad', 'copy_verify', ['@cad', '@model3d', '@font'], [['Projects/CAD/Bracket v3', 8]]],
+  ['utility', 'move', ['*.AppImage', '@vdisk', '@installer'], [['Downloads/Installers', 26]], 3.2],
+  ['system', 'link_only', ['.cache', '/var/cache'], [['/var/cache', 20, 'candidate'], ['.cache', 6]]],
 ];
 
 const OTHER_GB = 37;
 const CONF: Record<string, number> = { game: 0.91, movie: 0.86, dev: 0.93, photo: 0.88, music: 0.9, work: 0.77, video: 0.72, cad: 0.69, utility: 0.81, system: 0.95 };
 
+/** The sample computer's user and the mount points of its drives. */
+export const SAMPLE_HOME = '/home/me';
+
 function isDriveRoot(root: string): boolean {
-  return /^[A-Za-z]:[\\/]*$/.test(root) || /^\\\\[^\\]+\\[^\\]+\\?$/.test(root);
+  return /^\/+$/.test(root) || /^\/media\/[^/]+\/[^/]+\/?$/.test(root) || /^\/mnt\/[^/]+\/?$/.test(root);
 }
 
 function join(root: string, rel: string): string {
-  return root.endsWith('\\') || root.endsWith('/') ? root + rel : `${root}\\${rel}`;
+  return root.endsWith('/') ? root + rel : `${root}/${rel}`;
+}
+
+/** A sample folder's path below the root: the whole system drive holds the home folder. */
+function below(root: string, rel: string): string {
+  if (rel.startsWith('/')) return rel.slice(1);
+  return /^\/+$/.test(root) ? `${SAMPLE_HOME.slice(1)}/${rel}` : rel;
 }
 
 function folder(path: string, bytes: number, newest: number, state = 'confirmed', share = 0.9): FolderView {
@@ -68,14 +78,14 @@ export function sampleView(root: string, now: number): ScanView {
   const mixed: FolderView[] = [];
   CATS.forEach(([id, hint, chips, folders, looseGb], ci) => {
     const top = folders
-      .map(([rel, gb, state], fi) => folder(join(root, rel), size(gb), now - (ci * 7 + fi) * DAY, state ?? 'confirmed', state ? 0.58 : CONF[id]))
+      .map(([rel, gb, state], fi) => folder(join(root, below(root, rel)), size(gb), now - (ci * 7 + fi) * DAY, state ?? 'confirmed', state ? 0.58 : CONF[id]))
       .sort((a, b) => b.bytes - a.bytes);
     const loose = looseGb ? { files: Math.round(looseGb * 60), bytes: size(looseGb) } : null;
     const bytes = top.reduce((s, f) => s + f.bytes, 0) + (loose?.bytes ?? 0);
     categories.push({ id, bytes, folders: top.length, confidence: CONF[id], hint, chips, top, loose });
     top.filter((f) => f.state === 'mixed').forEach((f) => mixed.push(f));
     folders.forEach(([rel, gb]) => {
-      const first = rel.split('\\')[0];
+      const first = below(root, rel).split('/')[0];
       const entry = byChild.get(first) ?? { bytes: 0, cat: new Map() };
       entry.bytes += size(gb);
       entry.cat.set(id, (entry.cat.get(id) ?? 0) + size(gb));
@@ -89,14 +99,14 @@ export function sampleView(root: string, now: number): ScanView {
     bytes,
     purpose: [...cat].sort((a, b) => b[1] - a[1])[0][0],
   }));
-  children.push({ path: join(root, 'Temp'), name: 'Temp', bytes: size(OTHER_GB * 0.6), purpose: null });
+  children.push({ path: join(root, 'tmp'), name: 'tmp', bytes: size(OTHER_GB * 0.6), purpose: null });
   const other = size(OTHER_GB);
   const total = categories.reduce((s, c) => s + c.bytes, 0) + other;
   const dirs = Math.round(184_000 * scale) + 12;
   return {
     root, total_bytes: total, other_bytes: other, dirs, files: dirs * 9, errors: scale === 1 ? 3 : 0,
     scanned_at: now, categories, mixed, children, fast: false, cached: false, stale: false,
-    network: root.startsWith('\\\\'), updated_at: null, unknown: false,
+    network: root.startsWith('/mnt/'), updated_at: null, unknown: false,
   };
 }
 
@@ -104,7 +114,7 @@ export function sampleView(root: string, now: number): ScanView {
 export function unknownView(root: string, now: number): ScanView {
   return {
     root, total_bytes: 0, other_bytes: 0, dirs: 0, files: 0, errors: 0, scanned_at: now, categories: [],
-    mixed: [], children: [], fast: false, cached: false, stale: false, network: root.startsWith('\\\\'),
+    mixed: [], children: [], fast: false, cached: false, stale: false, network: root.startsWith('/mnt/'),
     updated_at: null, unknown: true,
   };
 }
@@ -129,14 +139,13 @@ const FILES: [string, number][] = [
   ['interview.mp4', 412_090_368],
   ['interview.srt', 41_200],
   ['theme.flac', 31_457_280],
-  ['setup.exe', 88_080_384],
+  ['setup.AppImage', 88_080_384],
   ['README.md', 4_096],
 ];
 
-/** An entry's path in a listed folder, with the folder's own separator. */
+/** An entry's path in a listed folder. */
 function childPath(path: string, name: string): string {
-  const sep = path.includes('/') && !path.includes('\\') ? '/' : '\\';
-  return path.endsWith(sep) ? path + name : path + sep + name;
+  return path.endsWith('/') ? path + name : `${path}/${name}`;
 }
 
 export function sampleListing(path: string, view: ScanView | null, now: number): FolderListing {
@@ -147,7 +156,7 @@ export function sampleListing(path: string, view: ScanView | null, now: number):
     ...FILES.map(([name, bytes], i) => ({ name, path: under(name), is_dir: false, bytes, modified: now - (i + 2) * 3 * DAY, kind: kindOf(name) })),
   ];
   const parent = parentPath(path);
-  return { path, parent: !parent || parent === path || /^[A-Za-z]:[\\/]?$/.test(path) ? null : parent, entries, more: false };
+  return { path, parent: !parent || parent === path ? null : parent, entries, more: false };
 }
 
 export function sampleFacts(path: string, now: number): FileFacts | null {
@@ -159,7 +168,7 @@ export function sampleFacts(path: string, now: number): FileFacts | null {
   if (kind === 'image') meta.push(['taken', '2024-08-14T16:32:05'], ['camera', 'Galaxy S23'], ['lat', '37.5665'], ['lon', '126.9780']);
   if (kind === 'audio') meta.push(['title', 'Theme'], ['artist', 'Sample Band'], ['album', 'Demo'], ['year', '2021']);
   if (/\.(docx|xlsx|pptx)$/i.test(name)) meta.push(['author', 'Me'], ['created', '2025-01-03T09:12:00']);
-  if (/\.exe$/i.test(name)) meta.push(['product', 'Sample Installer'], ['company', 'Sample Corp'], ['ver', '4.2.0']);
+  if (/\.(exe|AppImage)$/i.test(name)) meta.push(['product', 'Sample Installer'], ['company', 'Sample Corp'], ['ver', '4.2.0']);
   return {
     name, path, kind, bytes: known?.[1] ?? 1_048_576, created: now - 90 * DAY, modified: now - 6 * DAY,
     readonly: false, hidden: name.startsWith('.'), meta,

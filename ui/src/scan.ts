@@ -6,6 +6,7 @@ import { baseName, driveUsage, escapeHtml, formatCount, formatSize, parentPath, 
 import { armed, fastCapable, refreshModeSwitch } from './home';
 import { icon } from './icons';
 import { recordRoot } from './nav';
+import { rememberPlace } from './place';
 import { invoke, listen } from './port';
 import { appState, type Drive } from './state';
 import { text, textWith } from './text';
@@ -35,6 +36,7 @@ export function showView(view: 'home' | 'work'): void {
   const work = $('workView');
   if (home) home.hidden = view !== 'home';
   if (work) work.hidden = view !== 'work';
+  if (view === 'home') rememberPlace(null);
   window.scrollTo(0, 0);
 }
 

@@ -283,6 +283,7 @@ function onKey(e: KeyboardEvent): void {
 export function closeSettings(): void {
   runCleanups();
   $('settingsView')?.remove();
+  document.body.classList.remove('settings-open');
   document.removeEventListener('keydown', onKey, true);
 }
 
@@ -300,11 +301,15 @@ export function openSettings(tab: string = 'general'): void {
       `<div class="set-body"><div class="set-tabs" role="tablist" aria-orientation="vertical">${tabs}</div>` +
       '<div id="setPane" class="set-pane" role="tabpanel"></div></div></div>';
     document.body.insertAdjacentHTML('beforeend', panel);
+    document.body.classList.add('settings-open');
     $('setClose')?.addEventListener('click', closeSettings);
     const list = document.querySelector<HTMLElement>('#settingsView [role="tablist"]');
     list?.addEventListener('click', (e) => {
       const b = (e.target as Element).closest<HTMLElement>('[data-tab]');
-      if (b) selectTab(b.dataset.tab as Tab);
+      if (!b) return;
+      selectTab(b.dataset.tab as Tab);
+      // The focus follows the click, so the ring never stays on the tab left behind.
+      b.focus();
     });
     list?.addEventListener('keydown', (e) => {
       const order = TABS.map(([id]) => id);

@@ -22,6 +22,17 @@ export function hideToast(): void {
   toastEl().hidden = true;
 }
 
+// In the workspace the toast floats over the stage, above the presets bar and the AI bar
+// whose height depends on how the presets wrap.
+function placeAboveBars(el: HTMLElement): void {
+  el.style.bottom = '';
+  if (el.parentElement !== document.body || document.body.dataset.view !== 'work') return;
+  const bars = document.getElementById('presets');
+  const top = bars && bars.offsetParent ? bars.getBoundingClientRect().top : document.getElementById('aiForm')?.getBoundingClientRect().top;
+  if (top === undefined || top <= 0) return;
+  el.style.bottom = `${Math.max(0, Math.round(window.innerHeight - top + 12))}px`;
+}
+
 export function showToast(message: string, action?: ToastAction): void {
   const el = toastEl();
   const dlg = document.getElementById('dlg') as HTMLDialogElement;
@@ -39,6 +50,7 @@ export function showToast(message: string, action?: ToastAction): void {
     action?.run();
   });
   el.hidden = false;
+  placeAboveBars(el);
   clearTimeout(hideTimer);
   hideTimer = setTimeout(hideToast, action ? TOAST_ACTION_MS : TOAST_MS);
 }

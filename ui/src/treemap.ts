@@ -82,8 +82,7 @@ function leafMarkup(leaf: TreemapLeaf, r: Rect, block: Rect, aspect: number, sel
   const size = formatSize(leaf.value);
   const title = escapeHtml(`${leaf.label} · ${size}`);
   const attrs = leaf.path ? ` data-path="${escapeHtml(leaf.path)}" tabindex="0"` : '';
-  // A tiny leaf has no room for text: its title carries it, which keeps big maps light.
-  if (tiny) return `<div class="${cls}" style="${style}" title="${title}"${attrs}></div>`;
+  // A tiny leaf keeps its text too; the style sheet hides it where it has no room.
   return (
     `<div class="${cls}" style="${style}" title="${title}"${attrs}>` +
     `<span class="tm-name">${escapeHtml(leaf.label)}</span><span class="tm-size">${escapeHtml(size)}</span>` +

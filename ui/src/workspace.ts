@@ -20,6 +20,7 @@ import { openClueFix, openFolderFix, openRulesEditor } from './rules';
 import { openRelocate } from './relocate';
 import { openRename } from './renamedialog';
 import { loadPresets, openPreset, presetsBar, presetState, wirePresetsBar } from './presets';
+import { rememberPlace } from './place';
 import { openSchedules } from './schedules';
 import { screens } from './screens';
 import { categorySegments, folderSegments } from './segments';
@@ -79,8 +80,8 @@ function skeleton(): string {
   const views = (['map', 'treemap', 'list'] as StageView[])
     .map((v) => `<button type="button" data-view="${v}" aria-pressed="false">${icon(v === 'map' ? 'scan' : v === 'treemap' ? 'box' : 'textbox')}</button>`)
     .join('');
-  // The library stays in view below the part of the side bar that scrolls; the stage head
-  // puts its tools on a second line when the path needs the room.
+  // The side bar scrolls as one piece, so many drives never push the purposes or the
+  // library out of reach; the stage head puts its tools on a second line when needed.
   return (
     '<aside class="side"><div class="side-scroll">' +
     `<section><h4 data-t="ws-drives"></h4><div id="sideDrives" class="side-drives"></div></section>` +
@@ -408,6 +409,16 @@ function headMarkup(table: 'folders' | 'files', cols: [string, string][]): strin
     .join('');
 }
 
+/** A long path cut in its middle: the head gives way first, the last part stays readable. */
+export function middlePath(path: string): string {
+  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'), path.length - 28);
+  const at = Math.max(0, Math.min(cut, path.length - 1));
+  return (
+    `<span class="mid-path mono" title="${escapeHtml(path)}"><span class="mid-a">${escapeHtml(path.slice(0, at))}</span>` +
+    `<span class="mid-b">${escapeHtml(path.slice(at))}</span></span>`
+  );
+}
+
 function countLabel(shown: number, total: number): string {
   return shown === total ? formatCount(shown) : `${formatCount(shown)} / ${formatCount(total)}`;
 }
@@ -424,7 +435,7 @@ function folderBody(view: ScanView): { rows: string; count: string } {
           return (
             `<tr class="row${on}" data-path="${escapeHtml(folder.path)}" tabindex="0" style="--cc:${catColor(cat.id)}">` +
             `<td class="cat-cell">${icon(cat.id)}${escapeHtml(categoryName(cat.id))}</td>` +
-            `<td><strong>${escapeHtml(folder.name)}</strong><span class="sub-path mono">${escapeHtml(folder.path)}</span></td>` +
+            `<td class="name-cell"><strong title="${escapeHtml(folder.name)}">${escapeHtml(folder.name)}</strong>${middlePath(folder.path)}</td>` +
             `<td class="num">${escapeHtml(formatSize(folder.bytes))}</td><td class="num">${escapeHtml(formatDate(folder.newest))}</td>` +
             `<td><button type="button" class="enter-btn" data-enter="${escapeHtml(folder.path)}" title="${escapeHtml(text('act-enter'))}" aria-label="${escapeHtml(text('act-enter'))}">›</button></td></tr>`
           );
@@ -503,7 +514,7 @@ function fileBody(view: ScanView, listing: FolderListing): { rows: string; count
           const on = e.path === viewState.file ? ' is-on' : '';
           return (
             `<tr class="row${on}" data-entry="${escapeHtml(e.path)}" data-dir="${e.is_dir}" tabindex="0">` +
-            `<td><span class="file-name">${thumb(e)}<span>${escapeHtml(e.name)}</span></span></td>` +
+            `<td class="name-cell"><span class="file-name" title="${escapeHtml(e.name)}">${thumb(e)}<span>${escapeHtml(e.name)}</span></span></td>` +
             `<td>${escapeHtml(entryKindText(view, e))}</td>` +
             `<td class="num">${escapeHtml(size === null ? '–' : formatSize(size))}</td>` +
             `<td class="num">${escapeHtml(formatDate(e.modified))}</td><td>${e.is_dir ? '›' : ''}</td></tr>`
@@ -517,7 +528,8 @@ function fileBody(view: ScanView, listing: FolderListing): { rows: string; count
 function tableMarkup(table: 'folders' | 'files', title: string, cols: [string, string][], body: { rows: string; count: string }, extra = ''): string {
   return (
     `<section class="list-sec" data-table="${table}"><h3>${escapeHtml(text(title))} <span class="count" data-count="${table}">${escapeHtml(body.count)}</span></h3>` +
-    `<table class="tbl"><thead><tr>${headMarkup(table, cols)}<th></th></tr></thead><tbody data-body="${table}">${body.rows}</tbody></table>${extra}</section>`
+    `<table class="tbl tbl-${table}"><colgroup>${cols.map(([key]) => `<col class="col-${key}">`).join('')}<col class="col-go"></colgroup>` +
+    `<thead><tr>${headMarkup(table, cols)}<th></th></tr></thead><tbody data-body="${table}">${body.rows}</tbody></table>${extra}</section>`
   );
 }
 
@@ -606,6 +618,7 @@ export function renderStage(): void {
   if (prevList && scrollMemo?.root === view.root) scrollMemo.top = body.scrollTop;
   const stage = view.unknown ? 'list' : viewState.view;
   body.dataset.stage = stage;
+  rememberPlace({ root: view.root, view: viewState.view });
   if (stage === 'map') body.innerHTML = mapStage(view);
   else if (stage === 'treemap') body.innerHTML = treemapStage(view);
   else {

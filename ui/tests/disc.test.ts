@@ -98,18 +98,18 @@ describe('discChart', () => {
     expect(doc.querySelector('.seg')?.getAttribute('stroke')).toBe('var(--c-imgsrcxonerroralert1)');
   });
 
-  it('turns the sweep only when asked, in ticks of its own layer', () => {
+  it('turns the sweep only when asked, as a layer of its own with its software ticks', () => {
     expect(discChart([], centre)).not.toContain('is-spinning');
     const doc = parse(discChart([], centre, { spin: 40 }));
     const layer = doc.querySelector('.disc-sweep')!;
     expect(layer.getAttribute('class')).toBe('disc disc-layer disc-sweep is-spinning');
-    expect(layer.getAttribute('style')).toBe('animation-duration:40s;animation-timing-function:steps(40)');
+    expect(layer.getAttribute('style')).toBe('animation-duration:40s;--ticks:40');
     expect(layer.querySelectorAll('.sweep .wedge')).toHaveLength(8);
     // The sweep lies above the arcs and below the hub.
     const layers = [...doc.querySelectorAll('svg')];
     expect(layers.map((l) => !!l.querySelector('.outer'))).toEqual([true, false, false]);
     expect(layers.map((l) => !!l.querySelector('.hub'))).toEqual([false, false, true]);
-    expect(parse(discChart([], centre, { spin: 2.4 })).querySelector('.disc-sweep')?.getAttribute('style')).toContain('steps(8)');
+    expect(parse(discChart([], centre, { spin: 2.4 })).querySelector('.disc-sweep')?.getAttribute('style')).toContain('--ticks:8');
   });
 });
 

@@ -231,17 +231,16 @@ describe('figures', () => {
     expect(wrapText('日本語の文', 30, 10)).toEqual(['日本語', 'の文']);
   });
 
-  it('draws all eleven at their sizes, and nothing for an unknown id', () => {
+  it('draws all ten at their sizes, and nothing for an unknown id', () => {
     const env = { text: (id: string) => id, lang: 'en', sprite: SPRITE };
     const sizes = Object.fromEntries(
       FIGURE_IDS.map((id) => [id, /viewBox="0 0 (\d+) (\d+)"/.exec(drawFigure(id, env) ?? '')?.slice(1).join('x')]),
     );
     expect(sizes).toEqual({
-      smartscreen: '760x262', screen: '760x420', topbar: '500x72', crumbs: '600x74', side: '260x292', actbar: '420x150',
+      screen: '760x420', topbar: '300x72', crumbs: '600x74', side: '260x292', actbar: '420x150',
       fileacts: '380x178', photo: '720x300', video: '620x420', modes: '620x300', mapring: '560x330',
     });
     expect(drawFigure('nope', env)).toBeNull();
     expect(drawFigure('toString', env)).toBeNull();
-    expect(drawFigure('smartscreen', { ...env, lang: 'xx' })).toContain("Don&#39;t run");
   });
 });

@@ -18,7 +18,6 @@ const PARTS = [
 
 const IMAGES: Record<string, string[]> = {
   welcome: ['shot:work'],
-  install: ['fig:smartscreen'],
   start: ['shot:home', 'fig:topbar'],
   tour: ['fig:screen', 'fig:side'],
   map: ['fig:mapring', 'shot:map-dir', 'fig:crumbs', 'shot:treemap'],

@@ -75,7 +75,7 @@ describe('the MCP tab', () => {
     },
     fileUrl: (p) => p,
   };
-  const texts = { 'mcp-state-on': 'Running at { $url }', 'mcp-state-off': 'Stopped', 'mcp-log-empty': 'No activity yet.' };
+  const texts: Record<string, string> = { 'mcp-state-on': 'Running at { $url }', 'mcp-state-off': 'Stopped', 'mcp-log-empty': 'No activity yet.' };
 
   beforeEach(() => {
     document.body.innerHTML = body;
@@ -127,7 +127,7 @@ describe('the MCP tab', () => {
     field.value = '80';
     document.querySelector<HTMLElement>('#mcpApply')!.click();
     await settle();
-    expect(calls.map(([c]) => c)).toEqual(['mcp_status', 'mcp_save', 'mcp_status']);
+    expect(calls.map(([c]) => c)).toEqual(['mcp_status', 'mcp_token', 'mcp_save', 'mcp_status']);
     expect(document.querySelector<HTMLInputElement>('#mcpPort')!.value).toBe('39300');
   });
 
@@ -141,6 +141,32 @@ describe('the MCP tab', () => {
     document.querySelector<HTMLElement>('#mcpShow')!.click();
     await settle();
     expect(document.querySelector('#mcpTok')?.textContent).toBe(`zlt_${'•'.repeat(16)}cafe`);
+  });
+
+  it('copies the token within the click, and says so in the catalogue when the clipboard refuses', async () => {
+    texts['mcp-token-copied'] = 'Token copied.';
+    texts['mcp-copy-failed'] = 'Could not copy.';
+    const written: string[] = [];
+    let refuse = false;
+    Object.defineProperty(navigator, 'clipboard', {
+      configurable: true,
+      value: { writeText: (v: string) => (refuse ? Promise.reject(new Error('NotAllowedError')) : (written.push(v), Promise.resolve())) },
+    });
+    openSettings('mcp');
+    await settle();
+    // The write happens in the click itself, before anything is awaited.
+    document.querySelector<HTMLElement>('#mcpCopy')!.click();
+    expect(written).toEqual(['zlt_secret']);
+    await settle();
+    expect(document.getElementById('toast')?.textContent).toBe('Token copied.');
+    document.querySelector<HTMLElement>('#mcpHow [data-client="http"]')?.click();
+    await settle();
+    document.querySelector<HTMLElement>('#mcpHow [data-copy="0"]')!.click();
+    expect(written[1]).toBe(`${URL_}\nAuthorization: Bearer zlt_secret`);
+    refuse = true;
+    document.querySelector<HTMLElement>('#mcpCopy')!.click();
+    await settle();
+    expect(document.getElementById('toast')?.textContent).toBe('Could not copy.');
   });
 
   it('a tab changed while the status is awaited stays untouched', async () => {

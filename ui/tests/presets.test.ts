@@ -66,13 +66,13 @@ beforeEach(() => {
 });
 
 describe('presets bar', () => {
-  it('badges known counts and disables presets with nothing to do', () => {
+  it('badges known counts and keeps presets with 0 candidates open to their dialog', () => {
     document.body.innerHTML = `<div id="presets">${presetsBar(list)}</div>`;
     const buttons = [...document.querySelectorAll<HTMLButtonElement>('[data-preset]')];
     expect(buttons.map((b) => [b.dataset.preset, b.querySelector('.badge')?.textContent ?? null, b.disabled])).toEqual([
       ['tidy-loose', null, false],
       ['idle-games', '2', false],
-      ['link-library', '0', true],
+      ['link-library', '0', false],
     ]);
     expect(presetsBar(null)).toBe('');
   });

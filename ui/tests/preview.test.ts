@@ -23,13 +23,13 @@ describe('simulated back end', () => {
   });
 
   it('lists media of the asked kind and one game launcher; opening and launching do nothing', async () => {
-    const photos = (await invoke('list_media', { path: 'D:\\Pictures\\Wedding', kind: 'image' })) as { path: string; kind: string }[];
+    const photos = (await invoke('list_media', { path: '/home/me/Pictures/Wedding', kind: 'image' })) as { path: string; kind: string }[];
     expect(photos.length).toBeGreaterThan(0);
-    expect(photos.every((e) => e.kind === 'image' && e.path.startsWith('D:\\Pictures\\Wedding\\'))).toBe(true);
-    expect(await invoke('list_media', { path: 'D:\\x', kind: 'text' })).toEqual([]);
-    const game = 'D:\\Games\\Steam\\steamapps\\common\\Cyberpunk 2077';
+    expect(photos.every((e) => e.kind === 'image' && e.path.startsWith('/home/me/Pictures/Wedding/'))).toBe(true);
+    expect(await invoke('list_media', { path: '/home/me/x', kind: 'text' })).toEqual([]);
+    const game = '/home/me/.local/share/Steam/steamapps/common/Cyberpunk 2077';
     expect(await invoke('game_launcher', { path: game })).toMatchObject({ kind: 'steam', label: 'Cyberpunk 2077' });
-    expect(await invoke('game_launcher', { path: 'D:\\Games\\Epic\\Fortnite' })).toBeNull();
+    expect(await invoke('game_launcher', { path: '/home/me/Games/Heroic/Hades' })).toBeNull();
     for (const cmd of ['open_file', 'open_folder', 'reveal_file', 'open_in_vscode', 'launch_game', 'play_video']) {
       expect(await invoke(cmd, { path: game })).toBeNull();
     }
@@ -38,7 +38,7 @@ describe('simulated back end', () => {
   it('finds duplicates with progress, and plans to hold or link the copies of the picks', async () => {
     const seen: string[] = [];
     const off = await port.listen('dup-progress', (p) => seen.push((p as { stage: string }).stage));
-    const found = (await invoke('dup_find', { root: 'D:\\', minMb: 64 })) as { groups: { kind: string; copies: { path: string }[] }[]; regenerable: unknown[] };
+    const found = (await invoke('dup_find', { root: '/media/me/Data', minMb: 64 })) as { groups: { kind: string; copies: { path: string }[] }[]; regenerable: unknown[] };
     expect(seen).toEqual(['walk', 'walk', 'compare', 'compare']);
     expect(found.groups.map((g) => g.kind)).toEqual(['folder', 'file']);
     expect(found.regenerable).toHaveLength(2);
@@ -47,7 +47,7 @@ describe('simulated back end', () => {
     const moved = (await invoke('dup_plan', { input: { groups: [{ kind: 'file', keep, remove }], rebuildable: [], link: false }, lang: 'en' })) as Reply;
     expect(moved.summary).toBe('Move 1 items to the holding folder');
     expect(moved.preview!.plan.ops).toEqual([
-      expect.objectContaining({ op: 'relocate', mode: 'move', src: remove[0], dst: expect.stringMatching(/^C:\\Users\\me\\Zelto Holding\\duplicates\\\d{4}-\d\d-\d\d-\d+\\Users_me_Downloads\\/) }),
+      expect.objectContaining({ op: 'relocate', mode: 'move', src: remove[0], dst: expect.stringMatching(/^\/home\/me\/Zelto Holding\/duplicates\/\d{4}-\d\d-\d\d-\d+\/home_me_Downloads\//) }),
     ]);
     const linked = (await invoke('dup_plan', { input: { groups: [{ kind: 'file', keep, remove }], rebuildable: [], link: true }, lang: 'en' })) as Reply;
     expect(linked.preview!.plan.ops[0]).toMatchObject({ op: 'replace_with_link', src: remove[0], target: keep });
@@ -98,7 +98,7 @@ describe('simulated back end', () => {
   });
 
   it('draws local files as pictures without markup characters of the name', () => {
-    const url = port.fileUrl('C:\\Photos\\<b>&cat.jpg');
+    const url = port.fileUrl('/home/me/Photos/<b>&cat.jpg');
     expect(url.startsWith('data:image/svg+xml')).toBe(true);
     const svg = decodeURIComponent(url.slice(url.indexOf(',') + 1));
     expect(svg).toContain('b>cat.jpg');

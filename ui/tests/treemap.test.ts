@@ -78,7 +78,7 @@ describe('treemapView', () => {
     expect(doc.querySelectorAll('.tm-enter')).toHaveLength(1);
   });
 
-  it('a tiny leaf draws no text but keeps its label and size as the title', () => {
+  it('a tiny leaf keeps its label and size, as text and as the title', () => {
     const html = treemapView(
       [{ id: 'dev', label: 'Dev', value: 1001, children: [
         { id: 'big', label: 'Big', value: 1000, path: '/big' },
@@ -88,7 +88,8 @@ describe('treemapView', () => {
     );
     const leaf = new DOMParser().parseFromString(html, 'text/html').querySelector<HTMLElement>('.tm-leaf[data-path="/small"]')!;
     expect(leaf.className).toBe('tm-leaf tiny is-on');
-    expect(leaf.textContent).toBe('');
+    expect(leaf.querySelector('.tm-name')?.textContent).toBe('Small one');
+    expect(leaf.querySelector('.tm-size')?.textContent).toBe('1 B');
     expect(leaf.title).toBe('Small one · 1 B');
   });
 

@@ -4,6 +4,7 @@
 
 #include <zelto_ai/qiv.hpp>
 #include <zelto_base/text.hpp>
+#include <zelto_platform/http.hpp>
 
 #include <algorithm>
 #include <array>
@@ -108,6 +109,12 @@ TestReport test(const zelto_ai::ProviderConfig& config, const std::optional<std:
     return failed(0, "ai-test-format", request.error().display());
   }
   const auto secrets = conntest::secrets(*request);
+  // The HTTP layer refuses to send a key over plain http to another computer; say that,
+  // rather than that the server could not be reached.
+  if (!secrets.empty() && request->url.starts_with("http://") &&
+      !zelto_platform::http::is_loopback(request->url)) {
+    return failed(0, "ai-test-insecure", std::nullopt);
+  }
   const auto start = std::chrono::steady_clock::now();
   auto reply = http_post(*request, kTestLimit);
   const auto took = std::chrono::steady_clock::now() - start;

@@ -16,7 +16,8 @@ constexpr std::string_view kInstructions =
     "`summary` of the user's request. Every run is recorded in Zelto's work history (작업 기록) "
     "with this summary and can be reverted with undo_plan. Zelto never deletes files: it only "
     "moves, links and renames. Prefer mode `move_and_link` when programs may still use the old "
-    "path. Paths are absolute Windows/macOS paths. Sources must be inside `root`; destinations "
+    "path. Paths are absolute paths of this Linux computer, such as /home/me/Downloads or a "
+    "disk mounted under /media/me/. Sources must be inside `root`; destinations "
     "inside `root` or on a local drive. To locate a folder by name (\"where is my Backrooms "
     "movie?\") call find_folders first: it searches every scan Zelto has saved without reading "
     "the disk. If it finds nothing, the folder may be on a drive Zelto has not read: "
@@ -130,7 +131,7 @@ json tool_list() {
       "the summary comes back. Network drives (NAS, shared folders) are never read on request: "
       "only the result the user made in Zelto is used.",
       object_schema(
-          json{{"path", described("string", "Absolute folder path, e.g. C:\\Users\\me\\Downloads")},
+          json{{"path", described("string", "Absolute folder path, e.g. /home/me/Downloads")},
                {"refresh",
                 described("boolean", "Read the disk again instead of using the saved result.")}},
           {"path"}),

@@ -55,6 +55,21 @@ std::expected<ai::Answer, ApiError> run_preset(AppState& state,
   return preset_answer(state, keys, *preset, facts, vars, "", input.judge, lang);
 }
 
+std::expected<Json, ApiError> uncounted_list(AppState& state,
+                                             const std::optional<std::string>& lang) {
+  zelto_ai::presets::ScanFacts facts;
+  facts.drives = facts_of(view::ScanView{}, zelto_scan::volumes::mounted()).drives;
+  auto vars_json = zelto_ai::write_json(preset_vars(state.data_dir(), facts, lang));
+  if (!vars_json) return std::unexpected(ApiError::generic(vars_json.error()));
+  Json presets = Json::array();
+  for (const auto& p : zelto_ai::presets::catalogue())
+    presets.push_back(list_entry(p, std::nullopt));
+  Json j;
+  j["presets"] = std::move(presets);
+  j["vars"] = std::move(*vars_json);
+  return j;
+}
+
 }  // namespace
 
 zelto_ai::Vars apply_input(zelto_ai::Vars vars, const PresetInput& input) {
@@ -68,7 +83,8 @@ zelto_ai::Vars apply_input(zelto_ai::Vars vars, const PresetInput& input) {
 
 std::expected<Json, ApiError> preset_list(AppState& state, const std::optional<std::string>& lang) {
   auto view = current_scan(state);
-  if (!view) return std::unexpected(view.error());
+  // Without an open map the presets are still listed, with nothing counted.
+  if (!view) return uncounted_list(state, lang);
   // On a network volume the root is not listed; the loose presets stay uncounted when its
   // loose files could be tidied at all.
   const bool uncounted = view->network && may_tidy(*view);

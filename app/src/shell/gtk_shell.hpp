@@ -114,6 +114,8 @@ class MainWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  // Set once the page has been loaded again after its web process ended.
+  bool reloaded_ = false;
 };
 
 // Hands events to the page's listeners by evaluating script in the main frame.

@@ -128,6 +128,15 @@ void MainWindow::on_page_ended(WebKitWebView* /*view*/, WebKitWebProcessTerminat
                         ? "exceeded its memory limit"
                         : "was ended";
   std::fprintf(stderr, "zelto: the page's web process %s; loading the page again\n", why);
+  // The page learns that it comes back after an end, and returns to the map it showed.
+  if (!w->reloaded_) {
+    WebKitUserScript* mark = webkit_user_script_new(
+        "window.__zeltoReloaded = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(w->content_, mark);
+    webkit_user_script_unref(mark);
+    w->reloaded_ = true;
+  }
   w->load_page();
 }
 

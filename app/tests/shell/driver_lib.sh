@@ -11,10 +11,11 @@ is() {
   last_seen=$(js "$1" 2>&1)
   [[ $last_seen == "$2" ]]
 }
-# el_middle SELECTOR: sets x and y to the middle of the element, in window positions.
+# el_middle SELECTOR: sets x and y to the middle of the element, in window positions, once
+# it is scrolled into view (the side bar scrolls as one piece).
 el_middle() {
   local at
-  at=$(js "const r = document.querySelector('$1').getBoundingClientRect(); return Math.round(r.x + r.width / 2) + ' ' + Math.round(r.y + r.height / 2);") || return 1
+  at=$(js "const e = document.querySelector('$1'); e.scrollIntoView({ block: 'nearest' }); const r = e.getBoundingClientRect(); return Math.round(r.x + r.width / 2) + ' ' + Math.round(r.y + r.height / 2);") || return 1
   read -r x y <<<"${at//\"/}"
 }
 # click_el SELECTOR: a real click in the middle of the element.

@@ -1,7 +1,6 @@
-// The guide's eleven schematic figures, drawn at run time in the interface language.
+// The guide's ten schematic figures, drawn at run time in the interface language.
 import type { Sprite } from './chips';
 import { COLORS as C, FigureCanvas, SAMPLE_CATS, SAMPLE_SHARES, textWidth, wrapText } from './figcanvas';
-import { WARNING_WORDS } from './smartscreen';
 
 export interface FigureEnv {
   text: (id: string) => string;
@@ -21,42 +20,6 @@ function languageName(code: string, lang: string): string {
   } catch {
     return code;
   }
-}
-
-function smartscreen(env: FigureEnv): string {
-  const w = WARNING_WORDS[env.lang] ?? WARNING_WORDS.en;
-  const c = canvas(env, 760, 262);
-  const panel = (x: number, open: boolean) => {
-    c.rect(x, 16, 330, 230, { r: 4, fill: C.dark, stroke: 'none' });
-    c.text(x + 20, 44, w.title, { size: 18, weight: 'bold', fill: '#fff' });
-    const lines = wrapText(w.body, 290, 11);
-    lines.forEach((l, i) => c.text(x + 20, 74 + i * 16, l, { size: 11, fill: '#dfe7ea' }));
-    let y = 74 + lines.length * 16 + 12;
-    if (!open) {
-      c.text(x + 20, y, w.more, { size: 11, fill: '#8fd3c7', weight: 'bold' });
-      c.line(x + 20, y + 8, x + 20 + textWidth(w.more, 11), y + 8, '#8fd3c7');
-      c.badge(x + 30 + textWidth(w.more, 11), y, 1);
-    } else {
-      c.text(x + 20, y, `${w.app} Zelto_1.1.0_x64-setup.exe`, { size: 11, fill: '#fff' });
-      c.badge(x + 310, y, 2);
-      y += 18;
-      c.text(x + 20, y, `${w.publisher} ${w.unknown}`, { size: 11, fill: '#fff' });
-    }
-    const dw = textWidth(w.dontRun, 12) + 24;
-    c.rect(x + 310 - dw, 206, dw, 28, { r: 2, fill: '#3b4a55', stroke: 'none' });
-    c.text(x + 310 - dw / 2, 220, w.dontRun, { anchor: 'middle', fill: '#fff' });
-    if (open) {
-      const rw = textWidth(w.run, 12) + 24;
-      const rx = x + 300 - dw - rw;
-      c.rect(rx, 206, rw, 28, { r: 2, fill: 'none', stroke: '#fff' });
-      c.text(rx + rw / 2, 220, w.run, { anchor: 'middle', fill: '#fff' });
-      c.badge(rx, 206, 3);
-    }
-  };
-  panel(16, false);
-  panel(414, true);
-  c.arrow(354, 131, 406, 131);
-  return c.end('smartscreen');
 }
 
 function screen(env: FigureEnv): string {
@@ -83,7 +46,7 @@ function screen(env: FigureEnv): string {
   }
   c.badge(192, 256, 4);
   // Path bar and ring chart.
-  c.rect(204, 52, 340, 30).text(216, 67, 'C: › Games', { size: 11, fill: C.ink2 });
+  c.rect(204, 52, 340, 30).text(216, 67, '/ › home › me › Games', { size: 11, fill: C.ink2 });
   c.badge(544, 60, 5);
   let f = 0;
   SAMPLE_SHARES.forEach((s, i) => {
@@ -107,24 +70,20 @@ function screen(env: FigureEnv): string {
 }
 
 function topbar(env: FigureEnv): string {
-  const t = env.text;
-  const c = canvas(env, 500, 72);
+  const c = canvas(env, 300, 72);
   let x = 16;
-  const w = c.segmented(x, 28, [t('mode-normal'), t('mode-fast')], 0);
-  c.badge(x + 4, 22, 1);
-  x += w + 14;
   c.button(x, 28, '', { icon: 'help' });
-  c.badge(x + 4, 22, 2);
+  c.badge(x + 4, 22, 1);
   x += 44;
   c.rect(x, 28, 96, 30, { r: 9, fill: C.paper2 });
   ['display', 'sun', 'moon'].forEach((ic, i) => {
     if (i === 0) c.rect(x + 3, 31, 30, 24, { r: 7, fill: '#fff', stroke: C.line2 });
     c.icon(ic, x + 10 + i * 30, 35, 16, i === 0 ? C.accent : C.ink2);
   });
-  c.badge(x + 4, 22, 3);
+  c.badge(x + 4, 22, 2);
   x += 110;
   c.button(x, 28, 'KO ▾');
-  c.badge(x + 4, 22, 4);
+  c.badge(x + 4, 22, 3);
   return c.end('topbar');
 }
 
@@ -136,7 +95,7 @@ function crumbs(env: FigureEnv): string {
   c.button(x + 34, 30, '', { icon: 'fwd' });
   c.badge(x + 4, 24, 1);
   x += 76;
-  c.text(x, 45, 'C:', { fill: C.ink2 }).text(x + 22, 45, '›', { fill: C.muted }).text(x + 36, 45, 'Games', { weight: 'bold' });
+  c.text(x, 45, 'me', { fill: C.ink2 }).text(x + 22, 45, '›', { fill: C.muted }).text(x + 36, 45, 'Games', { weight: 'bold' });
   c.badge(x + 4, 24, 2);
   x += 90;
   c.button(x, 30, '', { icon: 'folder' });
@@ -176,7 +135,7 @@ function actbar(env: FigureEnv): string {
   c.rect(12, 10, 396, 130);
   c.icon('game', 26, 22, 22, SAMPLE_CATS[0]).text(58, 30, 'Starfall Tactics', { size: 15, weight: 'bold' });
   c.text(392, 30, '62.0 GB', { anchor: 'end', weight: 'bold', fill: C.ink2 });
-  c.text(58, 50, 'C:\\Games\\Starfall Tactics', { size: 11, mono: true, fill: C.muted });
+  c.text(58, 50, '/home/me/Games/Starfall Tactics', { size: 11, mono: true, fill: C.muted });
   const icons = ['chevron', 'game', 'folder', 'dup', 'move', 'textbox', 'tag', 'share'];
   icons.forEach((ic, i) => {
     const x = 26 + i * 46;
@@ -304,8 +263,8 @@ function modes(env: FigureEnv): string {
     wrapText(t(id), 96, 12).forEach((l, j) => c.text(x + 38, 33 + j * 16, l, { weight: 'bold' }));
     c.badge(x + 130, 22, i + 1);
     // Source drive on the left, target drive on the right.
-    c.rect(x + 10, 90, 52, 140, { fill: C.paper2 }).text(x + 36, 104, 'C:', { anchor: 'middle', weight: 'bold' });
-    c.rect(x + 78, 90, 52, 140, { fill: C.paper2 }).text(x + 104, 104, 'D:', { anchor: 'middle', weight: 'bold' });
+    c.rect(x + 10, 90, 52, 140, { fill: C.paper2 }).text(x + 36, 104, '/', { anchor: 'middle', weight: 'bold' });
+    c.rect(x + 78, 90, 52, 140, { fill: C.paper2 }).text(x + 104, 104, 'Data', { anchor: 'middle', weight: 'bold' });
     const src = (opacity: number, dash = false) => {
       c.rect(x + 18, 150, 36, 28, { r: 4, fill: C.wash, stroke: C.accent, dash, opacity });
       c.icon('folder', x + 28, 156, 16, C.accent);
@@ -381,7 +340,7 @@ function mapring(env: FigureEnv): string {
   return c.end('mapring');
 }
 
-const FIGURES: Record<string, Draw> = { smartscreen, screen, topbar, crumbs, side, actbar, fileacts, photo, video, modes, mapring };
+const FIGURES: Record<string, Draw> = { screen, topbar, crumbs, side, actbar, fileacts, photo, video, modes, mapring };
 
 export const FIGURE_IDS = Object.keys(FIGURES);
 
