@@ -255,9 +255,10 @@ TEST_F(AiFake, BrokenRepliesAreNetworkFailures) {
 }
 
 TEST_F(AiFake, KeysNeverGoOverPlainHttpToAnotherComputer) {
+  // Refused before anything is sent, with a reason of its own rather than a network error.
   const json r = test_call("anthropic", "m", "sk-ant-1234", "http://192.0.2.1:9");
-  EXPECT_EQ(r["code"], "ai-test-network");
-  EXPECT_NE(r["detail"].get<std::string>().find("plain http"), std::string::npos) << r.dump();
+  EXPECT_EQ(r["ok"], false) << r.dump();
+  EXPECT_EQ(r["code"], "ai-test-insecure") << r.dump();
   EXPECT_EQ(r.dump().find("sk-ant-1234"), std::string::npos);
   // Without a key the local default addresses stay usable over http.
   fake.script(json::array({{{"body", {{"choices", json::array()}}}}}));

@@ -33,7 +33,8 @@ for lang in ko en ja zh es pt fr de; do
 import json, re, sys
 texts = json.load(sys.stdin)["texts"]
 bad = [k for k in ("update-none", "scan-cancelled", "thumb-none") if k in texts]
-bad += [k for k, v in texts.items() if re.search(r"\b[C-E]:|\\|AppData|Program Files|NTFS", v)]
+# A lone "\\" may be named as a character; a path has a drive letter or two of them.
+bad += [k for k, v in texts.items() if re.search(r"\b[C-E]:|\b[A-Za-z]:\\|\\\\|AppData|Program Files|NTFS", v)]
 print(" ".join(bad))')
   check "$lang texts: no update-none, no Windows paths" "" "$said"
 done

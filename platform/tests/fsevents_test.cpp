@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -179,14 +180,20 @@ TEST(Notifier, ChangesAfterSinceAndBeforeTheWatchAreReported) {
   Tree t;
   std::ofstream(t.root / "a/old.txt") << "o";
   std::ofstream(t.root / "d/gone.txt") << "g";
-  // File times come from the coarse clock: its next tick is the walk's start.
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  timespec later = now;
-  while (later.tv_sec == now.tv_sec && later.tv_nsec == now.tv_nsec) {
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &later);
+  // The walk starts just after the last change before it, as the file system dated it (with
+  // fine-grained file times that can be ahead of the coarse clock); the changes after it wait
+  // until the coarse clock, which dates them, has passed that start.
+  std::int64_t since = 0;
+  for (const char* p : {"", "a", "a/old.txt", "d", "d/gone.txt"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((t.root / p).c_str(), &st), 0) << p;
+    since =
+        std::max(since, std::int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec + 1);
   }
-  const std::int64_t since = std::int64_t{later.tv_sec} * 1'000'000'000 + later.tv_nsec;
+  for (timespec now{};;) {
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec > since) break;
+  }
   std::ofstream(t.root / "a/b/c/during.txt") << "n";
   fs::remove(t.root / "d/gone.txt");
 

@@ -118,7 +118,8 @@ if [[ -n $web ]]; then
 fi
 
 # The workspace at 1200 x 800 in the eight languages: the current folder's crumb whole,
-# the totals in view, "Scan again" on one line, Settings in reach; ja and zh in real
+# the totals in view, "Scan again" on one line, Settings in reach (the side bar scrolls as
+# one piece, so once scrolled to); ja and zh in real
 # glyphs (two different characters do not draw the same box).
 measure="const within = (a, b) => a.left >= b.left - 1 && a.right <= b.right + 1 && a.top >= b.top - 1 && a.bottom <= b.bottom + 1;
   const view = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
@@ -128,7 +129,7 @@ measure="const within = (a, b) => a.left >= b.left - 1 && a.right <= b.right + 1
     last.scrollWidth <= last.clientWidth + 1 && within(last.getBoundingClientRect(), crumbs.getBoundingClientRect()) && within(crumbs.getBoundingClientRect(), view),
     totals.textContent.length > 0 && totals.scrollWidth <= totals.clientWidth + 1 && within(totals.getBoundingClientRect(), view),
     document.querySelector('#rescanBtn span').getClientRects().length === 1,
-    within(settings.getBoundingClientRect(), view)];
+    (settings.scrollIntoView({ block: 'nearest' }), within(settings.getBoundingClientRect(), view))];
   return ok.join(' ');"
 glyphs="const c = document.createElement('canvas'); c.width = 40; c.height = 40; const g = c.getContext('2d');
   const draw = (ch) => { g.clearRect(0, 0, 40, 40); g.font = '28px ' + getComputedStyle(document.body).fontFamily; g.fillText(ch, 4, 32); return Array.from(g.getImageData(0, 0, 40, 40).data).join(); };
