@@ -13,8 +13,12 @@ work="$(mktemp -d /tmp/zelto-kill-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/near" "$work/far"
 
-inner='mount -t tmpfs -o size=1g zelto-near "$1/near" && mount -t tmpfs -o size=1g zelto-far "$1/far" &&
-  shift && exec "$@"'
+# ZELTO_KILL_TMPFS: the size of each tmpfs (default 1g); ZELTO_KILL_NEAR=disk keeps the near
+# folder on the disk of /tmp, so that a big tree costs memory on one side only.
+size="${ZELTO_KILL_TMPFS:-1g}"
+near_mount='mount -t tmpfs -o size='"$size"' zelto-near "$1/near" &&'
+[[ "${ZELTO_KILL_NEAR:-}" == disk ]] && near_mount=''
+inner="$near_mount"' mount -t tmpfs -o size='"$size"' zelto-far "$1/far" && shift && exec "$@"'
 run_on_two() {  # run_on_two UNSHARE_OPTIONS...
   unshare "$@" --mount --propagation private bash -c "$inner" inner "$work" \
     "$harness" --invoke "$invoke" --near "$work/near" --far "$work/far" "${options[@]}"
