@@ -80,8 +80,8 @@ struct RecoverFailure {
 };
 
 struct RecoverReport {
-  std::uint64_t kept = 0;         // completed and recorded "done"
-  std::uint64_t rolled_back = 0;  // put back and recorded "aborted"
+  std::uint64_t kept = 0;         // completed: recorded "done" (an undo's: "undone")
+  std::uint64_t rolled_back = 0;  // put back: recorded "aborted" (an undo's: "done")
   std::vector<RecoverFailure> failed;
 };
 

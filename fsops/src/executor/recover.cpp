@@ -147,7 +147,8 @@ std::expected<recovery::RecoverReport, FsError> Executor::recover(bool keep,
     if (begin.phase == Phase::Begin) recovery::detail::drop_staging(begin);
     if (auto r = journal_.append(*line); !r) return std::unexpected(journal_failed(r.error()));
     // An undo finished counts as kept, one put back to the run's result as rolled back.
-    if (line->phase == Phase::Done ? begin.phase == Phase::Begin : line->phase == Phase::Undone) {
+    const Phase kept = begin.phase == Phase::Undoing ? Phase::Undone : Phase::Done;
+    if (line->phase == kept) {
       ++report.kept;
     } else {
       ++report.rolled_back;
