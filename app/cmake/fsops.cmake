@@ -9,6 +9,11 @@ zelto_warnings(zelto-kill-harness)
 add_test(NAME fsops.kill_random
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/kill_test.sh $<TARGET_FILE:zelto-kill-harness>
                  $<TARGET_FILE:zelto-invoke> --kills 100)
+# Undos and recoveries killed, half of them while a tree moves back across the volumes.
+add_test(NAME fsops.kill_undo
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/kill_test.sh $<TARGET_FILE:zelto-kill-harness>
+                 $<TARGET_FILE:zelto-invoke> --kills 0 --undo-kills 24 --recover-kills 16
+                 --big-mib 16)
 add_test(NAME fsops.kill_syscalls
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/kill_test.sh $<TARGET_FILE:zelto-kill-harness>
                  $<TARGET_FILE:zelto-invoke> --kills 0 --strace some)
@@ -17,4 +22,5 @@ add_test(NAME cli.plans COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/plans_cli_test
                                 $<TARGET_FILE:zelto-invoke>)
 # Hundreds of plan runs each, and strace slows every call it watches: on a loaded machine
 # they need more than the suite's default limit.
-set_tests_properties(fsops.kill_random fsops.kill_syscalls cli.plans PROPERTIES TIMEOUT 1500)
+set_tests_properties(fsops.kill_random fsops.kill_undo fsops.kill_syscalls cli.plans
+                     PROPERTIES TIMEOUT 1500)

@@ -177,7 +177,7 @@ TEST(RunningPlans, KeepOtherWorkOffAPlanInProgress) {
             R"([{"plan_id":"pln_live","seq":0,"state":"not_started","op":{"index":0,)"
             R"("kind":"relocate","mode":"move","src":")" +
                 (f.w / "a").native() + R"(","dst":")" + (f.w / "x/a").native() +
-                R"(","bytes":0},"at":1700000000}])");
+                R"(","bytes":0},"at":1700000000,"undo":false}])");
   report = plans::recover_apply(f.state, true).value();
   EXPECT_EQ(compact(report), R"({"kept":0,"rolled_back":1,"failed":[]})");
   EXPECT_FALSE(f.state.running_plans.holds("pln_live"));

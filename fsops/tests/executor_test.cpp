@@ -162,15 +162,19 @@ void run_and_undo_every_kind(Bench& b, const Path& far) {
   EXPECT_EQ(manifest(b.w), before);
   EXPECT_EQ(manifest(far), far_before);
 
-  // Each "undone" line is its "done" line but for the phase, time included.
+  // Each reversal is announced by an "undoing" line and ended by an "undone" one, both its
+  // "done" line but for the phase, time included.
   const auto after = b.journal.lines().value();
-  ASSERT_EQ(after.size(), 24u);
+  ASSERT_EQ(after.size(), 32u);
   for (std::size_t k = 0; k < 8; ++k) {
-    JournalLine undone = after[16 + k];
     const JournalLine& done = after[2 * (7 - k) + 1];
-    EXPECT_EQ(undone.phase, Phase::Undone);
-    undone.phase = Phase::Done;
-    EXPECT_EQ(journal::encode(undone).value(), journal::encode(done).value());
+    for (const auto& [line, phase] : {std::pair{after[16 + 2 * k], Phase::Undoing},
+                                      std::pair{after[17 + 2 * k], Phase::Undone}}) {
+      EXPECT_EQ(line.phase, phase);
+      JournalLine same = line;
+      same.phase = Phase::Done;
+      EXPECT_EQ(journal::encode(same).value(), journal::encode(done).value());
+    }
   }
   auto again = b.ex.undo_with("pln_t", b.record);
   ASSERT_FALSE(again);
@@ -387,6 +391,15 @@ TEST(Undo, RefusesBeforeTouchingWhatIsNotTheRunsOwn) {
          write_file(w / "f", "mine");
        },
        "링크가 아닙니다: W/f"},
+      {"link_only link pointed elsewhere by the user",
+       [](const Path& w) {
+         return Relocate{Mode::LinkOnly, w / "f", w / "l/f"};
+       },
+       [](const Path& w) {
+         fs::remove(w / "l/f");
+         fs::create_symlink(w / "t", w / "l/f");
+       },
+       "링크가 다른 곳을 가리킵니다: W/l/f"},
       {"held original emptied",
        [](const Path& w) {
          return Relocate{Mode::CopyVerifyAndLink, w / "f", w / "c/f"};

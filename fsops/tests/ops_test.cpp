@@ -136,6 +136,29 @@ TEST(Rename, NeverReplacesAndTakesCaseOnlyChangesThroughATemporaryName) {
   EXPECT_FALSE(rename_checked(t / "x.txt", t / "X.TXT"));
 }
 
+// A name of 255 bytes leaves no room for a prefix and suffix: its temporaries are named by a
+// hash instead, one per spelling, and a case-only rename of it goes through one and back.
+TEST(Rename, TemporaryNamesOfTheLongestNamesFit) {
+  TempDir t;
+  const std::string upper = std::string(251, 'N') + ".TXT";
+  const std::string lower = std::string(251, 'n') + ".txt";
+  for (const auto& temp : {case_temp(t / upper), restore_temp(t / upper), move_temp(t / upper)}) {
+    EXPECT_LE(temp.filename().native().size(), 255u) << temp;
+    EXPECT_EQ(temp.parent_path(), t.path());
+    EXPECT_TRUE(temp.filename().native().starts_with(".zelto-")) << temp;
+  }
+  EXPECT_NE(case_temp(t / upper), case_temp(t / lower));
+  EXPECT_NE(case_temp(t / upper), restore_temp(t / upper));
+  EXPECT_EQ(case_temp(t / "short.txt"), t / ".short.txt.zelto-case");  // the usual form
+
+  write_file(t / upper, "long");
+  ASSERT_TRUE(rename_checked(t / upper, t / lower));
+  EXPECT_EQ(read_file(t / lower), "long");
+  ASSERT_TRUE(rename_checked(t / lower, t / upper));
+  EXPECT_EQ(read_file(t / upper), "long");
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
+}
+
 TEST(Copy, CopiesTreesWithoutFollowingOrReplacing) {
   TempDir t;
   make_tree(t / "src");

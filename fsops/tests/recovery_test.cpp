@@ -1,5 +1,6 @@
 #include "zelto_fsops/recovery.hpp"
 #include "zelto_fsops/executor.hpp"
+#include "zelto_fsops/ops.hpp"
 
 #include "temp_dir.hpp"
 #include "trees.hpp"
@@ -388,6 +389,148 @@ TEST(Recovery, LeavesAloneThePlansTheFilterKeeps) {
   const auto open = b.ex.interrupted().value();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0].plan_id, "pln_live");
+}
+
+// An undo cut short at each of its stages: the "undoing" line is found by recovery, keeping
+// finishes the reversal (the disk as before the run) and rolling back puts the run's result
+// back (and it can be undone again later).
+TEST(Recovery, ResolvesAnUndoCutShortEitherWay) {
+  const std::string long_name(251, 'n');  // 255 bytes with its extension
+  struct Case {
+    const char* name;
+    std::function<Op(const Path&)> op;
+    std::function<void(const Path&)> cut;  // the disk as the kill left it
+    StepState state;
+  };
+  const auto copy_tree = [](const Path& from, const Path& to) {
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  };
+  const std::vector<Case> cases{
+      {"link_only unlinked",
+       [](const Path& w) {
+         return Relocate{Mode::LinkOnly, w / "s", w / "l/s"};
+       },
+       [](const Path& w) { fs::remove(w / "l/s"); }, StepState::Finished},
+      {"move_and_link before anything",
+       [](const Path& w) {
+         return Relocate{Mode::MoveAndLink, w / "s", w / "d/s"};
+       },
+       [](const Path&) {}, StepState::NotStarted},
+      {"move_and_link unlinked",
+       [](const Path& w) {
+         return Relocate{Mode::MoveAndLink, w / "s", w / "d/s"};
+       },
+       [](const Path& w) { fs::remove(w / "s"); }, StepState::Partial},
+      {"move back whole, the far end half removed",
+       [](const Path& w) {
+         return Relocate{Mode::Move, w / "s", w / "d/s"};
+       },
+       [&](const Path& w) {
+         copy_tree(w / "d/s", w / "s");
+         fs::remove_all(w / "d/s/sub");
+       },
+       StepState::Partial},
+      {"move back with a stale staging copy",
+       [](const Path& w) {
+         return Relocate{Mode::Move, w / "s", w / "d/s"};
+       },
+       [](const Path& w) { write_file(w / ".s.zelto-move/a.txt", "half"); }, StepState::NotStarted},
+      {"copy back, the copy half removed",
+       [](const Path& w) {
+         return Relocate{Mode::CopyVerifyAndLink, w / "s", w / "c/s"};
+       },
+       [](const Path& w) {
+         fs::remove(w / "s");
+         fs::rename(w / ".zelto-hold/pln_t-0/s", w / "s");
+         fs::remove_all(w / "c/s/sub");
+       },
+       StepState::Partial},
+      {"copy_verify_and_link unlinked",
+       [](const Path& w) {
+         return Relocate{Mode::CopyVerifyAndLink, w / "s", w / "c/s"};
+       },
+       [](const Path& w) { fs::remove(w / "s"); }, StepState::Partial},
+      {"case-only rename of a long name under its temporary name",
+       [&](const Path& w) {
+         return Rename{w / (long_name + ".TXT"), long_name + ".txt"};
+       },
+       [&](const Path& w) {
+         fs::rename(w / (long_name + ".txt"), ops::case_temp(w / (long_name + ".txt")));
+       },
+       StepState::Partial},
+      {"replace_with_link unlinked",
+       [](const Path& w) {
+         return ReplaceWithLink{w / "f", w / "h/f", w / "t"};
+       },
+       [](const Path& w) { fs::remove(w / "f"); }, StepState::Partial},
+  };
+  for (const bool keep : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (keep ? " (keep)" : " (roll back)"));
+      Bench b;
+      make_tree(b.w / "s");
+      write_file(b.w / "f", "f");
+      write_file(b.w / "t", "t");
+      write_file(b.w / (long_name + ".TXT"), "long");
+      const auto before = manifest(b.w);
+      ASSERT_TRUE(b.ex.run_with({"pln_t", "", {c.op(b.w)}}, {}));
+      const auto ran = manifest(b.w);
+      JournalLine undoing = b.journal.undoable("pln_t").value().at(0);
+      undoing.phase = Phase::Undoing;
+      ASSERT_TRUE(b.journal.append(undoing));
+      c.cut(b.w);
+
+      const auto listed = b.ex.interrupted().value();
+      ASSERT_EQ(listed.size(), 1u);
+      EXPECT_TRUE(listed[0].undo);
+      EXPECT_EQ(listed[0].state, c.state);
+      const auto report = b.ex.recover(keep).value();
+      ASSERT_TRUE(report.failed.empty()) << report.failed[0].error;
+      EXPECT_EQ(report.kept, keep ? 1u : 0u);
+      EXPECT_EQ(report.rolled_back, keep ? 0u : 1u);
+      EXPECT_TRUE(b.ex.interrupted().value().empty());
+      const auto last = b.journal.lines().value().back();
+      EXPECT_EQ(last.phase, keep ? Phase::Undone : Phase::Done);
+      if (keep) {
+        EXPECT_EQ(manifest(b.w), before);
+        EXPECT_TRUE(b.journal.undoable("pln_t").value().empty());
+      } else {
+        EXPECT_EQ(manifest(b.w), ran);
+        ASSERT_EQ(b.ex.undo_with("pln_t", {}).value(), 1u);
+        EXPECT_EQ(manifest(b.w), before);
+      }
+    }
+  }
+}
+
+// A recovery cut short leaves its own temporaries; the next one takes them for what they
+// are instead of refusing for good.
+TEST(Recovery, AStaleTemporaryOfOurOwnDoesNotBlockTheNextRecovery) {
+  Bench b;
+  make_tree(b.w / "s");
+  // A move across volumes stopped while it removed the source: what is left of the source is
+  // filled from the copy, where an earlier restore left a half-made temporary.
+  fs::create_directories(b.w / "d");
+  fs::copy(b.w / "s", b.w / "d/s", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  const auto whole = manifest(b.w / "s");
+  fs::remove(b.w / "s/a.txt");
+  write_file(ops::restore_temp(b.w / "s/a.txt"), "al");
+  b.begin(Relocate{Mode::Move, b.w / "s", b.w / "d/s"}, 0);
+  const auto report = b.ex.recover(false).value();
+  ASSERT_TRUE(report.failed.empty()) << report.failed[0].error;
+  EXPECT_EQ(report.rolled_back, 1u);
+  EXPECT_EQ(manifest(b.w / "s"), whole);
+  EXPECT_FALSE(present(b.w / "d/s"));
+
+  // A case-only rename being rolled back stopped between its two renames: the entry sits
+  // under the new name's temporary.
+  Bench c;
+  write_file(c.w / "Photo.JPG", "p");
+  c.begin(Rename{c.w / "Photo.JPG", "photo.jpg"}, 0);
+  fs::rename(c.w / "Photo.JPG", ops::case_temp(c.w / "photo.jpg"));
+  EXPECT_EQ(c.ex.interrupted().value().at(0).state, StepState::Partial);
+  ASSERT_TRUE(c.ex.recover(true).value().failed.empty());
+  EXPECT_EQ(read_file(c.w / "Photo.JPG"), "p");
 }
 
 }  // namespace

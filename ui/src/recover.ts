@@ -15,6 +15,7 @@ export interface InterruptedStep {
   state: string; // "not_started", "partial" or "finished"
   op: OpView;
   at: number;
+  undo: boolean; // the step was being undone: keeping finishes the undo
 }
 
 export interface RecoverReport {

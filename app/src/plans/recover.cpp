@@ -28,6 +28,7 @@ std::expected<zelto_base::record::Json, ApiError> recover_list(AppState& state) 
     row["state"] = step.state;
     row["op"] = op_view(step.seq, step.op, 0);
     row["at"] = step.at;
+    row["undo"] = step.undo;
     rows.push_back(std::move(row));
   }
   return rows;

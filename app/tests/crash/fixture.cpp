@@ -66,6 +66,19 @@ void build_sources(const Path& src, std::uint32_t seed) {
   fs::copy_file(src / "orig.bin", src / "dup.bin");
 }
 
+void build_big(const Path& root, std::size_t mib, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  constexpr std::size_t kFile = 512 * 1024;
+  std::vector<std::uint32_t> data(kFile / 4);
+  for (std::size_t i = 0; i < mib * 2; ++i) {
+    const Path p =
+        root / ("part " + std::to_string(i / 32)) / ("chunk" + std::to_string(i) + ".bin");
+    fs::create_directories(p.parent_path());
+    for (auto& w : data) w = rng();
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), kFile);
+  }
+}
+
 Manifest manifest(const Path& root) {
   Manifest out;
   if (!fs::exists(fs::symlink_status(root))) return out;
@@ -113,7 +126,8 @@ std::vector<Path> leftovers(const Path& root) {
       continue;
     }
     const std::string name = it->path().filename().native();
-    if (name.ends_with(".zelto-case") || name.ends_with(".zelto-restore"))
+    if (name.ends_with(".zelto-case") || name.ends_with(".zelto-restore") ||
+        name.ends_with(".zelto-move"))
       out.push_back(it->path());
   }
   return out;

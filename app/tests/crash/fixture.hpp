@@ -28,8 +28,8 @@ Manifest manifest(const Path& root);
 // The rows of two manifests that differ, for the report.
 std::string difference(const Manifest& want, const Manifest& got);
 
-// Temporary names of the engine (".{name}.zelto-case", ".{name}.zelto-restore") anywhere
-// outside holding folders.
+// Temporary names of the engine (".{name}.zelto-case", ".{name}.zelto-restore",
+// ".{name}.zelto-move") anywhere outside holding folders.
 std::vector<Path> leftovers(const Path& root);
 
 // Removes every holding folder below root (what recovery parked there), for the next round,
@@ -37,6 +37,10 @@ std::vector<Path> leftovers(const Path& root);
 // folders, which undo keeps while they are not empty), unless `want` lists them. Answers
 // how many entries the holding folders held.
 std::size_t drop_holds(const Path& root, const Manifest& want);
+
+// A tree of about `mib` MiB of random data in files of 512 KiB, 32 to a folder, for moves
+// across volumes that take long enough to be killed in the middle of a file.
+void build_big(const Path& root, std::size_t mib, std::uint32_t seed);
 
 // Every operation kind and relocation mode over the sources, into `dst` (the destinations'
 // folders do not exist yet) with the replaced item held in `hold`.

@@ -2,21 +2,27 @@
 // `zelto-invoke run_plan` in a child that is killed with SIGKILL in the middle, then
 // resolves what the kill left with recover_apply (keeping and rolling back in turn) and
 // undoes the plan with undo_plan, and proves with BLAKE3 manifests that no file was lost or
-// changed and that the source tree is back as it was.
+// changed, that the source tree is back as it was and that the history offers no undo of
+// what is undone. Undos (`zelto-invoke undo_plan`) and recoveries (`zelto-invoke
+// recover_apply`) are killed the same way.
 //
-//   zelto-kill-harness --invoke PATH --near DIR [--far DIR] [--kills N] [--seed S]
-//                      [--strace all|some|none]
+//   zelto-kill-harness --invoke PATH --near DIR [--far DIR] [--kills N] [--undo-kills N]
+//                      [--recover-kills N] [--big-mib M] [--seed S] [--strace all|some|none]
 //
 // --near and --far are folders on two file systems (without --far everything stays on one).
-// --kills: kills at random moments of a run (default 100). --strace: also kill at the Nth
-// call of each mutating system call of one-step plans, for every N (`strace -e
-// inject=…:signal=KILL:when=N`): all steps, some of them, or none (default).
+// --kills: kills at random moments of a run (default 100). --undo-kills: of an undo, every
+// other one of a plan that also moves a tree of --big-mib MiB (default 0: none) across the
+// volumes. --recover-kills: of a recover_apply after a killed run or undo (of that plan, in
+// turn). --strace: also kill at the Nth call of each mutating system call of one-step
+// plans, for every N (`strace -e inject=…:signal=KILL:when=N`): all steps, some of them, or
+// none (default).
 // Exit 0 when every round came back whole, 1 at the first that did not (its work folder is
 // left for a look), 2 on bad usage.
 #include "child.hpp"
 #include "fixture.hpp"
 
 #include <zelto_desktop_lib/app_state.hpp>
+#include <zelto_desktop_lib/plans/history.hpp>
 #include <zelto_desktop_lib/plans/recover.hpp>
 #include <zelto_desktop_lib/plans/run.hpp>
 
@@ -53,6 +59,9 @@ struct Options {
   Path near;
   Path far;
   int kills = 100;
+  int undo_kills = 0;
+  int recover_kills = 0;
+  std::size_t big_mib = 0;
   std::uint32_t seed = 1;
   std::string strace = "none";
 };
@@ -61,6 +70,7 @@ struct Tally {
   int rounds = 0;
   int killed = 0;    // died by the signal while running
   int finished = 0;  // ran to its end before the signal came
+  int working = 0;   // recoveries killed while they had steps to resolve
   std::uint64_t kept = 0;
   std::uint64_t rolled_back = 0;
   std::uint64_t undone = 0;
@@ -76,11 +86,20 @@ class Harness {
     fs::create_directories(near_area() / "dst");
     if (!o_.far.empty()) fs::create_directories(far_area() / "dst");
     build_sources(src(), o_.seed);
+    if (o_.big_mib > 0) build_big(big(), o_.big_mib, o_.seed);
     want_near_ = manifest(near_area());
     want_far_ = manifest(far_area());
     if (o_.kills > 0) {
       if (!random_kills()) return 1;
       print("random kills");
+    }
+    if (o_.undo_kills > 0) {
+      if (!undo_kills()) return 1;
+      print("undo kills");
+    }
+    if (o_.recover_kills > 0) {
+      if (!recover_kills()) return 1;
+      print("recovery kills");
     }
     if (o_.strace != "none") {
       if (!strace_kills()) return 1;
@@ -92,7 +111,7 @@ class Harness {
   // The figures of one part; the next part starts afresh.
   void print(const char* part) {
     std::printf(
-        "%s: %d rounds, killed mid-run %d, finished first %d; recovery kept %llu and rolled "
+        "%s: %d rounds, killed mid-way %d, finished first %d; recovery kept %llu and rolled "
         "back %llu steps, parked %zu entries; undo reversed %llu steps; files lost 0, "
         "changed 0\n",
         part, tally_.rounds, tally_.killed, tally_.finished,
@@ -102,6 +121,10 @@ class Harness {
     std::string states;
     for (const auto& [s, n] : tally_.states) states += " " + s + " " + std::to_string(n);
     std::printf("  interrupted steps seen:%s\n", states.empty() ? " none" : states.c_str());
+    if (tally_.working > 0 || std::string_view(part) == "recovery kills") {
+      std::printf("  recoveries killed while resolving steps: %d\n", tally_.working);
+    }
+    std::printf("  history offered no undo of what was undone after any round\n");
     std::fflush(stdout);
     tally_ = {};
   }
@@ -110,6 +133,27 @@ class Harness {
   Path near_area() const { return o_.near / "area"; }
   Path far_area() const { return o_.far.empty() ? Path() : o_.far / "area"; }
   Path src() const { return near_area() / "src"; }
+  Path big() const { return near_area() / "big"; }
+
+  // Every kind across the volumes, and last (undone first) the big tree moved across them.
+  std::vector<zelto_fsops::Op> big_ops() const {
+    auto all = ops(!o_.far.empty());
+    const Path area = o_.far.empty() ? near_area() : far_area();
+    if (o_.big_mib > 0) {
+      all.push_back(zelto_fsops::Relocate{zelto_fsops::Mode::Move, big(), area / "dst/big"});
+    }
+    return all;
+  }
+
+  std::vector<std::string> invoke_argv(const std::string& command, const std::string& args) const {
+    return {o_.invoke, "--data-dir", (o_.near / "data").native(), "--events", command, args};
+  }
+  std::vector<std::string> undo_argv(const std::string& id) const {
+    return invoke_argv("undo_plan", "{\"planId\":\"" + id + "\"}");
+  }
+  std::vector<std::string> recover_argv(bool keep) const {
+    return invoke_argv("recover_apply", keep ? "{\"keep\":true}" : "{\"keep\":false}");
+  }
 
   std::vector<zelto_fsops::Op> ops(bool across) const {
     const Path area = across ? far_area() : near_area();
@@ -139,10 +183,18 @@ class Harness {
   // `killed`: the round followed a kill (else a whole run, measured or counted).
   bool settle(const std::string& id, bool keep, bool killed = true) {
     const std::string round = id + (keep ? " keep" : " roll back");
-    if (killed) ++tally_.rounds;
+    if (killed && ++tally_.rounds % 50 == 0) {
+      std::printf("  %d rounds: killed %d, finished first %d, kept %llu, rolled back %llu\n",
+                  tally_.rounds, tally_.killed, tally_.finished,
+                  static_cast<unsigned long long>(tally_.kept),
+                  static_cast<unsigned long long>(tally_.rolled_back));
+      std::fflush(stdout);
+    }
     auto rows = zelto_desktop_lib::plans::recover_list(state_);
     if (!rows) return fail(round, "recover_list: " + rows.error().detail);
-    for (const auto& row : *rows) ++tally_.states[row["state"].get<std::string>()];
+    for (const auto& row : *rows) {
+      ++tally_.states[(row["undo"].get<bool>() ? "undo " : "") + row["state"].get<std::string>()];
+    }
     auto report = zelto_desktop_lib::plans::recover_apply(state_, keep);
     if (!report) return fail(round, "recover_apply: " + report.error().detail);
     if (!report->failed.empty()) {
@@ -164,6 +216,11 @@ class Harness {
       if (auto left = leftovers(area); !left.empty()) {
         return fail(round, "temporary entry left: " + left[0].native());
       }
+    }
+    auto items = zelto_desktop_lib::history_items(state_, std::size_t(1) << 30);
+    if (!items) return fail(round, "history: " + items.error().detail);
+    for (const auto& item : *items) {
+      if (item.can_undo) return fail(round, "history offers to undo " + item.plan_id);
     }
     tally_.parked += drop_holds(near_area(), want_near_);
     if (!o_.far.empty()) tally_.parked += drop_holds(far_area(), want_far_);
@@ -236,6 +293,147 @@ class Harness {
         }
       }
       if (!settle(id, (i / 2) % 2 == 0)) return false;
+    }
+    return true;
+  }
+
+  // Waits for the child to end until a moment drawn over `span` after now; kills it then.
+  // The span follows what the kills find, as for runs. True when the signal ended it.
+  bool kill_within(Child& child, double& span) {
+    std::uniform_real_distribution<double> at(0, span);
+    const auto moment = Clock::now() + std::chrono::microseconds(static_cast<long long>(at(rng_)));
+    if (!child.wait_until(moment)) child.kill();
+    child.drain();
+    const int status = child.wait();
+    if (WIFSIGNALED(status)) {
+      span *= 1.05;
+      return true;
+    }
+    span = std::max(span * 0.8, 1000.0);
+    return false;
+  }
+
+  // A whole run in this process, no kill.
+  bool run_whole(const std::string& id, const std::vector<zelto_fsops::Op>& ops) {
+    auto done = zelto_desktop_lib::execute(state_, {id, "kill harness", ops}, quiet_);
+    if (!done) return fail(id, "run_plan: " + done.error().detail);
+    return true;
+  }
+
+  // How long an undo of the plan takes from its first notice to its end.
+  std::chrono::microseconds undo_time(const std::vector<zelto_fsops::Op>& ops, bool across) {
+    std::vector<std::chrono::microseconds> times;
+    for (int i = 0; i < 3; ++i) {
+      const std::string id = "pln_untime_" + std::to_string(across) + "_" + std::to_string(i);
+      if (!run_whole(id, ops)) return std::chrono::microseconds(-1);
+      Child child(undo_argv(id));
+      child.wait_for_line("\"stage\":\"undo\"");
+      const auto start = Clock::now();
+      child.drain();
+      child.wait();
+      times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
+      if (!settle(id, true, false)) return std::chrono::microseconds(-1);
+    }
+    std::sort(times.begin(), times.end());
+    return times[1];
+  }
+
+  // Kills the undo of a plan that ran whole; answers false on a failed round.
+  bool kill_undo(const std::string& id, const std::vector<zelto_fsops::Op>& ops, double& span) {
+    if (!run_whole(id, ops)) return false;
+    Child child(undo_argv(id));
+    if (!child.wait_for_line("\"stage\":\"undo\"")) {
+      child.drain();
+      return fail(id,
+                  "the undo ended before its first step, status " + std::to_string(child.wait()));
+    }
+    if (kill_within(child, span)) {
+      ++tally_.killed;
+    } else {
+      ++tally_.finished;
+    }
+    return true;
+  }
+
+  bool undo_kills() {
+    const auto one = undo_time(ops(false), false);
+    if (one.count() < 0) return false;
+    const auto across = undo_time(big_ops(), true);
+    if (across.count() < 0) return false;
+    std::printf(
+        "a whole undo takes %lld µs on one volume, %lld µs across two%s\n",
+        static_cast<long long>(one.count()), static_cast<long long>(across.count()),
+        o_.big_mib > 0 ? (" with a tree of " + std::to_string(o_.big_mib) + " MiB").c_str() : "");
+    tally_ = {};
+    double span[2] = {static_cast<double>(one.count()), static_cast<double>(across.count())};
+    for (int i = 0; i < o_.undo_kills; ++i) {
+      const bool big_round = i % 2 == 1;
+      const std::string id = "pln_undo_" + std::to_string(i);
+      if (!kill_undo(id, big_round ? big_ops() : ops(false), span[big_round])) return false;
+      if (!settle(id, (i / 2) % 2 == 0)) return false;
+    }
+    return true;
+  }
+
+  // A recover_apply killed at a random moment after a killed run or undo; then recovered,
+  // undone and checked as every round.
+  bool recover_kills() {
+    // The time a recover_apply child takes with nothing to do: the kills come after it.
+    std::vector<std::chrono::microseconds> idle;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = Clock::now();
+      Child child(recover_argv(true));
+      child.drain();
+      child.wait();
+      idle.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
+    }
+    std::sort(idle.begin(), idle.end());
+    const auto startup = idle[1];
+    const auto run_span = run_time(!o_.far.empty());
+    if (run_span.count() < 0) return false;
+    const auto undo_span = undo_time(big_ops(), true);
+    if (undo_span.count() < 0) return false;
+    std::printf("a recover_apply with nothing to do takes %lld µs\n",
+                static_cast<long long>(startup.count()));
+    tally_ = {};
+    double spans[2] = {static_cast<double>(run_span.count()),
+                       static_cast<double>(undo_span.count())};
+    double recover_span[2] = {static_cast<double>(startup.count()) * 2,
+                              static_cast<double>(undo_span.count())};
+    for (int i = 0; i < o_.recover_kills; ++i) {
+      const bool of_undo = i % 2 == 1;
+      const std::string id = "pln_rec_" + std::to_string(i);
+      if (of_undo) {
+        // Only the recoveries' kills are counted here.
+        const Tally before = tally_;
+        if (!kill_undo(id, big_ops(), spans[1])) return false;
+        tally_.killed = before.killed;
+        tally_.finished = before.finished;
+      } else {
+        Child child(run_plan_argv(id, ops(!o_.far.empty())));
+        if (!child.wait_for_line("\"stage\":\"check\"")) {
+          child.drain();
+          return fail(id, "the run ended before its check, status " + std::to_string(child.wait()));
+        }
+        kill_within(child, spans[0]);
+      }
+      auto open = zelto_desktop_lib::plans::recover_list(state_);
+      if (!open) return fail(id, "recover_list: " + open.error().detail);
+      const bool keep = (i / 2) % 2 == 0;
+      {
+        Child child(recover_argv(keep));
+        // After the child's start-up, over the time recoveries take.
+        const auto moment = Clock::now() + startup;
+        if (!child.wait_until(moment) && kill_within(child, recover_span[of_undo])) {
+          ++tally_.killed;
+          if (!open->empty()) ++tally_.working;
+        } else {
+          child.drain();
+          child.wait();
+          ++tally_.finished;
+        }
+      }
+      if (!settle(id, !keep)) return false;
     }
     return true;
   }
@@ -330,7 +528,8 @@ class Harness {
 
 int usage() {
   std::fputs(
-      "usage: zelto-kill-harness --invoke PATH --near DIR [--far DIR] [--kills N] [--seed S]\n"
+      "usage: zelto-kill-harness --invoke PATH --near DIR [--far DIR] [--kills N]\n"
+      "                          [--undo-kills N] [--recover-kills N] [--big-mib M] [--seed S]\n"
       "                          [--strace all|some|none]\n",
       stderr);
   return 2;
@@ -352,6 +551,12 @@ int main(int argc, char** argv) {
       o.far = value;
     } else if (arg == "--kills") {
       o.kills = std::stoi(value);
+    } else if (arg == "--undo-kills") {
+      o.undo_kills = std::stoi(value);
+    } else if (arg == "--recover-kills") {
+      o.recover_kills = std::stoi(value);
+    } else if (arg == "--big-mib") {
+      o.big_mib = static_cast<std::size_t>(std::stoul(value));
     } else if (arg == "--seed") {
       o.seed = static_cast<std::uint32_t>(std::stoul(value));
     } else if (arg == "--strace" && (value == "all" || value == "some" || value == "none")) {

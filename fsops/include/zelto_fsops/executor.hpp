@@ -46,9 +46,11 @@ class Executor {
                                                  const ProgressFn& progress) const;
 
   // Undoes every finished, not yet undone step of the plan, newest first, reporting Undo
-  // before each and journaling "undone" after each. NothingToUndo when there is none;
-  // the first failing reversal ends the call (OpFailed with the step's seq), the steps
-  // undone before it stay undone.
+  // before each, journaling "undoing" once its checks pass and before the disk is touched,
+  // and "undone" once the reversal is whole. NothingToUndo when there is none; the first
+  // failing reversal ends the call (OpFailed with the step's seq), the steps undone before
+  // it stay undone. A reversal that failed before changing anything leaves its step "done";
+  // one that got midway leaves it "undoing", for recovery.
   std::expected<std::uint64_t, FsError> undo_with(std::string_view plan_id,
                                                   const ProgressFn& progress) const;
 
@@ -57,15 +59,17 @@ class Executor {
   std::expected<std::uint64_t, FsError> undo_ops(std::string_view plan_id,
                                                  const std::vector<std::uint64_t>& seqs) const;
 
-  // The steps whose last line is "begin", in journal order, with what the disk shows of
-  // each. Changes nothing.
+  // The steps whose last line is "begin" or "undoing", in journal order, with what the disk
+  // shows of each. Changes nothing.
   std::expected<std::vector<recovery::InterruptedStep>, FsError> interrupted(
       const PlanFilter& take = {}) const;
 
   // Resolves every interrupted step, the most recently begun first: with `keep`, steps
   // found finished are completed and journaled "done"; every other step is rolled back
-  // and journaled "aborted". A step that cannot be resolved is reported in `failed` and
-  // stays "begin". Only a journal that cannot be read or written fails the call.
+  // and journaled "aborted". An undo cut short is finished and journaled "undone" with
+  // `keep`, else put back to the run's result and journaled "done" again. A step that
+  // cannot be resolved is reported in `failed` and stays open. Only a journal that cannot
+  // be read or written fails the call.
   std::expected<recovery::RecoverReport, FsError> recover(bool keep,
                                                           const PlanFilter& take = {}) const;
 

@@ -20,14 +20,17 @@
 
 namespace zelto_fsops::journal {
 
-// What a line records; the step's state is the phase of its last line.
-enum class Phase : std::uint8_t { Begin, Done, Undone, Aborted };
+// What a line records; the step's state is the phase of its last line. "undoing" is written
+// before an undo touches the disk (a copy of the step's "done" line but for its phase), so a
+// reversal cut short is found by recovery like a run cut short.
+enum class Phase : std::uint8_t { Begin, Done, Undone, Aborted, Undoing };
 
-inline constexpr std::array<zelto_base::record::Variant<Phase>, 4> kPhases{{
+inline constexpr std::array<zelto_base::record::Variant<Phase>, 5> kPhases{{
     {Phase::Begin, "begin"},
     {Phase::Done, "done"},
     {Phase::Undone, "undone"},
     {Phase::Aborted, "aborted"},
+    {Phase::Undoing, "undoing"},
 }};
 
 std::string_view phase_name(Phase p);

@@ -31,9 +31,17 @@ std::expected<Path, Error> hold_path(const Path& src, std::string_view plan_id, 
 // the empty path fails with "cannot make an empty path absolute".
 std::expected<Path, Error> absolute(const Path& p);
 
-// p with its last name replaced by ".{name}.zelto-case" / ".{name}.zelto-restore".
+// p with its last name replaced by ".{name}.zelto-case" / ".{name}.zelto-restore" /
+// ".{name}.zelto-move" (where a move back across volumes gathers its copy before it takes
+// the name). A name too long to carry the prefix and suffix within 255 bytes is replaced by
+// ".zelto-{hash of the name}" with the suffix.
 Path case_temp(const Path& p);
 Path restore_temp(const Path& p);
+Path move_temp(const Path& p);
+// True for the names of restore and move temporaries: half-made copies of our own that can
+// always be dropped, since the entry they copy still exists. Case temporaries are not among
+// them: one holds the entry itself.
+bool our_temp_name(std::string_view name);
 
 // The path as text, "\" read as "/", in Unicode lower case.
 std::string fold_name(const Path& p);
@@ -124,6 +132,12 @@ VerifyOutcome copy_verified(const Path& src, const Path& dst);
 // and an entry that appeared meanwhile keeps its folder and fails the move.
 VerifyOutcome move_path(const Path& src, const Path& dst);
 
+// move_path for undo and recovery: across volumes the copy is gathered under move_temp(dst)
+// and takes its name only once whole and verified, so that whenever both ends exist every
+// file at either end is complete (the source is only ever missing files, never holding
+// half of one). A staging copy left by an earlier attempt is removed first.
+VerifyOutcome move_staged(const Path& src, const Path& dst);
+
 // The error of an outcome that is not equal: "검증 실패: {}" for a differing copy.
 Error verify_error(const VerifyOutcome& outcome);
 
@@ -132,11 +146,17 @@ Error verify_error(const VerifyOutcome& outcome);
 // Anything that cannot be read counts as a difference.
 bool same_tree(const Path& a, const Path& b);
 
+// True when everything in the tree at a is also in the tree at b, the same (names, types,
+// link texts, file digests); b may hold more. Our own restore and move temporaries in a are
+// passed over.
+bool covered(const Path& a, const Path& b);
+
 // Completes the partial tree at `to` from the complete one at `from`, file by file,
-// leaving what is at `to` untouched: each missing file is copied to restore_temp, compared
-// by digest and only then renamed into place; missing links are made again with the same
-// text, missing folders get their originals' modes and times, and a missing name of a
-// hard-linked file becomes a name of the one still in place when that holds the same.
+// leaving what is at `to` untouched: each missing file is copied to restore_temp (replacing
+// a stale one), compared by digest and only then renamed into place; our own temporaries in
+// `from` are passed over; missing links are made again with the same text, missing folders
+// get their originals' modes and times, and a missing name of a hard-linked file becomes a
+// name of the one still in place when that holds the same.
 Result restore_verified(const Path& from, const Path& to);
 
 }  // namespace zelto_fsops::ops

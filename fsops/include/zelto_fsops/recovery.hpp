@@ -28,6 +28,7 @@ struct OpState {
     HeldOnly,    // a copy mode had parked the original, the copy is missing
     CaseTemp,    // a case-only rename sits under its temporary name
     Unknown,     // the disk matches no stage of the step
+    Unlinked,    // an undo took the step's link away and has moved nothing yet
   };
   Kind kind = Kind::NotStarted;
   bool needs_link = false;  // Finished: the step's link is still missing
@@ -65,8 +66,11 @@ struct InterruptedStep {
   std::string plan_id;
   std::uint64_t seq = 0;
   Op op;
-  std::uint64_t at = 0;  // the time of the step's "begin" line
+  std::uint64_t at = 0;  // the time of the step's "begin" line (of its run, for an undo)
   StepState state = StepState::NotStarted;
+  // The step was being undone: its state tells how far the reversal got, keeping finishes
+  // the reversal and rolling back puts the run's result back.
+  bool undo = false;
 };
 
 struct RecoverFailure {
@@ -76,8 +80,8 @@ struct RecoverFailure {
 };
 
 struct RecoverReport {
-  std::uint64_t kept = 0;         // completed and recorded "done"
-  std::uint64_t rolled_back = 0;  // put back and recorded "aborted"
+  std::uint64_t kept = 0;         // completed: recorded "done" (an undo's: "undone")
+  std::uint64_t rolled_back = 0;  // put back: recorded "aborted" (an undo's: "done")
   std::vector<RecoverFailure> failed;
 };
 
@@ -88,7 +92,8 @@ void to_json(zelto_base::record::Json& j, const RecoverReport& r);
 // The last line of every step (plan id, seq), in the order those lines stand in the file.
 std::vector<journal::JournalLine> open_steps(const std::vector<journal::JournalLine>& lines);
 
-// What the disk shows of the step of `line`. Relocations and replace-with-link operations
+// What the disk shows of the step of `line` (a "begin" line; see classify_undo for an
+// "undoing" one). Relocations and replace-with-link operations
 // are judged by their absolute paths, renames by their paths as written; "exists" never
 // follows a final link.
 OpState classify(const journal::JournalLine& line);

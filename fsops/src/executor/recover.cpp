@@ -1,4 +1,5 @@
 #include "../recovery/resolve.hpp"
+#include "../recovery/reversal.hpp"
 #include "steps.hpp"
 #include "zelto_fsops/executor.hpp"
 
@@ -13,10 +14,40 @@ using recovery::OpState;
 
 namespace {
 
+// Steps left midway: a run's "begin" or an undo's "undoing" as their last line.
 std::vector<JournalLine> begins_of(const std::vector<JournalLine>& lines) {
   std::vector<JournalLine> out = recovery::open_steps(lines);
-  std::erase_if(out, [](const JournalLine& l) { return l.phase != Phase::Begin; });
+  std::erase_if(out, [](const JournalLine& l) {
+    return l.phase != Phase::Begin && l.phase != Phase::Undoing;
+  });
   return out;
+}
+
+OpState state_of(const JournalLine& line) {
+  if (line.phase == Phase::Undoing) return recovery::detail::classify_undo(line);
+  return recovery::classify(line);
+}
+
+// An undo cut short: finished (keep) or put back to the run's result; the line that ends it
+// is the step's own line with its new phase.
+std::expected<JournalLine, std::string> resolve_undo(const JournalLine& undoing,
+                                                     const OpState& state, bool keep) {
+  if (state.kind == OpState::Kind::Unknown) return std::unexpected(state.reason);
+  JournalLine line = undoing;
+  if (keep) {
+    if (auto r = recovery::detail::finish_undo(undoing, state); !r) {
+      return std::unexpected(r.error().message);
+    }
+    ops::remove_made(undoing.made);
+    line.phase = Phase::Undone;
+  } else {
+    if (auto r = recovery::detail::redo(undoing, state); !r) {
+      return std::unexpected(r.error().message);
+    }
+    line.phase = Phase::Done;
+  }
+  recovery::detail::drop_staging(undoing);
+  return line;
 }
 
 // A line recovery appends for a step: the begin line's plan, step and operation, stamped now.
@@ -68,8 +99,9 @@ std::expected<std::vector<recovery::InterruptedStep>, FsError> Executor::interru
   std::vector<recovery::InterruptedStep> out;
   out.reserve(begins->size());
   for (auto& line : *begins) {
-    const auto state = recovery::step_state(recovery::classify(line));
-    out.push_back({std::move(line.plan_id), line.seq, std::move(line.op), line.at, state});
+    const auto state = recovery::step_state(state_of(line));
+    const bool undo = line.phase == Phase::Undoing;
+    out.push_back({std::move(line.plan_id), line.seq, std::move(line.op), line.at, state, undo});
   }
   return out;
 }
@@ -81,10 +113,17 @@ std::expected<recovery::RecoverReport, FsError> Executor::recover(bool keep,
   recovery::RecoverReport report;
   for (auto it = begins->rbegin(); it != begins->rend(); ++it) {
     const JournalLine& begin = *it;
-    const OpState state = recovery::classify(begin);
+    const OpState state = state_of(begin);
     std::optional<JournalLine> line;
     std::optional<std::string> failure;
-    if (state.kind == OpState::Kind::NotStarted) {
+    if (begin.phase == Phase::Undoing) {
+      auto resolved_undo = resolve_undo(begin, state, keep);
+      if (resolved_undo) {
+        line = std::move(*resolved_undo);
+      } else {
+        failure = std::move(resolved_undo.error());
+      }
+    } else if (state.kind == OpState::Kind::NotStarted) {
       ops::remove_made(begin.made);
       line = resolved(begin, Phase::Aborted, std::nullopt, {});
     } else if (state.kind == OpState::Kind::Finished && keep) {
@@ -105,8 +144,11 @@ std::expected<recovery::RecoverReport, FsError> Executor::recover(bool keep,
       report.failed.push_back({begin.plan_id, begin.seq, std::move(*failure)});
       continue;
     }
+    if (begin.phase == Phase::Begin) recovery::detail::drop_staging(begin);
     if (auto r = journal_.append(*line); !r) return std::unexpected(journal_failed(r.error()));
-    if (line->phase == Phase::Done) {
+    // An undo finished counts as kept, one put back to the run's result as rolled back.
+    const Phase kept = begin.phase == Phase::Undoing ? Phase::Undone : Phase::Done;
+    if (line->phase == kept) {
       ++report.kept;
     } else {
       ++report.rolled_back;

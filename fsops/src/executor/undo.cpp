@@ -1,3 +1,4 @@
+#include "../recovery/reversal.hpp"
 #include "steps.hpp"
 #include "zelto_fsops/executor.hpp"
 
@@ -8,74 +9,6 @@ namespace zelto_fsops {
 using namespace steps;
 using journal::JournalLine;
 using journal::Phase;
-using Result = std::expected<void, Error>;
-
-namespace {
-
-Result verified(const ops::VerifyOutcome& outcome) {
-  if (outcome.ok()) return {};
-  return std::unexpected(ops::verify_error(outcome));
-}
-
-// Puts the held original back at src and lets the copy at dst go, unless the copy was
-// changed after the run (edited through its link): then it stays, and is the user's.
-// Every precondition is checked before anything moves, so a failing step changes nothing.
-Result undo_copy(const Relocate& op, const std::optional<Path>& recorded) {
-  if (!recorded) return std::unexpected(Error::other("보관 위치 기록이 없습니다"));
-  const Path& hold = *recorded;
-  if (auto r = expect_present(hold); !r) return r;
-  if (links_back(op.mode)) {
-    if (auto r = expect_link(op.src); !r) return r;
-  } else if (present(op.src)) {
-    return std::unexpected(Error::exists("이미 있습니다: " + display(op.src)));
-  }
-  if (links_back(op.mode)) {
-    if (auto r = ops::remove_link(op.src); !r) return r;
-  }
-  if (auto r = ops::rename_checked(hold, op.src); !r) return r;
-  if (!present(op.dst) || !ops::same_tree(op.src, op.dst)) return {};
-  return ops::remove_tree(op.dst);
-}
-
-Result undo_relocate(const Relocate& written, const std::optional<Path>& hold) {
-  auto abs = absolute(written);
-  if (!abs) return std::unexpected(abs.error());
-  const Relocate& op = *abs;
-  switch (op.mode) {
-    case Mode::LinkOnly:
-      return ops::remove_link(op.dst);
-    case Mode::Move:
-      return verified(ops::move_path(op.dst, op.src));
-    case Mode::MoveAndLink:
-      if (auto r = expect_link(op.src); !r) return r;
-      if (auto r = expect_present(op.dst); !r) return r;
-      if (auto r = ops::remove_link(op.src); !r) return r;
-      return verified(ops::move_path(op.dst, op.src));
-    case Mode::CopyVerify:
-    case Mode::CopyVerifyAndLink:
-      return undo_copy(op, hold);
-  }
-  return {};
-}
-
-Result undo_replace(const ReplaceWithLink& written) {
-  auto abs = absolute(written);
-  if (!abs) return std::unexpected(abs.error());
-  if (auto r = expect_link(abs->src); !r) return r;
-  if (auto r = expect_present(abs->hold); !r) return r;
-  if (auto r = ops::remove_link(abs->src); !r) return r;
-  return verified(ops::move_path(abs->hold, abs->src));
-}
-
-Result reverse(const JournalLine& line) {
-  if (const auto* r = std::get_if<Relocate>(&line.op)) return undo_relocate(*r, line.hold);
-  if (const auto* n = std::get_if<Rename>(&line.op)) {
-    return ops::rename_checked(renamed(n->src, n->new_name), n->src);
-  }
-  return undo_replace(std::get<ReplaceWithLink>(line.op));
-}
-
-}  // namespace
 
 std::expected<std::uint64_t, FsError> Executor::undo_each(std::string_view plan_id,
                                                           const std::vector<JournalLine>& lines,
@@ -85,11 +18,34 @@ std::expected<std::uint64_t, FsError> Executor::undo_each(std::string_view plan_
   std::uint64_t count = 0;
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
     if (progress) progress({Progress::Kind::Undo, count, total, source(it->op)});
-    if (auto r = reverse(*it); !r) return std::unexpected(op_failed(it->seq, r.error()));
+    // The step's own lines, "at" included, but for their phase: "undoing" before the disk is
+    // touched, so that a reversal cut short is found by recovery, and "undone" once whole.
+    const auto with = [&](Phase phase) {
+      JournalLine line = *it;
+      line.phase = phase;
+      return line;
+    };
+    if (auto r = recovery::detail::ready_to_undo(*it); !r) {
+      return std::unexpected(op_failed(it->seq, r.error()));
+    }
+    if (auto r = journal_.append(with(Phase::Undoing)); !r) {
+      return std::unexpected(journal_failed(r.error()));
+    }
+    if (auto r = recovery::detail::finish_undo(*it, {}); !r) {
+      // A reversal that failed before it changed anything leaves the step done, to be tried
+      // again; one that got midway is recovery's to resolve.
+      if (recovery::detail::classify_undo(*it).kind == recovery::OpState::Kind::NotStarted) {
+        recovery::detail::drop_staging(*it);
+        if (auto w = journal_.append(with(Phase::Done)); !w) {
+          return std::unexpected(journal_failed(w.error()));
+        }
+      }
+      return std::unexpected(op_failed(it->seq, r.error()));
+    }
     ops::remove_made(it->made);
-    JournalLine undone = *it;  // the same line, "at" included, but for its phase
-    undone.phase = Phase::Undone;
-    if (auto r = journal_.append(undone); !r) return std::unexpected(journal_failed(r.error()));
+    if (auto r = journal_.append(with(Phase::Undone)); !r) {
+      return std::unexpected(journal_failed(r.error()));
+    }
     ++count;
   }
   return count;

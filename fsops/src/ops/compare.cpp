@@ -50,4 +50,24 @@ bool same_tree(const Path& a, const Path& b) {
   return true;
 }
 
+bool covered(const Path& a, const Path& b) {
+  if (nul_in({&a, &b})) return false;
+  std::vector<std::pair<Path, Path>> stack{{a, b}};
+  zelto_platform::DirReader reader;
+  while (!stack.empty()) {
+    const auto [pa, pb] = std::move(stack.back());
+    stack.pop_back();
+    const auto ma = files::lstat(pa);
+    const auto mb = files::lstat(pb);
+    if (!ma || !mb || !same_entry_content(pa, pb, *ma, *mb)) return false;
+    if (ma->type != files::Type::folder) continue;
+    auto names = files::list(pa, reader);
+    if (!names) return false;
+    for (const auto& name : *names) {
+      if (!our_temp_name(name)) stack.emplace_back(pa / name, pb / name);
+    }
+  }
+  return true;
+}
+
 }  // namespace zelto_fsops::ops

@@ -297,6 +297,10 @@ using InodeKey = std::pair<std::uint64_t, std::uint64_t>;
 // and only then given its name.
 Result restore_file(const Path& from, const Path& to) {
   const Path temp = restore_temp(to);
+  // One left by a restore that was cut short is a copy of a file that still exists.
+  if (const auto stale = files::lstat(temp); stale && stale->type == files::Type::file) {
+    if (auto r = files::unlink(temp); !r) return std::unexpected(sys(r.error(), temp));
+  }
   files::Side side = files::Side::source;
   auto copied = files::copy_regular(from, temp, &side);
   if (!copied) {
@@ -337,6 +341,33 @@ std::expected<bool, Error> relink(const Path& from, const Path& same, const Path
 }
 
 }  // namespace
+
+VerifyOutcome move_staged(const Path& src, const Path& dst) {
+  if (auto e = nul_in({&src, &dst})) return VerifyOutcome::failed(*e);
+  if (auto r = make_parent(dst); !r) return VerifyOutcome::failed(r.error());
+  auto renamed = rename_checked(src, dst);
+  if (renamed) return VerifyOutcome::equal();
+  if (renamed.error().kind != ErrorKind::crosses_devices) {
+    return VerifyOutcome::failed(renamed.error());
+  }
+  // A staging copy left by an earlier attempt is only ever a copy of src, which still exists.
+  const Path staging = move_temp(dst);
+  if (files::lstat(staging)) {
+    if (auto r = remove_tree(staging); !r) return VerifyOutcome::failed(r.error());
+  }
+  CopyLog log;
+  if (auto v = copy_verified_into(src, staging, log); !v.ok()) return v;
+  if (auto r = files::rename_noreplace(staging, dst); !r) {
+    if (r.error() == EEXIST) {
+      return VerifyOutcome::failed(Error::exists("이미 있습니다: " + display(dst)));
+    }
+    return VerifyOutcome::failed(sys(r.error(), dst));
+  }
+  if (auto r = sync_one(parent_of(dst).value_or(Path("."))); !r) {
+    return VerifyOutcome::failed(r.error());
+  }
+  return remove_copied(src, log);
+}
 
 Result restore_verified(const Path& from, const Path& to) {
   if (auto e = nul_in({&from, &to})) return std::unexpected(*e);
@@ -379,6 +410,8 @@ Result restore_verified(const Path& from, const Path& to) {
       auto names = files::list(item.from, reader);
       if (!names) return std::unexpected(sys(names.error(), item.from));
       for (auto it = names->rbegin(); it != names->rend(); ++it) {
+        // Half-made copies of an earlier restore or move are not part of the tree.
+        if (our_temp_name(*it)) continue;
         stack.push_back({item.from / *it, item.to / *it});
       }
       continue;

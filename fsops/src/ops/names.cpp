@@ -4,6 +4,8 @@
 
 #include <zelto_base/path_parts.hpp>
 
+#include <zelto_base/blake3.hpp>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -95,12 +97,38 @@ std::expected<Path, Error> absolute(const Path& p) {
   return Path(parts::join(here.native(), p.native()));
 }
 
+namespace {
+
+// ".{name}{suffix}" beside p; a name too long for that (NAME_MAX is 255 bytes) is replaced by
+// a hash of its bytes, so a temporary can always be made where its entry can.
+Path temp_beside(const Path& p, std::string_view suffix) {
+  constexpr std::size_t kNameMax = 255;
+  const auto name = parts::file_name(p.native());
+  if (!name || 1 + name->size() + suffix.size() <= kNameMax) return sibling_named(p, ".", suffix);
+  const auto digest = zelto_base::blake3::hash(*name);
+  const std::string hashed =
+      ".zelto-" + zelto_base::blake3::hex(std::span(digest).first(16)) + std::string(suffix);
+  const std::string folder(parts::before_name(p.native()).value_or(std::string_view()));
+  return Path(folder + hashed);
+}
+
+}  // namespace
+
 Path case_temp(const Path& p) {
-  return sibling_named(p, ".", ".zelto-case");
+  return temp_beside(p, ".zelto-case");
 }
 
 Path restore_temp(const Path& p) {
-  return sibling_named(p, ".", ".zelto-restore");
+  return temp_beside(p, ".zelto-restore");
+}
+
+Path move_temp(const Path& p) {
+  return temp_beside(p, ".zelto-move");
+}
+
+bool our_temp_name(std::string_view name) {
+  return name.starts_with(".") &&
+         (name.ends_with(".zelto-restore") || name.ends_with(".zelto-move"));
 }
 
 std::string fold_name(const Path& p) {

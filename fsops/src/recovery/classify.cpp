@@ -57,7 +57,10 @@ OpState renaming(const Rename& op) {
   if (ops::case_only(from, to)) {
     if (ops::exact_name(from)) return {};
     if (ops::exact_name(to)) return OpState::finished(false, false);
-    if (present(ops::case_temp(from))) return OpState::stage(Kind::CaseTemp);
+    // The run's rename goes through the old name's temporary, a roll-back's through the
+    // new name's.
+    if (present(ops::case_temp(from)) || present(ops::case_temp(to)))
+      return OpState::stage(Kind::CaseTemp);
     return mismatch("이름 변경");
   }
   const bool f = present(from);
@@ -97,6 +100,8 @@ std::string state_name(const OpState& state) {
       return "CaseTemp";
     case Kind::Unknown:
       return "Unknown";
+    case Kind::Unlinked:
+      return "Unlinked";
   }
   return "Unknown";
 }

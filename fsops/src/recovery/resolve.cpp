@@ -89,7 +89,7 @@ Parked roll_back_relocate(const Relocate& op, const JournalLine& line, const OpS
       if (auto r = clear_link(op.mode == Mode::MoveAndLink, state, op.src); !r) {
         return std::unexpected(r.error());
       }
-      return none(verified(ops::move_path(op.dst, op.src)));
+      return none(verified(ops::move_staged(op.dst, op.src)));
     }
     if (state.kind != Kind::BothSides) return std::unexpected(cannot(state));
     if (auto r = ops::restore_verified(op.dst, op.src); !r) return std::unexpected(r.error());
@@ -116,7 +116,7 @@ Parked roll_back_relocate(const Relocate& op, const JournalLine& line, const OpS
 Parked roll_back_replace(const ReplaceWithLink& op, const JournalLine& line, const OpState& state) {
   if (state.kind == Kind::Finished) {
     if (auto r = clear_link(true, state, op.src); !r) return std::unexpected(r.error());
-    return none(verified(ops::move_path(op.hold, op.src)));
+    return none(verified(ops::move_staged(op.hold, op.src)));
   }
   if (state.kind != Kind::BothSides) return std::unexpected(cannot(state));
   if (auto r = ops::restore_verified(op.hold, op.src); !r) return std::unexpected(r.error());
@@ -153,8 +153,11 @@ std::expected<std::optional<Path>, Error> roll_back(const JournalLine& line, con
   if (const auto* n = std::get_if<Rename>(&line.op)) {
     const Path to = renamed(n->src, n->new_name);
     if (state.kind == Kind::Finished) return none(ops::rename_checked(to, n->src));
-    if (state.kind == Kind::CaseTemp)
-      return none(ops::rename_checked(ops::case_temp(n->src), n->src));
+    if (state.kind == Kind::CaseTemp) {
+      const Path temp =
+          present(ops::case_temp(n->src)) ? ops::case_temp(n->src) : ops::case_temp(to);
+      return none(ops::rename_checked(temp, n->src));
+    }
     return std::unexpected(cannot(state));
   }
   auto op = absolute(std::get<ReplaceWithLink>(line.op));
