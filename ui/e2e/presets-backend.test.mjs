@@ -74,7 +74,12 @@ test('the loose-file preset plans and runs; its weekly schedule is listed and ru
     assert.deepEqual(readFileSync(join(disk, shelf, 'IMG', name)), bytes, `${name} moved whole`);
     assert.equal(existsSync(join(disk, name)), false);
   }
-  await page.waitForSelector('#presets [data-preset="tidy-loose"][disabled]', { timeout: scaled(30000) });
+  // Nothing loose is left: the bar counts 0 for it (and the preset still opens).
+  await page.waitForFunction(
+    () => document.querySelector('#presets [data-preset="tidy-loose"] .badge')?.textContent?.trim() === '0',
+    null,
+    { timeout: scaled(30000) },
+  );
 
   // New loose files arrive; the schedules dialog lists the job and runs it now.
   const later = ['IMG_0101.jpg', 'IMG_0102.jpg', 'IMG_0103.jpg'].map((n, i) => [n, image(n, 10 + i)]);
