@@ -12,6 +12,8 @@ import { driveMarkup, driveOf } from './home';
 import { openDuplicates } from './duplicates';
 import { codecNames } from './codecs';
 import { icon } from './icons';
+import { guideOpen } from './layers';
+import { musicPlayerOpen } from './music/player';
 import { openMediaEntry, openMediaFolder, playInPlayer } from './media';
 import { crumbsOf } from './nav';
 import { openHistory } from './history';
@@ -1089,6 +1091,7 @@ function inField(e: Event): boolean {
 function historyStep(delta: number): void {
   if (document.body.dataset.view !== 'work' || viewState.scanning || viewerOpen()) return;
   if ((document.getElementById('dlg') as HTMLDialogElement | null)?.open || $('settingsView')) return;
+  if (guideOpen() || musicPlayerOpen()) return;
   const to = navHistory.pos + delta;
   const root = navHistory.list[to];
   if (root === undefined) return;
@@ -1258,6 +1261,29 @@ export function wireWorkspace(given: WorkActions): void {
     else if (b.id === 'dupBtn') void openDuplicates();
     else if (b.id === 'shareBtn') void openShare('browse', map()?.root ?? null);
     else if (b.id === 'rulesBtn') void openRulesEditor();
+  });
+  // File rows of the inspector answer the keys the list's rows do: Enter opens, Space selects.
+  $('panel')?.addEventListener('keydown', (e) => {
+    const row = e.target as HTMLElement;
+    if (!row.matches('.ins-row[data-file]') || e.altKey || e.ctrlKey || e.metaKey) return;
+    const path = row.dataset.file!;
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      openEntry(path);
+    } else if (e.key === ' ') {
+      e.preventDefault();
+      const again = () => $('panel')?.querySelector<HTMLElement>(`.ins-row[data-file="${CSS.escape(path)}"]`)?.focus();
+      if (viewState.file === path) {
+        viewState.file = null;
+        viewState.inspect = null;
+        renderPanel();
+        again();
+      } else {
+        const shown = showFileDetail(path);
+        again();
+        void shown.then(again);
+      }
+    }
   });
   $('panel')?.addEventListener('click', (e) => {
     const t = e.target as Element;
