@@ -139,3 +139,48 @@ test('Alt+Left does nothing while the guide is open', async () => {
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('the relocate modes are one named radio group with one Tab stop, moved by the arrows', async () => {
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1300, height: 850 } });
+  await page.goto(`${shared.server.url}?lang=en&demo=relocate`);
+  await page.waitForSelector('#dlg[open] .modes [aria-checked="true"]');
+  assert.equal(await page.evaluate(() => document.getElementById('dlg').getAttribute('aria-labelledby')), 'dlgHead');
+  assert.equal(await page.getAttribute('#dlg .modes', 'role'), 'radiogroup');
+  assert.ok(await page.getAttribute('#dlg .modes', 'aria-label'));
+  const stops = () => page.$$eval('#dlg .modes [role="radio"]', (r) => r.filter((x) => x.tabIndex === 0).map((x) => x.dataset.mode));
+  const checked = () => page.getAttribute('#dlg .modes [aria-checked="true"]', 'data-mode');
+  const first = await checked();
+  assert.deepEqual(await stops(), [first]);
+  await page.focus(`#dlg .modes [data-mode="${first}"]`);
+  await page.keyboard.press('ArrowDown');
+  const second = await checked();
+  assert.notEqual(second, first);
+  assert.deepEqual(await stops(), [second]);
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.mode), second);
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await checked(), first);
+  // Tab leaves the group in one step.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('role')), null);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("the guide's chapter list is one Tab stop moved by the arrows", async () => {
+  const { context, page, problems } = await listDemo();
+  await page.keyboard.press('F1');
+  await page.waitForSelector('#helpView[open] #helpPane h2');
+  const chapters = await page.$$eval('#helpView [role="tab"]', (t) => t.map((x) => x.dataset.chapter));
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.chapter), chapters[0]);
+  assert.equal(await page.$$eval('#helpView [role="tab"]', (t) => t.filter((x) => x.tabIndex === 0).length), 1);
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.chapter), chapters[1]);
+  assert.equal(await page.getAttribute(`#helpView [data-chapter="${chapters[1]}"]`, 'aria-selected'), 'true');
+  await page.keyboard.press('End');
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.chapter), chapters.at(-1));
+  // Tab leaves the list in one step, into the chapter.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => !!document.activeElement?.closest('#helpPane')), true);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -79,7 +79,7 @@ function skeleton(): string {
       `${id === 'aiSetBtn' ? '<i id="aiDot" class="dot" aria-hidden="true"></i>' : ''}</button>`,
   ).join('');
   const views = (['map', 'treemap', 'list'] as StageView[])
-    .map((v) => `<button type="button" data-view="${v}" aria-pressed="false">${icon(v === 'map' ? 'scan' : v === 'treemap' ? 'box' : 'textbox')}</button>`)
+    .map((v) => `<button type="button" data-view="${v}" data-t-aria="view-${v}" aria-label="${escapeHtml(text(`view-${v}`))}" aria-pressed="false">${icon(v === 'map' ? 'scan' : v === 'treemap' ? 'box' : 'textbox')}</button>`)
     .join('');
   // The library stays in view below the part of the side bar that scrolls; the stage head
   // puts its tools on a second line when the path needs the room.
