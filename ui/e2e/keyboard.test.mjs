@@ -127,6 +127,7 @@ test('Alt+Left does nothing while the guide is open', async () => {
   await page.keyboard.press('Enter');
   await page.waitForFunction((s) => document.getElementById('crumbs')?.textContent !== s, start);
   const inside = await crumbs();
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'panel', 'entering a folder lands on its panel');
   await page.keyboard.press('F1');
   await page.waitForSelector('#helpView[open] #helpPane h2');
   await page.keyboard.press('Alt+ArrowLeft');
@@ -181,6 +182,28 @@ test("the guide's chapter list is one Tab stop moved by the arrows", async () =>
   // Tab leaves the list in one step, into the chapter.
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => !!document.activeElement?.closest('#helpPane')), true);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('focus lands on the stage head after a scan and on the undo of the toast after a run', async () => {
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1300, height: 850 } });
+  await page.goto(`${shared.server.url}?lang=en`);
+  await page.waitForSelector('#drives .drive');
+  await page.focus('#scanForm button[type="submit"]');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('.map-disc .seg');
+  await page.waitForFunction(() => document.activeElement?.id === 'crumbs');
+
+  await page.goto(`${shared.server.url}?lang=en&demo=relocate`);
+  await page.waitForSelector('#dlg[open] #relPick');
+  await page.focus('#relPick');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#relRun:not([disabled])');
+  await page.focus('#relRun');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.activeElement?.classList.contains('toast-act'));
+  assert.equal(await page.evaluate(() => document.getElementById('dlg').open), false);
   assert.deepEqual(problems, []);
   await context.close();
 });
