@@ -28,6 +28,26 @@ const SCREENS = [
   ['guide', 'guide', '#helpView[open] #helpPane h2'],
 ];
 
+// Edges of fields and selects at 3:1 against their own fill, which axe does not check.
+async function faintEdges(page) {
+  return page.evaluate(() => {
+    const rgb = (c) => (c.match(/[\d.]+/g) ?? []).slice(0, 4).map(Number);
+    const lum = ([r, g, b]) =>
+      [r, g, b].map((v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4)).reduce((a, v, i) => a + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const out = [];
+    for (const el of document.querySelectorAll('input[type="text"], input[type="password"], input[type="search"], select, textarea')) {
+      const cs = getComputedStyle(el);
+      if (!el.getClientRects().length || parseFloat(cs.borderTopWidth) === 0) continue;
+      const fill = rgb(cs.backgroundColor);
+      if (fill.length === 4 && fill[3] === 0) continue;
+      const [a, b] = [lum(rgb(cs.borderTopColor)), lum(fill)];
+      const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+      if (ratio < 3) out.push(`field edge ${cs.borderTopColor} on ${cs.backgroundColor} ${ratio.toFixed(2)}:1 (e.g. ${el.id || el.className || el.tagName})`);
+    }
+    return [...new Set(out)];
+  });
+}
+
 async function violations(page) {
   await page.evaluate(axeSource);
   return page.evaluate(async (rules) => {
@@ -58,7 +78,7 @@ for (const scheme of ['light', 'dark']) {
       }
       await page.waitForSelector(ready);
       const seen = new Set();
-      for (const v of await violations(page)) {
+      for (const v of [...(await violations(page)), ...(await faintEdges(page))]) {
         const key = v.replace(/ \(e\.g\. .*\)$/, '');
         if (!seen.has(key)) found.push(`${name}: ${v}`);
         seen.add(key);
