@@ -26,9 +26,9 @@ function busyEl(): HTMLElement {
     el = document.createElement('div');
     el.id = 'busy';
     el.className = 'busy';
-    el.setAttribute('role', 'status');
-    el.setAttribute('aria-live', 'polite');
     el.hidden = true;
+    // Only the stage is spoken: the counters below change too often to be read out.
+    el.innerHTML = '<span class="busy-say" role="status" aria-live="polite"></span><div class="busy-show"></div>';
     document.body.appendChild(el);
   }
   return el;
@@ -60,7 +60,9 @@ function hide(): void {
   busy.ticker = undefined;
   busy.byEvent = false;
   busy.visible = false;
-  busyEl().hidden = true;
+  const el = busyEl();
+  el.hidden = true;
+  el.querySelector('.busy-say')!.textContent = '';
 }
 
 function place(el: HTMLElement): void {
@@ -96,7 +98,10 @@ function draw(): void {
   const bar = determinate
     ? `<div class="busy-bar" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow="${Math.round(pct)}">`
     : '<div class="busy-bar is-flow">';
-  el.innerHTML =
+  const say = el.querySelector<HTMLElement>('.busy-say')!;
+  const spoken = text(`busy-${stage}`);
+  if (say.textContent !== spoken) say.textContent = spoken;
+  el.querySelector<HTMLElement>('.busy-show')!.innerHTML =
     `<div class="busy-head"><span class="spinner" aria-hidden="true"></span>` +
     `<strong class="busy-stage">${escapeHtml(text(`busy-${stage}`))}</strong>` +
     (count ? `<span class="busy-count">${escapeHtml(count)}</span>` : '') +

@@ -43,7 +43,7 @@ export function openDialog(title: string, body: string, footer: string, classNam
   held.forEach((el) => el.remove());
   const close = escapeHtml(text('btn-close'));
   dlg.innerHTML =
-    `<header><h3>${escapeHtml(title)}</h3>${chapter ? helpLink(chapter) : ''}` +
+    `<header><h3 id="dlgHead">${escapeHtml(title)}</h3>${chapter ? helpLink(chapter) : ''}` +
     `<button type="button" class="x" data-close aria-label="${close}">×</button></header>` +
     `<div class="dlg-body">${body}</div><footer>${footer}</footer>`;
   const foot = dlg.querySelector(':scope > footer');
@@ -54,6 +54,7 @@ export function openDialog(title: string, body: string, footer: string, classNam
     busy.classList.add('is-inline');
   }
   if (toast && (held.includes(toast) || !toast.hidden)) dlg.appendChild(toast);
+  dlg.setAttribute('aria-labelledby', 'dlgHead');
   if (!dlg.open) dlg.showModal();
   dlg.focus();
   return dlg;

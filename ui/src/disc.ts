@@ -1,6 +1,7 @@
 // The ring chart: an SVG disc with one arc per category or folder, the turning sweep and
 // the hub in layers above it.
 import { catColor, escapeHtml, formatSize } from './format';
+import { text } from './text';
 
 export interface DiscItem {
   id: string;
@@ -131,7 +132,7 @@ export function discChart(items: DiscItem[], centre: DiscCentre, options: DiscOp
   const key = escapeHtml(options.key ?? 'disc');
   // Three layers in the drawing order: the disc with its arcs, the sweep, the hub.
   return (
-    '<div class="disc-wrap"><svg class="disc" viewBox="-200 -200 400 400" role="img">' +
+    `<div class="disc-wrap"><svg class="disc" viewBox="-200 -200 400 400" role="img" aria-label="${escapeHtml(text('disk-map'))}">` +
     background(key) +
     `<g class="outer">${outer}</g><g class="inner">${inner}</g></svg>${sweepLayer(options.spin)}` +
     '<svg class="disc disc-layer" viewBox="-200 -200 400 400"><circle class="hub" r="48"/>' +

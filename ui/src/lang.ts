@@ -58,6 +58,8 @@ export function applyTexts(root: ParentNode = document): void {
   if (flag) flag.innerHTML = flagSvg(info.locale);
   const code = $('langCode');
   if (code) code.textContent = info.locale.toUpperCase();
+  // The button's name starts with what it shows, so speech input can say it.
+  $('langBtn')?.setAttribute('aria-label', `${info.locale.toUpperCase()} ${text('nav-language')}`);
   renderMenu();
 }
 

@@ -59,6 +59,16 @@ export async function runPlan(plan: Plan): Promise<boolean> {
     run: () => void undoPlan(reply.plan_id),
   });
   await refreshAfterChange();
+  // Once the dialog that ran it has closed (and handed the toast back to the page), the
+  // keyboard lands on the toast's undo.
+  const land = () =>
+    setTimeout(() => {
+      const act = document.querySelector<HTMLElement>('#toast:not([hidden]) .toast-act');
+      if (act && !document.querySelector('dialog[open]')) act.focus();
+    }, 0);
+  const dlg = document.getElementById('dlg') as HTMLDialogElement | null;
+  if (dlg?.open) dlg.addEventListener('close', land, { once: true });
+  else land();
   return true;
 }
 

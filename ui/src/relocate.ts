@@ -20,7 +20,7 @@ export const RELOCATE_MODES = ['link_only', 'move', 'move_and_link', 'copy_verif
 function modeButton(mode: string, recommended: string): string {
   const rec = mode === recommended ? ` <em>${escapeHtml(text('reloc-recommended'))}</em>` : '';
   return (
-    `<button type="button" class="mode" role="radio" data-mode="${mode}" aria-checked="false">${icon(modeIcon(mode))}` +
+    `<button type="button" class="mode" role="radio" data-mode="${mode}" aria-checked="false" tabindex="-1">${icon(modeIcon(mode))}` +
     `<span class="mode-text"><strong>${escapeHtml(modeLabel(mode))}${rec}</strong>` +
     `<small>${escapeHtml(modeDesc(mode))}</small></span></button>`
   );
@@ -36,7 +36,7 @@ export function openRelocate(folder: RelocateFolder, recommended: string): void 
   const body =
     `<p class="reloc-src" data-reloc="${key}"><code title="${escapeHtml(folder.path)}">${escapeHtml(folder.path)}</code>` +
     `<span>${escapeHtml(formatSize(folder.total_bytes))}</span></p>` +
-    `<div class="modes" role="radiogroup">${RELOCATE_MODES.map((m) => modeButton(m, recommended)).join('')}</div>` +
+    `<div class="modes" role="radiogroup" aria-label="${escapeHtml(text('reloc-title'))}">${RELOCATE_MODES.map((m) => modeButton(m, recommended)).join('')}</div>` +
     `<h4>${escapeHtml(text('reloc-dest'))}</h4>` +
     `<div class="reloc-dst"><code id="relDst">–</code>` +
     `<button type="button" id="relPick" class="ghost small">${escapeHtml(text('reloc-choose'))}</button></div>` +
@@ -57,7 +57,10 @@ export function openRelocate(folder: RelocateFolder, recommended: string): void 
   // A newer click or choice makes every older reply stale.
   const refresh = async () => {
     const mine = ++request;
-    dlg.querySelectorAll<HTMLElement>('.modes [data-mode]').forEach((b) => b.setAttribute('aria-checked', String(b.dataset.mode === mode)));
+    dlg.querySelectorAll<HTMLElement>('.modes [data-mode]').forEach((b) => {
+      b.setAttribute('aria-checked', String(b.dataset.mode === mode));
+      b.tabIndex = b.dataset.mode === mode ? 0 : -1;
+    });
     run.disabled = true;
     preview = null;
     if (!dest) return;
@@ -79,6 +82,17 @@ export function openRelocate(folder: RelocateFolder, recommended: string): void 
     if (!b) return;
     mode = b.dataset.mode!;
     void refresh();
+  });
+  // One Tab stop for the group; the arrows move the choice, as radio buttons do.
+  dlg.querySelector('.modes')?.addEventListener('keydown', (e) => {
+    const k = (e as KeyboardEvent).key;
+    const step = k === 'ArrowDown' || k === 'ArrowRight' ? 1 : k === 'ArrowUp' || k === 'ArrowLeft' ? -1 : 0;
+    if (!step) return;
+    e.preventDefault();
+    const at = RELOCATE_MODES.indexOf(mode as (typeof RELOCATE_MODES)[number]);
+    mode = RELOCATE_MODES[(at + step + RELOCATE_MODES.length) % RELOCATE_MODES.length];
+    void refresh();
+    dlg.querySelector<HTMLElement>(`.modes [data-mode="${mode}"]`)?.focus();
   });
   $('relPick').addEventListener('click', async () => {
     let picked: string | null;

@@ -267,6 +267,7 @@ export async function runScan({ root, onFailure, fresh, fast, peek }: ScanReques
     if (!latest()) return;
     endScan(peek);
     applyNewMap(view, previous, step, fast);
+    landFocus(peek ? 'panel' : 'crumbs');
   } catch (e) {
     if (!latest()) return;
     endScan(peek);
@@ -314,6 +315,18 @@ function applyNewMap(view: ScanView, previous: ScanView | null, step: number | n
   else viewState.folder = view.categories.find((c) => c.id === viewState.cat)?.top[0] ?? null;
   if (!view.unknown && !view.children.length) viewState.view = 'list';
   renderWorkspace();
+}
+
+/**
+ * After a scan the keyboard starts at the stage head; after entering a folder, at the
+ * panel that describes it. A layer over the workspace keeps its focus.
+ */
+function landFocus(id: 'panel' | 'crumbs'): void {
+  if (document.querySelector('dialog[open], #settingsView, #viewer, .mu-root')) return;
+  const el = document.getElementById(id);
+  if (!el) return;
+  if (el.tabIndex < 0 && !el.hasAttribute('tabindex')) el.tabIndex = -1;
+  el.focus({ preventScroll: true });
 }
 
 let goHome: () => void = () => showView('home');

@@ -2,6 +2,7 @@
 import { escapeHtml, formatTime } from './format';
 import { helpLink } from './dialog';
 import { icon } from './icons';
+import { guideOpen, holdKeyboard, type Hold } from './layers';
 import { fillMcp } from './mcp';
 import { invoke } from './port';
 import { screens } from './screens';
@@ -272,8 +273,10 @@ function selectTab(tab: Tab): void {
     });
 }
 
+let hold: Hold | null = null;
+
 function onKey(e: KeyboardEvent): void {
-  if (e.key !== 'Escape') return;
+  if (e.key !== 'Escape' || guideOpen()) return;
   if ((document.getElementById('dlg') as HTMLDialogElement | null)?.open) return;
   e.preventDefault();
   e.stopPropagation();
@@ -285,6 +288,8 @@ export function closeSettings(): void {
   $('settingsView')?.remove();
   document.body.classList.remove('settings-open');
   document.removeEventListener('keydown', onKey, true);
+  hold?.release();
+  hold = null;
 }
 
 export function openSettings(tab: string = 'general'): void {
@@ -295,8 +300,8 @@ export function openSettings(tab: string = 'general'): void {
         `<button type="button" role="tab" id="setTab-${id}" data-tab="${id}" aria-selected="false" aria-controls="setPane" tabindex="-1">${icon(ic)}<span>${escapeHtml(text(label))}</span></button>`,
     ).join('');
     const panel =
-      `<div id="settingsView" class="settings" role="dialog" aria-modal="true" aria-label="${escapeHtml(text('ws-settings'))}">` +
-      `<header>${icon('settings')}<h2>${escapeHtml(text('ws-settings'))}</h2>` +
+      `<div id="settingsView" class="settings" role="dialog" aria-modal="true" aria-labelledby="setHead">` +
+      `<header>${icon('settings')}<h2 id="setHead">${escapeHtml(text('ws-settings'))}</h2>` +
       `<button type="button" id="setClose" class="ghost">${escapeHtml(text('btn-close'))}</button></header>` +
       `<div class="set-body"><div class="set-tabs" role="tablist" aria-orientation="vertical">${tabs}</div>` +
       '<div id="setPane" class="set-pane" role="tabpanel"></div></div></div>';
@@ -323,6 +328,7 @@ export function openSettings(tab: string = 'general'): void {
       $(`setTab-${order[to]}`)?.focus();
     });
     document.addEventListener('keydown', onKey, true);
+    hold = holdKeyboard($('settingsView')!);
   }
   selectTab(wanted);
   $(`setTab-${wanted}`)?.focus();

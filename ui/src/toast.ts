@@ -11,9 +11,34 @@ export const TOAST_MS = 6000;
 export const TOAST_ACTION_MS = 12000;
 
 let hideTimer: ReturnType<typeof setTimeout> | undefined;
+let hideAfter = 0;
+
+// The toast waits while it has the pointer or focus, and hides a while after it loses both.
+function held(el: HTMLElement): boolean {
+  return el.matches(':hover') || el.contains(document.activeElement);
+}
+
+function later(): void {
+  clearTimeout(hideTimer);
+  hideTimer = setTimeout(() => {
+    const el = toastEl();
+    if (held(el)) return;
+    hideToast();
+  }, hideAfter);
+}
 
 function toastEl(): HTMLElement {
-  return document.getElementById('toast')!;
+  const el = document.getElementById('toast')!;
+  if (!el.dataset.wired) {
+    el.dataset.wired = 'true';
+    el.addEventListener('pointerenter', () => clearTimeout(hideTimer));
+    el.addEventListener('focusin', () => clearTimeout(hideTimer));
+    el.addEventListener('pointerleave', () => !el.hidden && !held(el) && later());
+    el.addEventListener('focusout', (e) => {
+      if (!el.hidden && !el.contains(e.relatedTarget as Node | null) && !el.matches(':hover')) later();
+    });
+  }
+  return el;
 }
 
 export function hideToast(): void {
@@ -51,8 +76,9 @@ export function showToast(message: string, action?: ToastAction): void {
   });
   el.hidden = false;
   placeAboveBars(el);
-  clearTimeout(hideTimer);
-  hideTimer = setTimeout(hideToast, action ? TOAST_ACTION_MS : TOAST_MS);
+  hideAfter = action ? TOAST_ACTION_MS : TOAST_MS;
+  if (held(el)) clearTimeout(hideTimer);
+  else later();
 }
 
 export function showError(error: unknown): void {

@@ -117,7 +117,7 @@ export function treemapView(
     );
     const style =
       `left:${f2(r.x / aspect)}%;top:${f2(r.y)}%;width:${f2(r.w / aspect)}%;height:${f2(r.h)}%;` +
-      `--cc:${catColor(cat.id)}`;
+      `--cc:${catColor(cat.id)};--on-cc:${catColor(cat.id).replace('var(--c-', 'var(--on-c-').replace(/\)$/, ', var(--on-cat))')}`;
     html +=
       `<div class="tm-cat${cat.id === hot ? ' hot' : ''}" data-cat="${escapeHtml(cat.id)}" style="${style}">` +
       `<div class="tm-cap">${escapeHtml(`${cat.label} · ${formatSize(cat.value)}`)}</div><div class="tm-body">` +

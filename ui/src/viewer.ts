@@ -3,6 +3,7 @@
 import { closeContextMenu, contextMenuOpen } from './ctxmenu';
 import { escapeHtml } from './format';
 import { icon } from './icons';
+import { guideOpen, holdKeyboard, type Hold } from './layers';
 import { invoke } from './port';
 import { text } from './text';
 
@@ -27,6 +28,7 @@ interface Open {
   screen: () => void;
   /** Puts the window back after the document's full screen, when it was held for it. */
   restore: (() => Promise<void>) | null;
+  hold: Hold;
 }
 
 let current: Open | null = null;
@@ -51,7 +53,7 @@ export function holdMaximized(): () => Promise<void> {
 
 export function closeViewer(): void {
   if (!current) return;
-  const { el, parts, keys, screen, restore } = current;
+  const { el, parts, keys, screen, restore, hold } = current;
   current = null;
   if (restore) void restore();
   closeContextMenu();
@@ -61,6 +63,7 @@ export function closeViewer(): void {
   document.removeEventListener('fullscreenchange', screen);
   parts.onClose?.();
   el.remove();
+  hold.release();
 }
 
 export function openViewer(parts: ViewerParts): HTMLElement {
@@ -68,9 +71,13 @@ export function openViewer(parts: ViewerParts): HTMLElement {
   const el = document.createElement('div');
   el.id = 'viewer';
   el.className = 'viewer';
+  el.setAttribute('role', 'dialog');
+  el.setAttribute('aria-modal', 'true');
+  el.setAttribute('aria-labelledby', 'vwTitle');
+  el.tabIndex = -1;
   el.innerHTML =
     '<header class="vw-head">' +
-    `<div class="vw-title"><strong>${escapeHtml(parts.title)}</strong><span id="vwSub">${escapeHtml(parts.sub)}</span></div>` +
+    `<div class="vw-title"><strong id="vwTitle">${escapeHtml(parts.title)}</strong><span id="vwSub">${escapeHtml(parts.sub)}</span></div>` +
     `<div class="vw-tools">${parts.tools}<button type="button" id="vwClose" class="x" aria-label="${escapeHtml(text('btn-close'))}" title="${escapeHtml(text('btn-close'))}">${icon('x')}</button></div>` +
     '</header>' +
     `<div class="vw-body">${parts.body}</div>` +
@@ -79,6 +86,8 @@ export function openViewer(parts: ViewerParts): HTMLElement {
   el.querySelector('#vwClose')!.addEventListener('click', closeViewer);
 
   const keys = (e: KeyboardEvent) => {
+    // The guide over the viewer takes every key, Escape included.
+    if (guideOpen()) return;
     if (e.key !== 'Escape') {
       // Keys typed into the context menu are its own.
       if (!contextMenuOpen()) parts.onKey?.(e);
@@ -100,9 +109,14 @@ export function openViewer(parts: ViewerParts): HTMLElement {
       current.restore = null;
     }
   };
+  const hold = holdKeyboard(el);
   document.addEventListener('keydown', keys, true);
   document.addEventListener('fullscreenchange', screen);
-  current = { el, parts, keys, screen, restore: null };
+  current = { el, parts, keys, screen, restore: null, hold };
+  // Viewers fill their body after this; focus goes in once they have.
+  queueMicrotask(() => {
+    if (current?.el === el && !el.contains(document.activeElement)) el.querySelector<HTMLElement>('#vwClose')?.focus();
+  });
   return el;
 }
 

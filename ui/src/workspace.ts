@@ -12,6 +12,8 @@ import { driveMarkup, driveOf } from './home';
 import { openDuplicates } from './duplicates';
 import { codecNames } from './codecs';
 import { icon } from './icons';
+import { guideOpen } from './layers';
+import { musicPlayerOpen } from './music/player';
 import { openMediaEntry, openMediaFolder, playInPlayer } from './media';
 import { crumbsOf } from './nav';
 import { openHistory } from './history';
@@ -78,7 +80,7 @@ function skeleton(): string {
       `${id === 'aiSetBtn' ? '<i id="aiDot" class="dot" aria-hidden="true"></i>' : ''}</button>`,
   ).join('');
   const views = (['map', 'treemap', 'list'] as StageView[])
-    .map((v) => `<button type="button" data-view="${v}" aria-pressed="false">${icon(v === 'map' ? 'scan' : v === 'treemap' ? 'box' : 'textbox')}</button>`)
+    .map((v) => `<button type="button" data-view="${v}" data-t-aria="view-${v}" aria-label="${escapeHtml(text(`view-${v}`))}" aria-pressed="false">${icon(v === 'map' ? 'scan' : v === 'treemap' ? 'box' : 'textbox')}</button>`)
     .join('');
   // The side bar scrolls as one piece, so many drives never push the purposes or the
   // library out of reach; the stage head puts its tools on a second line when needed.
@@ -1102,6 +1104,7 @@ function inField(e: Event): boolean {
 function historyStep(delta: number): void {
   if (document.body.dataset.view !== 'work' || viewState.scanning || viewerOpen()) return;
   if ((document.getElementById('dlg') as HTMLDialogElement | null)?.open || $('settingsView')) return;
+  if (guideOpen() || musicPlayerOpen()) return;
   const to = navHistory.pos + delta;
   const root = navHistory.list[to];
   if (root === undefined) return;
@@ -1271,6 +1274,29 @@ export function wireWorkspace(given: WorkActions): void {
     else if (b.id === 'dupBtn') void openDuplicates();
     else if (b.id === 'shareBtn') void openShare('browse', map()?.root ?? null);
     else if (b.id === 'rulesBtn') void openRulesEditor();
+  });
+  // File rows of the inspector answer the keys the list's rows do: Enter opens, Space selects.
+  $('panel')?.addEventListener('keydown', (e) => {
+    const row = e.target as HTMLElement;
+    if (!row.matches('.ins-row[data-file]') || e.altKey || e.ctrlKey || e.metaKey) return;
+    const path = row.dataset.file!;
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      openEntry(path);
+    } else if (e.key === ' ') {
+      e.preventDefault();
+      const again = () => $('panel')?.querySelector<HTMLElement>(`.ins-row[data-file="${CSS.escape(path)}"]`)?.focus();
+      if (viewState.file === path) {
+        viewState.file = null;
+        viewState.inspect = null;
+        renderPanel();
+        again();
+      } else {
+        const shown = showFileDetail(path);
+        again();
+        void shown.then(again);
+      }
+    }
   });
   $('panel')?.addEventListener('click', (e) => {
     const t = e.target as Element;

@@ -71,6 +71,28 @@ describe('busy overlay', () => {
     expect(shown()).toBe(false);
   });
 
+  it('speaks the stage once, not every counter', async () => {
+    appState.info!.texts['busy-check'] = 'Checking';
+    const said: string[] = [];
+    const done = withBusy('check', later(5000, 0));
+    await vi.advanceTimersByTimeAsync(450);
+    const say = overlay()!.querySelector('[role="status"]')!;
+    expect(overlay()!.getAttribute('aria-live')).toBeNull();
+    const note = () => {
+      if (said.at(-1) !== say.textContent) said.push(say.textContent ?? '');
+    };
+    note();
+    for (let i = 1; i <= 50; i++) {
+      onWorkProgress({ stage: i <= 20 ? 'check' : 'run', done: i, total: 50, name: `f${i}` });
+      await vi.advanceTimersByTimeAsync(40);
+      note();
+    }
+    expect(overlay()!.textContent).toContain('50 of 50');
+    expect(said).toEqual(['Checking', 'Running']);
+    await vi.advanceTimersByTimeAsync(5000);
+    await done;
+  });
+
   it('ignores stray progress when nothing runs', async () => {
     onWorkProgress({ stage: 'refresh', done: 1, total: 2 });
     onWorkProgress({ stage: 'update', done: 1, total: 2 });

@@ -25,6 +25,19 @@ describe('toast', () => {
     expect(toast().hidden).toBe(true);
   });
 
+  it('waits while it has focus, and hides a while after it loses it', () => {
+    document.body.insertAdjacentHTML('beforeend', '<button id="elsewhere"></button>');
+    showToast('Done', { label: 'Undo', run: () => {} });
+    toast().querySelector('button')!.focus();
+    vi.advanceTimersByTime(30000);
+    expect(toast().hidden).toBe(false);
+    document.getElementById('elsewhere')!.focus();
+    vi.advanceTimersByTime(11999);
+    expect(toast().hidden).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(toast().hidden).toBe(true);
+  });
+
   it('replaces the message and the timer of the toast before it', () => {
     showToast('first');
     vi.advanceTimersByTime(5000);

@@ -63,7 +63,7 @@ describe('treemapView', () => {
     const doc = view('dev', null);
     const blocks = [...doc.querySelectorAll<HTMLElement>('.tm-cat')];
     expect(blocks.map((b) => b.dataset.cat)).toEqual(['game', 'dev']);
-    expect(blocks[0].getAttribute('style')).toBe('left:0.00%;top:0.00%;width:75.00%;height:100.00%;--cc:var(--c-game)');
+    expect(blocks[0].getAttribute('style')).toBe('left:0.00%;top:0.00%;width:75.00%;height:100.00%;--cc:var(--c-game);--on-cc:var(--on-c-game, var(--on-cat))');
     expect(blocks[1].className).toBe('tm-cat hot');
     expect(blocks[1].querySelector('.tm-cap')?.textContent).toBe('Dev · 100 B');
   });

@@ -45,7 +45,7 @@ function tabsHtml(parts: { title: string; chapters: Chapter[] }[]): string {
         p.chapters
           .map(
             (c) =>
-              `<button type="button" class="set-tab" role="tab" aria-selected="false" data-chapter="${escapeHtml(c.id)}">${escapeHtml(c.title)}</button>`,
+              `<button type="button" class="set-tab" role="tab" aria-selected="false" tabindex="-1" data-chapter="${escapeHtml(c.id)}">${escapeHtml(c.title)}</button>`,
           )
           .join(''),
     )
@@ -105,8 +105,8 @@ export async function openHelp(chapter?: string): Promise<void> {
   const ph = escapeHtml(text('help-search'));
   document.body.insertAdjacentHTML(
     'beforeend',
-    `<dialog id="helpView" class="settings help" aria-label="${escapeHtml(title)}">` +
-      `<header><h2>${icon('help')}<span>${escapeHtml(title)}</span></h2>` +
+    `<dialog id="helpView" class="settings help" aria-labelledby="helpHead" aria-label="${escapeHtml(title)}">` +
+      `<header><h2 id="helpHead">${icon('help')}<span>${escapeHtml(title)}</span></h2>` +
       `<input id="helpSearch" class="help-search" type="search" placeholder="${ph}" aria-label="${ph}" spellcheck="false">` +
       `<button type="button" id="helpWeb" class="ghost sm help-web">${icon('external')}<span>${escapeHtml(text('help-web'))}</span></button>` +
       `<button type="button" id="helpClose" class="x" aria-label="${escapeHtml(text('btn-close'))}">×</button></header>` +
@@ -131,6 +131,7 @@ export async function openHelp(chapter?: string): Promise<void> {
     nav.querySelectorAll<HTMLElement>('[role="tab"]').forEach((tab) => {
       const on = tab.dataset.chapter === c.id;
       tab.setAttribute('aria-selected', String(on));
+      tab.tabIndex = on ? 0 : -1;
       if (on) selected = tab;
     });
     (selected as HTMLElement | null)?.scrollIntoView?.({ block: 'nearest' });
@@ -169,8 +170,26 @@ export async function openHelp(chapter?: string): Promise<void> {
     }
     closeHeading();
     dlg.querySelector<HTMLElement>('#helpNone')!.hidden = any;
+    // The list keeps a Tab stop when the chosen chapter is filtered out.
+    const shown = Array.from(nav.querySelectorAll<HTMLElement>('[role="tab"]:not([hidden])'));
+    if (shown.length && !shown.some((t) => t.tabIndex === 0)) shown[0].tabIndex = 0;
   };
 
+  // One Tab stop for the chapter list; the arrows, Home and End move through it.
+  nav.addEventListener('keydown', (e) => {
+    const tabs = Array.from(nav.querySelectorAll<HTMLElement>('[role="tab"]:not([hidden])'));
+    const at = tabs.indexOf(document.activeElement as HTMLElement);
+    if (at < 0 || !tabs.length) return;
+    let to = -1;
+    if (e.key === 'ArrowDown' || e.key === 'ArrowRight') to = (at + 1) % tabs.length;
+    else if (e.key === 'ArrowUp' || e.key === 'ArrowLeft') to = (at - 1 + tabs.length) % tabs.length;
+    else if (e.key === 'Home') to = 0;
+    else if (e.key === 'End') to = tabs.length - 1;
+    if (to < 0) return;
+    e.preventDefault();
+    show(tabs[to].dataset.chapter!);
+    tabs[to].focus();
+  });
   input.addEventListener('input', filter);
   input.addEventListener('keydown', (e) => {
     if (e.key !== 'Enter') return;

@@ -2,6 +2,7 @@
 // transport, seek bar, volume and mood swatches, its keys and the media session.
 import { escapeHtml, formatSize } from '../format';
 import { icon } from '../icons';
+import { guideOpen } from '../layers';
 import { text, textWith } from '../text';
 import { startAnalysis, type AnalyserClient } from './analyser';
 import { DeckPlayer, type Track } from './deck';
@@ -412,6 +413,7 @@ export function openMusicPlayer(tracks: Track[], start: number, options: MusicOp
   });
 
   const keys = (e: KeyboardEvent) => {
+    if (guideOpen()) return;
     if (e.key === 'Escape') {
       e.preventDefault();
       e.stopPropagation();
