@@ -21,6 +21,12 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/tidy_window_test.sh
                    $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
   set_tests_properties(ui_window_tidy PROPERTIES TIMEOUT 600)
+  # What a screen reader finds: a focused element after a scan, the relocate modes as a group.
+  add_test(NAME ui_window_a11y
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/a11y_window_test.sh
+                   $<TARGET_FILE:zelto_desktop_driven> ${CMAKE_CURRENT_BINARY_DIR}/ui-artifacts)
+  set_tests_properties(ui_window_a11y PROPERTIES TIMEOUT 180)
   add_test(NAME ui_window_music
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/music_window_test.sh

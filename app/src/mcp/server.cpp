@@ -144,6 +144,11 @@ enum class Room : unsigned char {
   not_soon,  // every connection is in use
 };
 
+bool has_input(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
+}
+
 // Under the registry lock: whether a newcomer can be served now. At the cap, the
 // connection idle the longest (and at least kClaimAfter) is shut down and leaves the
 // registry; its thread then ends without answering anything.
@@ -154,6 +159,8 @@ Room make_room(Registry& registry) {
   Clock::time_point oldest_since{};
   for (auto it = registry.served.begin(); it != registry.served.end(); ++it) {
     const auto since = it->second.mark->idle_since();
+    // Bytes its thread has not read yet are a request on its way: that one is not idle.
+    if (since && has_input(it->second.fd.get())) continue;
     if (since && (oldest == registry.served.end() || *since < oldest_since)) {
       oldest = it;
       oldest_since = *since;

@@ -7,6 +7,9 @@ tree (AT-SPI): the texts a screen reader would read are the texts the page shows
                                  one per line, in page order
   a11y.py fill TEXT              puts TEXT into the focused text field as a whole, where
                                  typing it key by key would race the field's completion
+  a11y.py focused                "role<TAB>name" of the element that has the keyboard focus
+  a11y.py radios                 "role<TAB>name<TAB>count" of each element that holds radio
+                                 buttons, count being how many it holds
 
 Exits 1 when nothing matches. Needs Debian's python3-gi and gir1.2-atspi-2.0."""
 import sys
@@ -82,6 +85,32 @@ def main(argv):
                 except Exception:  # not editable
                     continue
         return 1
+    if argv[1] == "focused":
+        found = None
+        for acc in walk(app):
+            try:
+                if acc.get_state_set().contains(Atspi.StateType.FOCUSED):
+                    found = acc  # the deepest one in page order: the element, not its frame
+            except Exception:
+                continue
+        if found is None:
+            return 1
+        role, name, _ = facts(found)
+        print(f"{role}\t{name}")
+        return 0
+    if argv[1] == "radios":
+        holders = 0
+        for acc in walk(app):
+            try:
+                kids = [acc.get_child_at_index(i) for i in range(acc.get_child_count())]
+            except Exception:
+                continue
+            radios = sum(1 for k in kids if k is not None and facts(k)[0] == "radio button")
+            if radios:
+                role, name, _ = facts(acc)
+                print(f"{role}\t{name}\t{radios}")
+                holders += 1
+        return 0 if holders else 1
     return 2
 
 
