@@ -50,7 +50,9 @@ test('each viewer opened by Enter on an inspector row takes focus, keeps Tab ins
   const { context, page, problems } = await listDemo();
   for (const [what, name, inside] of VIEWERS) {
     await openRow(page, name);
-    await page.waitForSelector(inside);
+    // Attached, not visible: the preview's stand-in video is refused as media, and once the
+    // refusal arrives (sooner or later with the machine's load) the element is hidden.
+    await page.waitForSelector(inside, { state: 'attached' });
     await page.waitForFunction(() => document.getElementById('viewer')?.contains(document.activeElement));
     await tabsStayIn(page, '#viewer', what);
     await page.keyboard.press('Escape');
