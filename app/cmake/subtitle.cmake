@@ -4,7 +4,7 @@ add_test(NAME cli.subtitle
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/subtitle_cli_test.sh $<TARGET_FILE:zelto-invoke>)
 
 add_executable(zelto_subtitle_pick_window ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/subtitle_pick_window.cpp)
-target_link_libraries(zelto_subtitle_pick_window PRIVATE zelto_desktop_lib GTest::gtest
+target_link_libraries(zelto_subtitle_pick_window PRIVATE zelto_shell GTest::gtest
                       GTest::gtest_main)
 zelto_warnings(zelto_subtitle_pick_window)
 find_program(ZELTO_XVFB_RUN xvfb-run)

@@ -40,7 +40,7 @@ endif()
 # The AI connection card in the real window: the real front end plus a driver script that
 # asks for real keys and clicks, against a fake provider and a real keyring.
 add_executable(zelto_desktop_uidriver ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/uidriver_main.cpp)
-target_link_libraries(zelto_desktop_uidriver PRIVATE zelto_desktop_lib)
+target_link_libraries(zelto_desktop_uidriver PRIVATE zelto_shell)
 zelto_warnings(zelto_desktop_uidriver)
 if(ZELTO_XVFB_RUN AND ZELTO_XDOTOOL)
   add_test(NAME ui_window_ai

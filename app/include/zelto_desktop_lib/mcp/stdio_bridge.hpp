@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelto_desktop_lib::shell::mcp_stdio {
+namespace zelto_desktop_lib::mcp::stdio_bridge {
 
 inline constexpr std::string_view kNoToken =
     "Zelto MCP is not set up on this PC: open Zelto → Settings → MCP and turn the server on.";
@@ -38,4 +38,4 @@ void run(const Config& config, std::istream& in, std::ostream& out);
 // SIGPIPE, bridges standard input and output. Always 0.
 int main();
 
-}  // namespace zelto_desktop_lib::shell::mcp_stdio
+}  // namespace zelto_desktop_lib::mcp::stdio_bridge

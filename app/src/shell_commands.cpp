@@ -1,4 +1,4 @@
-#include "zelto_desktop_lib/shell/commands.hpp"
+#include "zelto_desktop_lib/shell_commands.hpp"
 
 #include "zelto_desktop_lib/browse/opener.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"

@@ -1,4 +1,4 @@
-#include "zelto_desktop_lib/shell/mcp_stdio.hpp"
+#include "zelto_desktop_lib/mcp/stdio_bridge.hpp"
 
 #include "zelto_desktop_lib/data_dir.hpp"
 #include "zelto_desktop_lib/mcp/rpc.hpp"
@@ -19,7 +19,7 @@
 #include <iostream>
 #include <sstream>
 
-namespace zelto_desktop_lib::shell::mcp_stdio {
+namespace zelto_desktop_lib::mcp::stdio_bridge {
 
 using nlohmann::json;
 
@@ -160,12 +160,12 @@ int main() {
   auto dir = data_dir::resolve(data_dir::process_environment());
   const std::filesystem::path data = dir ? *dir : std::filesystem::temp_directory_path() / "zelto";
   config.port = settings::load(data).mcp_port;
-  if (auto keys = zelto_platform::keychain::secret_service(std::string(kIdentifier))) {
-    config.token = mcp::load_token(*keys);
+  if (auto keys = zelto_platform::keychain::secret_service(std::string(shell::kIdentifier))) {
+    config.token = load_token(*keys);
   }
   std::ios::sync_with_stdio(false);
   run(config, std::cin, std::cout);
   return 0;
 }
 
-}  // namespace zelto_desktop_lib::shell::mcp_stdio
+}  // namespace zelto_desktop_lib::mcp::stdio_bridge
