@@ -13,6 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A case-only rename of a name at the 255-byte limit: its temporary name must still fit.
+const std::string kLongReport = "Report" + std::string(245, 'X') + ".TXT";
+const std::string kLongReportLower = "report" + std::string(245, 'x') + ".txt";
+
 void write_random(const Path& p, std::size_t bytes, std::mt19937& rng) {
   fs::create_directories(p.parent_path());
   std::string data(bytes, '\0');
@@ -60,7 +64,7 @@ void build_sources(const Path& src, std::uint32_t seed) {
   write_random(src / "game/save/slot \"1\"\n", 2048, rng);
   write_random(src / "game/data/levels/one.pak", 48 * 1024, rng);
   fs::create_symlink("../bin/game.exe", src / "game/data/run");
-  write_random(src / "Report.TXT", 900, rng);
+  write_random(src / kLongReport, 900, rng);
   write_random(src / "notes.txt", 300, rng);
   write_random(src / "orig.bin", 8192, rng);
   fs::copy_file(src / "orig.bin", src / "dup.bin");
@@ -163,7 +167,7 @@ std::vector<zelto_fsops::Op> every_kind(const Path& src, const Path& dst, const 
       Relocate{Mode::LinkOnly, src / "doc.pdf", dst / "links/doc.pdf"},
       Relocate{Mode::CopyVerify, src / "photos", dst / "copies/photos"},
       Relocate{Mode::CopyVerifyAndLink, src / "game", dst / "games/game"},
-      zelto_fsops::Rename{src / "Report.TXT", "report.txt"},
+      zelto_fsops::Rename{src / kLongReport, kLongReportLower},
       zelto_fsops::Rename{src / "notes.txt", "notes-old.txt"},
       zelto_fsops::ReplaceWithLink{src / "dup.bin", hold / "dup.bin", src / "orig.bin"},
   };
