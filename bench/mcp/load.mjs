@@ -15,7 +15,8 @@ const target = new URL(url);
 const body = JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'tools/call', params: { name: 'zelto_status', arguments: {} } });
 const REQUEST_LIMIT_MS = 15000; // an answer later than this counts as a hang
 const figures = { served: 0, busy: 0, other: 0, resets: 0, hangs: 0 };
-const latencies = [];
+const latencies = []; // calls on a connection already served once
+const firstLatencies = []; // a connection's first served call: includes the wait for a slot
 
 // One client: a keep-alive connection of its own (plain sockets, so that the figures are
 // the servers' and not a client library's pooling). Answers are read by Content-Length.
@@ -76,7 +77,7 @@ function once(conn) {
         const ms = Number(process.hrtime.bigint() - start) / 1e6;
         if (code === 200) {
           figures.served += 1;
-          latencies.push(ms);
+          (conn.admitted ? latencies : firstLatencies).push(ms);
           // A connection counts as admitted from its first served answer until it closes.
           if (!conn.admitted) {
             conn.admitted = true;
@@ -110,13 +111,14 @@ async function client() {
 
 if (isWorker) {
   await Promise.all(Array.from({ length: clients }, client));
-  process.send({ figures, latencies });
+  process.send({ figures, latencies, firstLatencies });
   process.disconnect();
 } else {
   // The parent counts connections admitted at the same time over all workers.
   const workers = Math.max(1, Math.min(clients, os.availableParallelism() >> 1, 8));
   const all = { served: 0, busy: 0, other: 0, resets: 0, hangs: 0, maxAdmitted: 0 };
   const latencies = [];
+  const firstLatencies = [];
   let admitted = 0;
   await Promise.all(
     Array.from({ length: workers }, (_, i) => {
@@ -132,6 +134,7 @@ if (isWorker) {
             for (const k of ['served', 'busy', 'other', 'resets', 'hangs']) all[k] += m.figures[k];
             if (m.figures.otherCodes) all.otherCodes = { ...(all.otherCodes ?? {}), ...m.figures.otherCodes };
             for (const l of m.latencies) latencies.push(l);
+            for (const l of m.firstLatencies) firstLatencies.push(l);
           }
         });
         child.on('exit', resolve);
@@ -139,12 +142,15 @@ if (isWorker) {
     }),
   );
   latencies.sort((a, b) => a - b);
-  const pick = (q) => (latencies.length ? latencies[Math.min(latencies.length - 1, Math.floor(q * latencies.length))] : 0);
+  firstLatencies.sort((a, b) => a - b);
+  const pick = (q, l = latencies) => (l.length ? l[Math.min(l.length - 1, Math.floor(q * l.length))] : 0);
   console.log(
     JSON.stringify({
       ...all,
       p50_ms: Number(pick(0.5).toFixed(3)),
       p99_ms: Number(pick(0.99).toFixed(3)),
+      first_p50_ms: Number(pick(0.5, firstLatencies).toFixed(3)),
+      first_p99_ms: Number(pick(0.99, firstLatencies).toFixed(3)),
       calls_per_s: Math.round(all.served / Number(secondsText)),
       workers,
     }),
