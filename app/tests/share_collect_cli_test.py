@@ -99,6 +99,21 @@ try:
     check("/proc lists nothing", (0, 0), (rc, meta["file_count"]))
     rc, meta = run("share_collect", {"root": "/sys/kernel"})
     check("/sys lists nothing", (0, 0), (rc, meta["file_count"]))
+    # A proc mounted inside the folder, in a private mount namespace where one can be made.
+    below = os.path.join(work, "below")
+    os.makedirs(os.path.join(below, "sub", "proc"))
+    write(os.path.join(below, "sub", "plain.txt"), b"plain")
+    for ns in (["unshare", "--mount", "--propagation", "private"],
+               ["unshare", "--map-root-user", "--mount", "--propagation", "private"]):
+        if subprocess.run([*ns, "true"], capture_output=True).returncode == 0:
+            mount = [*ns, "sh", "-c", 'mount -t proc proc "$0" && exec "$@"',
+                     os.path.join(below, "sub", "proc")]
+            rc, meta = run("share_collect", {"root": below}, prefix=mount)
+            check("a proc mounted below the folder is left out", (0, ["sub/plain.txt"]),
+                  (rc, [f["path"] for f in meta["files"]]))
+            break
+    else:
+        print("note: no mount namespace here; the proc below the folder is not tried")
 
     many = os.path.join(work, "many")
     os.makedirs(many)
