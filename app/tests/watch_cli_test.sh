@@ -174,10 +174,10 @@ os.mkdir(sys.argv[1])
 for i in range(100000):
     open(os.path.join(sys.argv[1], f"n{i}.txt"), "wb").close()' "$root/Burst"
 whole() { marks | grep -q '"key": "'"$root"'", "tree": true'; }
+# How soon is bench/watch's to time; here only that the mark comes.
 wait_for whole
-took_ms=$((($(date +%s%N) - start_ns) / 1000000))
-check "100,000 new files: whole root within 12 s" "true" \
-  "$([[ $took_ms -le 12000 ]] && echo true || echo "$took_ms ms")"
+check "100,000 new files: whole root" "true" "$(whole && echo true || marks)"
+echo "note: the whole-root mark came $((($(date +%s%N) - start_ns) / 1000000)) ms after the burst began"
 unwatched() { [[ "$(watches)" == 0 ]]; }
 wait_for unwatched
 check "whole root: unwatched" "0" "$(watches)"
