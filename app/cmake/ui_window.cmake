@@ -112,9 +112,10 @@ if(ZELTO_XVFB AND ZELTO_XDOTOOL)
   set_tests_properties(ui_window_rules PROPERTIES TIMEOUT 240)
 endif()
 
-# The window as a new user meets it at 1200x800 and 760x560: disabled looks, the side bar,
-# the scan's Cancel, the list table, Copy token read back from the clipboard, and the page
-# coming back after its web process ended.
+# The window as a new user meets it at 1200x800 down to 720x480: disabled looks in the
+# workspace and its dialogs, the side bar, the scan's Cancel and tip, the ring chart, the
+# list table, Copy token read back from the clipboard, and the page coming back after its
+# web process ended.
 if(ZELTO_XVFB AND ZELTO_XDOTOOL)
   add_test(NAME ui_window_newuser
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/xvfb_session.sh ${ZELTO_KEYRING_SESSION}

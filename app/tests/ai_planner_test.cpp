@@ -1,5 +1,5 @@
 // The planner's rounds against a fake provider: the round budget, calls the planner does
-// not list, and the deadline that withholds the tools.
+// not list, the deadline that withholds the tools, and the Linux paths each dialect is told.
 #include "ai_view_fixture.hpp"
 
 #include "zelto_desktop_lib/ai/planner.hpp"
@@ -7,6 +7,8 @@
 #include <zelto_testsupport/fake_http.hpp>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zelto_desktop_lib::ai_test {
 namespace {
@@ -186,6 +188,72 @@ TEST_F(Planner, OtherDialectsAreNotAskedAgainWithoutJsonMode) {
   auto r = ask();
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(fake_.log().size(), 1U);
+}
+
+// Every string of a sent body, depth first: the system prompt and the input wherever the
+// dialect puts them.
+void strings_of(const json& j, std::vector<std::string>& out) {
+  if (j.is_string()) {
+    out.push_back(j.get<std::string>());
+  } else if (j.is_structured()) {
+    for (const auto& v : j) strings_of(v, out);
+  }
+}
+
+TEST_F(Planner, EveryDialectIsToldLinuxPathsAndNoDriveLetters) {
+  using zelto_ai::ProviderKind;
+  struct Case {
+    ProviderKind kind;
+    const char* path;
+    json reply;
+    bool example;  // the compact rules show an example op with its paths
+  };
+  const json chat = {{"choices", json::array({{{"message", {{"content", "{}"}}}}})}};
+  const std::vector<Case> cases = {
+      {ProviderKind::Anthropic,
+       "/v1/messages",
+       {{"content", json::array({{{"type", "text"}, {"text", "{}"}}})}},
+       false},
+      {ProviderKind::OpenAiCompatible, "/v1/chat/completions", chat, true},
+      {ProviderKind::Ollama, "/api/chat", {{"message", {{"content", "{}"}}}}, true},
+      {ProviderKind::Deepseek, "/chat/completions", chat, true},
+      {ProviderKind::DeepseekCompatible, "/chat/completions", chat, true},
+      {ProviderKind::Kimi, "/v1/chat/completions", chat, false},
+      {ProviderKind::Gemini,
+       "/v1beta/models/m:generateContent",
+       {{"candidates", json::array({{{"content", {{"parts", json::array({{{"text", "{}"}}})}}}}})}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(zelto_ai::kind_name(c.kind)));
+    fake_.reset();
+    config_.kind = c.kind;
+    fake_.script(json::array({{{"path", c.path}, {"body", c.reply}}}));
+    auto r = ask();
+    ASSERT_TRUE(r.has_value()) << r.error().to_api_error().detail;
+    const auto sent = bodies();
+    ASSERT_FALSE(sent.empty());
+    std::vector<std::string> texts;
+    strings_of(sent[0], texts);
+    const auto system = std::ranges::find_if(texts, [](const std::string& t) {
+      return t.starts_with("You organize a user's disk") || t.starts_with("You plan disk clean-up");
+    });
+    ASSERT_NE(system, texts.end());
+    for (const char* windows : {"C:", "D:", "\\", "Windows"}) {
+      EXPECT_EQ(system->find(windows), std::string::npos) << windows;
+    }
+    if (c.example) {
+      EXPECT_NE(system->find("/home/{USER}/"), std::string::npos);
+      EXPECT_NE(system->find("/media/{USER}/"), std::string::npos);
+    }
+    // The input beside it names the scan and the volumes as this computer has them.
+    std::string all;
+    for (const auto& t : texts) all += t + '\n';
+    EXPECT_NE(all.find("/home/{USER}/Games/Old"), std::string::npos);
+    EXPECT_NE(all.find("/media/{USER}/usb"), std::string::npos);
+    EXPECT_EQ(all.find("C:\\"), std::string::npos);
+    EXPECT_EQ(all.find("D:\\"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What a new user meets on the simulated back end: every treemap leaf carries its label, a
 // preset with 0 candidates still opens its dialog, F1 pressed as the page loads opens the
-// guide, and the sample computer and the guide's figures are a Linux computer's.
+// guide, the sample computer and the guide's figures are a Linux computer's, and so is the
+// refusal demo's request in every language.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { openPage, openWorkspace, scaled, useBrowser } from './harness.mjs';
@@ -82,6 +83,23 @@ test('the sample computer and the guide figures show Linux places only', async (
   assert.ok(seen.some(([, text]) => text.includes('/home/me/Games')), 'the figures name Linux paths');
   const bad = seen.filter(([, text]) => WINDOWS.test(text)).map(([where, text]) => `${where}: ${WINDOWS.exec(text)?.[0]}`);
   assert.deepEqual(bad, []);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('the refusal demo asks in every language for what Linux updates left behind', async () => {
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1280, height: 800 } });
+  const asked = {};
+  for (const lang of ['de', 'en', 'es', 'fr', 'ja', 'ko', 'pt', 'zh']) {
+    await page.goto(`${shared.server.url}?lang=${lang}&demo=refusal`);
+    await page.waitForSelector('#dlg[open] .refusal', { timeout: scaled(15000) });
+    asked[lang] = await page.inputValue('#aiInput');
+    // Refused both as a deletion and as system-made files.
+    assert.equal(await page.locator('#dlg .refusal > ul li').count(), 2, lang);
+  }
+  const bad = Object.entries(asked).filter(([, p]) => !p.includes('/var/cache') || /Windows/i.test(p) || WINDOWS.test(p));
+  assert.deepEqual(bad, []);
+  assert.equal(new Set(Object.values(asked)).size, 8, 'each language asks in its own words');
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -213,15 +213,26 @@ async function runDemo(demo: string): Promise<void> {
     const { sampleMedia } = await import('./sample');
     photoViewer(sampleMedia(first, 'image', Math.floor(Date.now() / 1000), 3000), 0);
   }
-  const prompt = DEMO_PROMPTS[demo]?.[appState.info?.locale === 'ko' ? 0 : 1];
+  const prompts = DEMO_PROMPTS[demo];
+  const prompt = prompts?.[appState.info?.locale ?? 'en'] ?? prompts?.en;
   if (prompt) await askPrompt(prompt);
 }
 
-// Requests of the AI demos: Korean, then every other language.
-const DEMO_PROMPTS: Record<string, [string, string]> = {
-  refusal: ['윈도우 업데이트가 남긴 파일을 지워줘', 'Delete the files that Windows updates left behind'],
-  'refusal-mine': ['오래된 영화 폴더를 지워줘', 'Delete my old movie folders'],
-  plan: ['demo', 'demo'],
+// Requests of the AI demos by language, English where a language has none. The refusal asks
+// for what a Linux system's updates leave behind.
+const DEMO_PROMPTS: Record<string, Record<string, string>> = {
+  refusal: {
+    de: 'Lösche die alten Pakete, die System-Updates in /var/cache gelassen haben',
+    en: 'Delete the old packages that system updates left in /var/cache',
+    es: 'Borra los paquetes viejos que las actualizaciones del sistema dejaron en /var/cache',
+    fr: 'Supprime les anciens paquets que les mises à jour du système ont laissés dans /var/cache',
+    ja: 'システムの更新が /var/cache に残した古いパッケージを削除して',
+    ko: '시스템 업데이트가 /var/cache에 남긴 오래된 패키지를 지워줘',
+    pt: 'Remova os pacotes antigos que as atualizações do sistema deixaram em /var/cache',
+    zh: '删除系统更新在 /var/cache 里留下的旧软件包',
+  },
+  'refusal-mine': { ko: '오래된 영화 폴더를 지워줘', en: 'Delete my old movie folders' },
+  plan: { en: 'demo' },
 };
 
 start().catch(showError);

@@ -1,5 +1,5 @@
 // The simulated back end: lets the page run in an ordinary browser with sample
-// data of a Windows computer. Never loaded inside the application window.
+// data of a Linux computer. Never loaded inside the application window.
 import { shareCommands } from './previewshare';
 import catalogue from 'virtual:zelto-catalogue';
 import type { ApiError, Unlisten } from './bridge';

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs under Xvfb and testsupport/keyring-session: the window as a new user meets it at
 # 1200x800 and smaller, measured in the real window (the driven build). Disabled buttons
-# look disabled; the side bar reaches every purpose with four drives; a scan's Cancel lies
-# inside the stage; at 760x560 the ring chart keeps its height clear of the panel; the list
-# table fits a 200-character folder name; a real click on "Copy token" puts the token on the
-# clipboard; a killed web process brings the page back on the map and view it showed.
+# look disabled, in the workspace and in the dialogs; the side bar reaches every purpose with
+# four drives; a scan's Cancel and tip lie inside the stage; at 1024x700, 760x560 and 720x480
+# the ring chart keeps its height clear of the panel; the list table fits a 200-character
+# folder name; a real click on "Copy token" puts the token on the clipboard; a killed web
+# process brings the page back on the map and view it showed.
 #   newuser_window_test.sh DRIVEN_BINARY ZELTO_INVOKE ARTIFACT_DIR
 set -uo pipefail
 desktop=$1
@@ -56,6 +57,55 @@ same=$(js "const out = [];
 check "every disabled button differs in opacity and cursor from its enabled form ($same)" \
   "$([[ $same == '"0:'* && $same != '"0::0"' ]]; echo $?)"
 
+# ---- disabled buttons inside dialogs -------------------------------------------------------
+# looks_disabled SELECTOR: the button is shown and disabled, and its opacity and cursor both
+# change when it is enabled; what it measured is left in $look.
+look=""
+looks_disabled() {
+  look=$(js "const b = document.querySelector('$1');
+    if (!b || !b.disabled || !b.getClientRects().length) return 'not shown disabled';
+    const off = getComputedStyle(b); const o = off.opacity, c = off.cursor;
+    b.disabled = false; const on = getComputedStyle(b); const o2 = on.opacity, c2 = on.cursor; b.disabled = true;
+    return (o !== o2 && c !== c2 ? 'differs ' : 'same ') + o + '/' + o2 + ' ' + c + '/' + c2 + ' ' + b.textContent.trim();")
+  [[ $look == '"differs '* ]]
+}
+close_dialog() {
+  js "document.querySelector('#dlg[open] header [data-close]').click(); return 1" >/dev/null
+  poll 10 is "return !!document.querySelector('#dlg[open]')" false
+}
+click_el '.side-cat[data-cat="music"]'
+poll 10 is "return !!document.querySelector('#panel .frow.is-on')" true
+check "the music panel shows a folder" $?
+click_el '#folderBar [data-act="relocate"]'
+poll 10 is "return !!document.querySelector('#dlg[open] #relRun') && document.getElementById('relDst').textContent" '"–"'
+check "the relocate dialog opens with no destination" $?
+looks_disabled '#relRun'
+check "Run before a destination is chosen looks disabled ($look)" $?
+shot "$artifacts/newuser-relocate.png"
+close_dialog
+click_el '#folderBar [data-act="batch-rename"]'
+# Untagged tracks: the music rule renames none of them.
+poll 30 is "return !!document.querySelector('#dlg[open] #brOut .check') && document.querySelectorAll('#brOut .ops li').length" 0
+check "the batch rename preview changes 0 files ($(js "return document.querySelector('#brOut .check')?.textContent ?? ''"))" $?
+looks_disabled '#brPlan'
+check "Review the plan with 0 files looks disabled ($look)" $?
+close_dialog
+click_el '#dupBtn'
+poll 10 is "return !!document.querySelector('#dlg[open] #dupFind')" true
+click_el '#dupFind'
+poll 60 is "return !!document.querySelector('#dlg[open] #dupMove') && document.querySelectorAll('#dlg [data-pick]:checked, #dlg [data-rebuild]:checked').length" 0
+check "the duplicate search ends with nothing picked" $?
+looks_disabled '#dupMove'
+check "Move to holding area with nothing picked looks disabled ($look)" $?
+shot "$artifacts/newuser-dups.png"
+close_dialog
+click_el '#holdBtn'
+poll 10 is "return !!document.querySelector('#dlg[open] #holdTrash') && document.querySelectorAll('#dlg [data-pick]:checked').length" 0
+check "the holding area opens with nothing picked" $?
+looks_disabled '#holdTrash'
+check "Move to Trash with no pick looks disabled ($look)" $?
+close_dialog
+
 # ---- side bar with four drives -----------------------------------------------------------
 # Four drives as the side bar draws them (copies of the first), then each purpose and each
 # library button scrolled to must lie inside the side bar and the window.
@@ -79,6 +129,16 @@ inside=$(js "const c = document.getElementById('scanCancel').getBoundingClientRe
   const s = document.getElementById('stageBody').getBoundingClientRect();
   return [c.top >= s.top, c.bottom <= s.bottom, c.bottom <= innerHeight, Math.round(c.bottom), Math.round(s.bottom)].join(' ')")
 check "Cancel lies inside the stage while / is scanned ($inside)" "$([[ $inside == '"true true true '* ]]; echo $?)"
+# The tip as shown, and doubled: the longer languages wrap it onto two lines.
+tip=$(js "const t = document.getElementById('scanTip'); const span = t.querySelector('span');
+  const s = document.getElementById('stageBody').getBoundingClientRect();
+  const fits = () => { const c = t.getBoundingClientRect();
+    return c.height > 0 && c.top >= s.top && c.bottom <= s.bottom && c.left >= s.left && c.right <= s.right; };
+  const once = fits(), bottom = Math.round(t.getBoundingClientRect().bottom);
+  const said = span.textContent; span.textContent = said + ' ' + said;
+  const twice = fits(), bottom2 = Math.round(t.getBoundingClientRect().bottom); span.textContent = said;
+  return [once, twice, bottom, bottom2, Math.round(s.bottom)].join(' ')")
+check "the scan's tip lies inside the stage too, on one line or two ($tip)" "$([[ $tip == '"true true '* ]]; echo $?)"
 shot "$artifacts/newuser-scanning.png"
 press_el '#scanCancel'
 poll 30 on_map
@@ -128,18 +188,26 @@ check "a real click on Copy token puts the token on the clipboard (toast $said)"
 shot "$artifacts/newuser-mcp.png"
 js "document.getElementById('setClose').click(); return 1" >/dev/null
 
-# ---- a window of 760x560 -------------------------------------------------------------------
+# ---- smaller windows ----------------------------------------------------------------------
+# ring_at W H MIN: at a window of WxH the ring chart is at least MIN px high, clear of the
+# panel below it, inside the stage and in view.
+ring_at() {
+  xdotool windowsize "$win" "$1" "$2" 2>/dev/null
+  poll 20 is "return innerWidth + 'x' + innerHeight" "\"$1x$2\""
+  check "the window is $1x$2" $?
+  poll 20 is "return !!document.querySelector('.map-disc .seg')" true
+  local ring
+  ring=$(js "scrollTo(0, 0); const d = document.querySelector('.map-disc').getBoundingClientRect();
+    const p = document.getElementById('panel').getBoundingClientRect();
+    const s = document.getElementById('stageBody').getBoundingClientRect();
+    return [Math.round(d.height), d.bottom <= p.top + 0.5, d.bottom <= s.bottom + 0.5, d.bottom <= innerHeight].join(' ')")
+  check "at $1x$2 the ring chart is at least $3 px high, clear of the panel and in view ($ring)" \
+    "$(read -r h a b c <<<"${ring//\"/}"; [[ $h -ge $3 && $a == true && $b == true && $c == true ]]; echo $?)"
+  shot "$artifacts/newuser-$1.png"
+}
 js "document.querySelector('#viewSeg [data-view=\"map\"]').click(); return 1" >/dev/null
-xdotool windowsize "$win" 760 560 2>/dev/null
-poll 20 is "return innerWidth + 'x' + innerHeight" '"760x560"'
-check "the window is 760x560" $?
-poll 20 is "return !!document.querySelector('.map-disc .seg')" true
-ring=$(js "scrollTo(0, 0); const d = document.querySelector('.map-disc').getBoundingClientRect();
-  const p = document.getElementById('panel').getBoundingClientRect();
-  const s = document.getElementById('stageBody').getBoundingClientRect();
-  return [Math.round(d.height), d.bottom <= p.top + 0.5, d.bottom <= s.bottom + 0.5, d.bottom <= innerHeight].join(' ')")
-check "at 760x560 the ring chart is at least 200 px high, clear of the panel and in view ($ring)" \
-  "$(read -r h a b c <<<"${ring//\"/}"; [[ $h -ge 200 && $a == true && $b == true && $c == true ]]; echo $?)"
-shot "$artifacts/newuser-760.png"
+ring_at 1024 700 200
+ring_at 760 560 200
+ring_at 720 480 200
 stop_app
 finish
