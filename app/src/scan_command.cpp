@@ -85,11 +85,7 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
 
   Steady::time_point last_progress = Steady::now();
   const std::uint64_t now = state.now_seconds();
-  // The kernel stamps file times from the coarse clock: read at the start, nothing changed
-  // during the walk can carry an earlier time.
-  timespec coarse{};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
-  std::int64_t walk_start = std::int64_t{coarse.tv_sec} * 1'000'000'000 + coarse.tv_nsec;
+  std::int64_t walk_start = walk_start_now();
   const settings::Settings s = settings::load(state.data_dir());
   std::uint64_t max_age = std::uint64_t{s.cache_minutes} * 60;
   if (job.fresh) {
@@ -137,12 +133,7 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
   });
   if (!walked) {
     idle.reset();
-    // The walk never enters a virtual file system (/proc, /sys, ...): its "not supported"
-    // would tell the user nothing.
-    if (walked.error() == std::errc::operation_not_supported) {
-      return std::unexpected(ApiError{"scan-virtual", zelto_base::path_text::lossy(job.root)});
-    }
-    return std::unexpected(ApiError::io("scan-failed", walked.error()));
+    return std::unexpected(walk_failed(job.root, walked.error()));
   }
   if (!*walked) {
     (void)cache::save_partial(state.data_dir(), scan, started_at);
@@ -158,22 +149,43 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
   idle.reset();
   view::PhaseProgress phase(app);
   phase.start(done.nodes.size());
-  const rules::Rules rules = state.rules();
+  auto v =
+      store_walk(state, WalkDone{job.root, std::move(done), started_at, walk_start, job.network},
+                 [&](std::uint64_t d, std::uint64_t t) { phase(d, t); });
+  if (v && cache::partial_root(state.data_dir()) == k) cache::drop_partial(state.data_dir());
+  return v;
+}
+
+std::int64_t walk_start_now() {
+  timespec coarse{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+  return std::int64_t{coarse.tv_sec} * 1'000'000'000 + coarse.tv_nsec;
+}
+
+ApiError walk_failed(const std::string& root, const std::error_code& ec) {
+  // Its "not supported" would tell the user nothing.
+  if (ec == std::errc::operation_not_supported) {
+    return ApiError{"scan-virtual", zelto_base::path_text::lossy(root)};
+  }
+  return ApiError::io("scan-failed", ec);
+}
+
+std::expected<view::ScanView, ApiError> store_walk(AppState& state, WalkDone walk,
+                                                   const view::Progress& progress) {
+  zelto_scan::Finished& done = walk.done;
   auto built =
-      view::build_with(job.root, done.nodes, view::WalkTotals{done.dirs, done.files, done.errors},
-                       rules, [&](std::uint64_t d, std::uint64_t t) { phase(d, t); });
+      view::build_with(walk.root, done.nodes, view::WalkTotals{done.dirs, done.files, done.errors},
+                       state.rules(), progress);
   if (!built) return std::unexpected(ApiError{"scan-failed", built.error().detail});
   view::ScanView v = std::move(*built);
-  v.scanned_at = started_at;
+  v.scanned_at = walk.scanned_at;
   v.fast = false;
-  v.network = job.network;
-
+  v.network = walk.network;
   {
     auto c = state.cache.lock();
     if (!c.broken()) (void)c->put(std::move(done.nodes), kNodeDepth, v);
   }
-  if (cache::partial_root(state.data_dir()) == k) cache::drop_partial(state.data_dir());
-  state.sync_watch(watch::RootTime{k, started_at, walk_start});
+  state.sync_watch(watch::RootTime{cache::key(walk.root), walk.scanned_at, walk.since});
   return v;
 }
 

@@ -138,8 +138,13 @@ def find_and_scan(work):
     ok, fresh = srv.tool("scan_folder", {"path": wide, "refresh": True})
     check("refresh reads again", (True, False), (ok, fresh["from_saved_result"]))
     check("summary keys", sorted(first), list(first))
-    check("scan_folder of a file", (False, f"not a folder: {wide}/sub00/f.txt"),
-          srv.tool("scan_folder", {"path": f"{wide}/sub00/f.txt"}))
+    # Refused folders, each with the catalogue's id where the walk refuses it.
+    for name, path, answer in [
+            ("a file", f"{wide}/sub00/f.txt", f"not a folder: {wide}/sub00/f.txt"),
+            ("/proc", "/proc", "scan-virtual: /proc"),
+            ("/sys", "/sys", "scan-virtual: /sys")]:
+        check(f"scan_folder of {name}", (False, answer),
+              srv.tool("scan_folder", {"path": path, "refresh": True}))
 
     # A corrupt tree file goes with one search; one that cannot be read just now stays.
     other = os.path.join(work, "other")

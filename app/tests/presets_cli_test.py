@@ -236,6 +236,16 @@ try:
     check("the event says so", [("err-generic", 0)],
           [(p["error"], p["done"]) for e, p in s.events if e == "schedule-ran"])
 
+    # A root on a virtual file system: the scan command's answer, nothing run.
+    stored_jobs[0]["target"] = target
+    stored_jobs[0]["root"] = "/proc"
+    with open(os.path.join(data, "schedules.json"), "w") as f:
+        json.dump(stored_jobs, f, indent=2)
+    r = s.call("schedule_run", {"id": job["id"]})
+    last = (r.get("reply") or [{}])[0].get("last") or {}
+    check("/proc: scan-virtual", ("scan-virtual", 0, None),
+          (last.get("error"), last.get("done"), last.get("plan_id")))
+
     check("an unknown id runs nothing", jobs and [j["id"] for j in jobs],
           [j["id"] for j in s.call("schedule_run", {"id": "no-such"}).get("reply", [])])
 

@@ -6,6 +6,7 @@
 #include "zelto_desktop_lib/path_parts.hpp"
 #include "zelto_desktop_lib/platform_ioprio.hpp"
 #include "zelto_desktop_lib/presets/vars.hpp"
+#include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/view/build.hpp"
 
@@ -164,10 +165,16 @@ ToolOutcome wait_for(AppState& state, const std::shared_ptr<ScanJob>& job) {
   }
 }
 
+std::string failure(const ApiError& e) {
+  return std::string(e.code) + ": " + e.detail;
+}
+
+// The scan command's walk, with its counts published for the reading reply.
 JobResult read_folder(AppState& state, ScanJob& job) {
   const platform::IdleIoGuard idle;
   const settings::Settings s = settings::load(state.data_dir());
   const std::uint64_t scanned_at = state.now_seconds();
+  const std::int64_t since = walk_start_now();
   zelto_scan::TreeScan scan = zelto_scan::TreeScan::create(
       job.root,
       zelto_scan::ScanOptions{s.exclude_under(job.root), std::nullopt, zelto_scan::kNodeDepth});
@@ -184,23 +191,15 @@ JobResult read_folder(AppState& state, ScanJob& job) {
     }
     return true;
   });
-  if (!walked) return "scan-failed: " + walked.error().message();
+  if (!walked) return failure(walk_failed(job.root, walked.error()));
   zelto_scan::Finished done = zelto_scan::finish(std::move(scan));
   job.dirs.store(done.dirs);
   job.files.store(done.files);
   job.bytes.store(done.bytes);
-  auto built = view::build(job.root, done.nodes,
-                           view::WalkTotals{done.dirs, done.files, done.errors}, state.rules());
-  if (!built) return "scan-failed: " + built.error().detail;
-  view::ScanView v = std::move(*built);
-  v.scanned_at = scanned_at;
-  v.network = zelto_scan::volumes::is_network(job.root);
-  {
-    auto c = state.cache.lock();
-    if (!c.broken()) (void)c->put(std::move(done.nodes), zelto_scan::kNodeDepth, v);
-  }
-  state.sync_watch();
-  return v;
+  auto v = store_walk(state, WalkDone{job.root, std::move(done), scanned_at, since,
+                                      zelto_scan::volumes::is_network(job.root)});
+  if (!v) return failure(v.error());
+  return std::move(*v);
 }
 
 void run_job(const std::shared_ptr<AppState>& state, const std::shared_ptr<ScanJob>& job) {

@@ -7,6 +7,7 @@
 #include "zelto_desktop_lib/presets/facts.hpp"
 #include "zelto_desktop_lib/presets/ops.hpp"
 #include "zelto_desktop_lib/presets/vars.hpp"
+#include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/schedule/store.hpp"
 #include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/view/build.hpp"
@@ -51,12 +52,13 @@ bool destination_missing(const zelto_ai::presets::Preset& preset, const Job& job
   return false;
 }
 
-// A fresh walk of the root at idle disk priority, classified and put in the scan cache.
-// The map open in the window stays as it is.
+// A fresh walk of the root at idle disk priority, classified and put in the scan cache as
+// the scan command does. The map open in the window stays as it is.
 std::expected<view::ScanView, std::string> scan_root(AppState& state,
                                                      const zelto_fsops::Path& root) {
   const settings::Settings s = settings::load(state.data_dir());
   const std::uint64_t started = state.now_seconds();
+  const std::int64_t since = walk_start_now();
   zelto_scan::Finished done;
   {
     // One reading thread: a run in the background should not take every core.
@@ -66,21 +68,14 @@ std::expected<view::ScanView, std::string> scan_root(AppState& state,
         zelto_scan::ScanOptions{s.exclude_under(root), std::nullopt, zelto_scan::kNodeDepth});
     zelto_scan::Walker walker(1);
     auto walked = walker.run(scan);
-    if (!walked) return std::unexpected(std::string("scan-failed"));
+    if (!walked)
+      return std::unexpected(std::string(walk_failed(root.native(), walked.error()).code));
     done = zelto_scan::finish(std::move(scan));
   }
-  auto built = view::build(root.native(), done.nodes,
-                           view::WalkTotals{done.dirs, done.files, done.errors}, state.rules());
-  if (!built) return std::unexpected(std::string("scan-failed"));
-  view::ScanView v = std::move(*built);
-  v.scanned_at = started;
-  v.network = zelto_scan::volumes::is_network(root.native());
-  {
-    auto c = state.cache.lock();
-    if (!c.broken()) (void)c->put(std::move(done.nodes), zelto_scan::kNodeDepth, v);
-  }
-  state.sync_watch();
-  return v;
+  auto v = store_walk(state, WalkDone{root.native(), std::move(done), started, since,
+                                      zelto_scan::volumes::is_network(root.native())});
+  if (!v) return std::unexpected(std::string(v.error().code));
+  return std::move(*v);
 }
 
 RunOutcome run_job(AppState& state, const Job& job, const progress::AppSlot& slot) {
