@@ -121,7 +121,7 @@ test('with the guide over settings, a viewer or the music player, one Escape clo
   await context.close();
 });
 
-test('Alt+Left does nothing while the guide is open', async () => {
+test('Alt+Left and Alt+Right do nothing while the guide is open', async () => {
   const { context, page, problems } = await listDemo();
   const crumbs = () => page.textContent('#crumbs');
   const start = await crumbs();
@@ -139,6 +139,16 @@ test('Alt+Left does nothing while the guide is open', async () => {
   // Without the guide the same key goes back: the check above is not vacuous.
   await page.keyboard.press('Alt+ArrowLeft');
   await page.waitForFunction((s) => document.getElementById('crumbs')?.textContent === s, start);
+
+  // Forward the same way: held while the guide is open, taken once it is closed.
+  await page.keyboard.press('F1');
+  await page.waitForSelector('#helpView[open] #helpPane h2');
+  await page.keyboard.press('Alt+ArrowRight');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.querySelector('#helpView[open]'));
+  assert.equal(await crumbs(), start);
+  await page.keyboard.press('Alt+ArrowRight');
+  await page.waitForFunction((s) => document.getElementById('crumbs')?.textContent === s, inside);
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -206,6 +216,28 @@ test('focus lands on the stage head after a scan and on the undo of the toast af
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.activeElement?.classList.contains('toast-act'));
   assert.equal(await page.evaluate(() => document.getElementById('dlg').open), false);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('the toast stays while the pointer is over it and hides once the pointer has left', async () => {
+  const { context, page, problems } = await openPage(shared.browser, { viewport: { width: 1300, height: 850 } });
+  // A fake clock that runs on its own until the test moves it past the toast's time.
+  await context.clock.install();
+  await page.goto(`${shared.server.url}?lang=en&demo=relocate`);
+  await page.waitForSelector('#dlg[open] #relPick');
+  await page.click('#relPick');
+  await page.click('#relRun:not([disabled])');
+  await page.waitForSelector('#toast:not([hidden]) .toast-act');
+  // Only the pointer may hold it: the undo button took focus after the run, and losing it
+  // starts the toast's time again.
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.hover('#toast .toast-msg');
+  await page.clock.fastForward(60000);
+  assert.equal(await page.isVisible('#toast'), true, 'hidden under the pointer');
+  await page.mouse.move(5, 5);
+  await page.clock.fastForward(60000);
+  await page.waitForSelector('#toast', { state: 'hidden' });
   assert.deepEqual(problems, []);
   await context.close();
 });

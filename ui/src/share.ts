@@ -256,10 +256,11 @@ function draw(keepScroll = false): void {
   const close = escapeHtml(text('btn-close'));
   dlg.className = 'wide share-dlg';
   dlg.innerHTML =
-    `<header><h3>${escapeHtml(text('share-title'))}</h3>` +
+    `<header><h3 id="dlgHead">${escapeHtml(text('share-title'))}</h3>` +
     `<button type="button" class="x" data-close aria-label="${close}">×</button></header>` +
     `<nav class="sh-nav">${tabs}</nav><div class="dlg-body">${mock}${body}</div><footer>${footer}</footer>`;
   if (heldToast) dlg.appendChild(heldToast);
+  dlg.setAttribute('aria-labelledby', 'dlgHead');
   if (!dlg.open) {
     dlg.showModal();
     dlg.focus();
@@ -303,7 +304,7 @@ function browseParts(): [string, string] {
   const body =
     `<p class="note">${escapeHtml(text('share-intro'))}</p>` +
     `<input type="search" id="shQ" placeholder="${escapeHtml(text('share-search'))}" value="${escapeHtml(S.q)}">` +
-    `<div id="shKind" class="chips">${kinds}</div><select id="shLang">${langs}</select>` +
+    `<div id="shKind" class="chips">${kinds}</div><select id="shLang" aria-label="${escapeHtml(text('nav-language'))}">${langs}</select>` +
     `<div id="shCats" class="chips">${cats}</div><div id="shList">${listArea()}</div>`;
   return [body, closeButton() + dialogButton('shToPost', 'share-tab-post', 'primary')];
 }
@@ -436,7 +437,7 @@ function detailParts(p: Post): [string, string] {
     .join('');
   const reasons = REASONS.map((r) => `<option value="${r}">${escapeHtml(text(`share-report-${r}`))}</option>`).join('');
   const report = S.reporting
-    ? `<section id="shReportBox"><h4>${escapeHtml(text('share-report'))}</h4><select id="shReason">${reasons}</select>` +
+    ? `<section id="shReportBox"><h4>${escapeHtml(text('share-report'))}</h4><select id="shReason" aria-label="${escapeHtml(text('share-report-reason'))}">${reasons}</select>` +
       `<label class="field"><span>${escapeHtml(text('share-report-detail'))}</span><textarea id="shReasonText" maxlength="400"></textarea></label></section>`
     : '';
   const body =
@@ -543,7 +544,7 @@ function contactsPart(): string {
         .join('');
       const bad = S.invalid === `contacts.${i}` || (S.invalid === 'contacts' && i === 0) ? ' bad' : '';
       return (
-        `<div class="sh-contact"><select data-cm="${i}">${options}</select>` +
+        `<div class="sh-contact"><select data-cm="${i}" aria-label="${escapeHtml(text('share-contact-method'))}">${options}</select>` +
         `<input ${inputType(m?.input_kind)} class="${bad.trim()}" data-cv="${i}" value="${escapeHtml(c.value)}" placeholder="${escapeHtml(m?.example ?? '')}">` +
         `<button type="button" class="ghost small" data-cx="${i}" title="${escapeHtml(text('share-contact-remove'))}"${S.form.contacts.length <= 1 ? ' disabled' : ''}>×</button></div>`
       );

@@ -712,6 +712,7 @@ share-nick-new = Neuer Spitzname
 share-nick-hint = Ein Buchstabe, dann 2 bis 23 Buchstaben, Ziffern, „_“ oder „-“.
 share-contact-add = Kontakt hinzufügen
 share-contact-remove = Kontakt entfernen
+share-contact-method = Kontaktart
 share-contact-hint = Bis zu vier Wege, Sie zu erreichen. Sie werden öffentlich angezeigt.
 share-contact-guide = So erstellen Sie einen Kontaktlink:
 share-legal-title = Vor dem Veröffentlichen

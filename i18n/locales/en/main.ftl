@@ -799,6 +799,7 @@ share-nick-new = New nickname
 share-nick-hint = A letter, then 2 to 23 letters, digits, "_" or "-".
 share-contact-add = Add contact
 share-contact-remove = Remove contact
+share-contact-method = Contact method
 share-contact-hint = Up to four ways to reach you. They are shown publicly.
 share-contact-guide = How to make a contact link:
 share-legal-title = Before you post

@@ -712,6 +712,7 @@ share-nick-new = Apodo nuevo
 share-nick-hint = Una letra y luego de 2 a 23 letras, cifras, «_» o «-».
 share-contact-add = Añadir contacto
 share-contact-remove = Quitar contacto
+share-contact-method = Medio de contacto
 share-contact-hint = Hasta cuatro formas de contactarte. Se muestran públicamente.
 share-contact-guide = Cómo crear un enlace de contacto:
 share-legal-title = Antes de publicar

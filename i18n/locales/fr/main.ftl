@@ -712,6 +712,7 @@ share-nick-new = Nouveau pseudo
 share-nick-hint = Une lettre, puis 2 à 23 lettres, chiffres, « _ » ou « - ».
 share-contact-add = Ajouter un contact
 share-contact-remove = Retirer le contact
+share-contact-method = Moyen de contact
 share-contact-hint = Jusqu’à quatre moyens de vous joindre. Ils sont affichés publiquement.
 share-contact-guide = Comment créer un lien de contact :
 share-legal-title = Avant de publier

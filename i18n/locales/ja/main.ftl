@@ -704,6 +704,7 @@ share-nick-new = 新しいニックネーム
 share-nick-hint = 文字で始め、続けて文字、数字、「_」、「-」を 2〜23 文字。
 share-contact-add = 連絡先を追加
 share-contact-remove = 連絡先を削除
+share-contact-method = 連絡手段
 share-contact-hint = 連絡手段は 4 つまで書けます。すべて公開されます。
 share-contact-guide = 連絡用リンクの作り方:
 share-legal-title = 投稿する前に

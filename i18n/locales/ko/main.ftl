@@ -704,6 +704,7 @@ share-nick-new = 새 닉네임
 share-nick-hint = 글자로 시작하고, 이어서 글자, 숫자, "_", "-"를 2~23자 씁니다.
 share-contact-add = 연락처 추가
 share-contact-remove = 연락처 빼기
+share-contact-method = 연락 방법
 share-contact-hint = 연락 방법을 네 개까지 적을 수 있습니다. 모두에게 공개됩니다.
 share-contact-guide = 연락처 링크 만드는 법:
 share-legal-title = 올리기 전에

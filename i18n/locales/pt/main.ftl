@@ -712,6 +712,7 @@ share-nick-new = Novo apelido
 share-nick-hint = Uma letra e depois de 2 a 23 letras, algarismos, "_" ou "-".
 share-contact-add = Adicionar contato
 share-contact-remove = Remover contato
+share-contact-method = Meio de contato
 share-contact-hint = Até quatro formas de falar com você. Elas ficam públicas.
 share-contact-guide = Como criar um link de contato:
 share-legal-title = Antes de publicar

@@ -704,6 +704,7 @@ share-nick-new = 新昵称
 share-nick-hint = 以字母开头，后接 2 到 23 个字母、数字、“_”或“-”。
 share-contact-add = 添加联系方式
 share-contact-remove = 移除联系方式
+share-contact-method = 联系途径
 share-contact-hint = 最多可填写四种联系方式，都会公开显示。
 share-contact-guide = 如何创建联系链接：
 share-legal-title = 发布之前
