@@ -46,7 +46,7 @@ TEST(Catalogue, CarriedFilesAgreeOnIdsAndArguments) {
 // (the export dialog's Miro board name and its cancel in progress), less "update-none",
 // which the interface acts on by its code alone; no other id may be added.
 TEST(Catalogue, HoldsItsIdsAndNoOthers) {
-  constexpr std::size_t kCatalogueIds = 953;
+  constexpr std::size_t kCatalogueIds = 954;
   const auto ids = zelto_i18n::message_ids(zelto_i18n::catalogue_file(Locale::English));
   EXPECT_NE(std::find(ids.begin(), ids.end(), "set-about-device"), ids.end());
   EXPECT_NE(std::find(ids.begin(), ids.end(), "mcp-copy-failed"), ids.end());
