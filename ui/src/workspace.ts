@@ -215,6 +215,8 @@ export function showCrumbs(path: string): void {
   const el = $('crumbs');
   if (!el) return;
   el.innerHTML = crumbsMarkup(path);
+  // Focus lands here after a scan: a screen reader then says which folder is shown.
+  el.setAttribute('aria-label', path);
   fitCrumbs(el);
 }
 

@@ -39,9 +39,9 @@ page_focus() { is "return document.activeElement !== document.body && !!document
 poll 10 page_focus
 check "the page has a focused element after the scan ($(js "return document.activeElement?.id ?? ''"))" $?
 focused=""
-reader_focus() { focused=$(a11y focused) && [[ -n $focused ]]; }
+reader_focus() { focused=$(a11y focused) && [[ -n ${focused#*$'\t'} ]]; }
 poll 20 reader_focus
-check "the reader finds a focused element after the scan ($focused)" $?
+check "the reader finds a focused element with a name after the scan ($focused)" $?
 
 click_el '.side-cat[data-cat="music"]'
 poll 10 is "return !!document.querySelector('#panel .frow.is-on')" true
