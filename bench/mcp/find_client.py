@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The timing half of bench/mcp/find: a zelto-invoke session serves MCP; find_folders is
-called over HTTP, cold in a new session and then warm, and plocate and find are timed on
-the same tree.
+"""The timing half of bench/mcp/find: each round starts a zelto-invoke session serving MCP,
+calls find_folders over HTTP, cold and then three times warm, then runs plocate and find on
+the same tree, so that the four take turns on the same warm cache.
 
     find_client.py ZELTO_INVOKE DATA_DIR TREE PLOCATE_DB NAME RUNS
 """
@@ -83,8 +83,17 @@ def timed(cmd):
     return time.perf_counter() - start, p.stdout.count(b"\n")
 
 
-cold, warm, rss = [], [], []
-hits = more = 0
+def load():
+    one, five, fifteen = os.getloadavg()
+    return f"{one:.2f}, {five:.2f}, {fifteen:.2f}"
+
+
+# One untimed round of the peers, so that every round finds the database and the tree cached.
+timed(["plocate", "-d", db, "-i", name])
+timed(["find", tree, "-iname", f"*{name}*"])
+before = load()
+cold, warm, plocate, find, rss = [], [], [], [], []
+hits = more = lines_plocate = lines_find = 0
 for _ in range(runs):
     s = Session()
     port = free_port()
@@ -93,25 +102,27 @@ for _ in range(runs):
     base_rss = s.peak_rss_kb()
     took, r = find_folders(port, token, name)
     cold.append(took)
-    for _ in range(3):
-        warm.append(find_folders(port, token, name)[0])
+    warm.append(statistics.median(find_folders(port, token, name)[0] for _ in range(3)))
     hits, more = len(r["found"]) + len(r["files"]), r["more"]
     rss.append((base_rss, s.peak_rss_kb()))
     s.call("mcp_save", {"enabled": False, "port": port})
     s.close()
+    took, lines_plocate = timed(["plocate", "-d", db, "-i", name])
+    plocate.append(took)
+    took, lines_find = timed(["find", tree, "-iname", f"*{name}*"])
+    find.append(took)
+after = load()
 
-plocate = [timed(["plocate", "-d", db, "-i", name]) for _ in range(runs)]
-find = [timed(["find", tree, "-iname", f"*{name}*"]) for _ in range(runs)]
-
-
-def ms(xs):
-    return f"{statistics.median(xs) * 1000:9.1f} ms (min {min(xs) * 1000:.1f})"
-
-
-print(f"tree {tree}; query {name!r}; {runs} runs each, medians")
-print(f"find_folders cold   {ms(cold)}   hits shown {hits}, more {more}")
-print(f"find_folders warm   {ms(warm)}")
-print(f"plocate -i          {ms([t for t, _ in plocate])}   lines {plocate[0][1]}")
-print(f"find -iname         {ms([t for t, _ in find])}   lines {find[0][1]}")
-before, after = max(b for b, _ in rss), max(a for _, a in rss)
-print(f"session peak RSS    {after / 1024:.1f} MB (before the first search {before / 1024:.1f} MB)")
+rows = [("find_folders cold", cold, f"hits shown {hits}, more {more}"), ("find_folders warm", warm, ""),
+        ("plocate -i", plocate, f"lines {lines_plocate}"), ("find -iname", find, f"lines {lines_find}")]
+print(f"tree {tree}; query {name!r}; {runs} rounds in turn (a new session: cold, 3 warm, then plocate, find)")
+print(f"load average {before} before, {after} after, on {os.cpu_count()} processors")
+print(f"{'tool':<19}{'median ms':>10}{'min ms':>9}{'max ms':>9}{'/ cold':>8}{'/ warm':>8}")
+for label, xs, note in rows:
+    per_cold = statistics.median(x / c for x, c in zip(xs, cold))
+    per_warm = statistics.median(x / w for x, w in zip(xs, warm))
+    print(f"{label:<19}{statistics.median(xs) * 1000:>10.1f}{min(xs) * 1000:>9.1f}{max(xs) * 1000:>9.1f}"
+          f"{per_cold:>7.2f}x{per_warm:>7.2f}x   {note}".rstrip())
+print("/ cold, / warm: median over the rounds of the tool's time over find_folders' in the same round")
+before_rss, after_rss = max(b for b, _ in rss), max(a for _, a in rss)
+print(f"session peak RSS {after_rss / 1024:.1f} MB (before the first search {before_rss / 1024:.1f} MB)")
