@@ -9,3 +9,9 @@ add_test(NAME cli.settings
 add_test(NAME cli.inputs
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/inputs_cli_test.sh $<TARGET_FILE:zelto-invoke>)
 set_tests_properties(cli.inputs PROPERTIES TIMEOUT 300)
+
+# Stores of one data folder changed by several processes at once keep every change.
+add_test(NAME cli.stores
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/stores_cli_test.py
+                 $<TARGET_FILE:zelto-invoke>)
+set_tests_properties(cli.stores PROPERTIES TIMEOUT 300)

@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/dispatch.hpp"
 #include "zelto_desktop_lib/path_parts.hpp"
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/store_lock.hpp"
 
 #include <string_view>
 #include <unordered_set>
@@ -54,22 +55,26 @@ Outcome save_body(Args& args) {
   if (!network_ask) return std::unexpected(network_ask.error());
 
   AppState& st = **state;
-  const Settings current = load(st.data_dir());
-  std::vector<std::string> list = *exclude ? clean_exclusions(**exclude) : current.exclude;
-  exclude->reset();
-
   std::vector<std::string> changed;
-  add_missing(list, current.exclude, changed);
-  add_missing(current.exclude, list, changed);
+  std::expected<Settings, std::error_code> saved;
+  {
+    auto held = StoreLock::take(st.settings_lock, st.data_dir() / kFileName);
+    if (!held) return fail(ApiError::io("err-generic", held.error()));
+    const Settings current = load(st.data_dir());
+    std::vector<std::string> list = *exclude ? clean_exclusions(**exclude) : current.exclude;
+    exclude->reset();
 
-  Settings next = current;
-  next.cache_minutes = *minutes;
-  next.tray = tray->value_or(current.tray);
-  next.watch = watch->value_or(current.watch);
-  next.network_ask = network_ask->value_or(current.network_ask);
-  next.exclude = std::move(list);
+    add_missing(list, current.exclude, changed);
+    add_missing(current.exclude, list, changed);
 
-  auto saved = save(st.data_dir(), next);
+    Settings next = current;
+    next.cache_minutes = *minutes;
+    next.tray = tray->value_or(current.tray);
+    next.watch = watch->value_or(current.watch);
+    next.network_ask = network_ask->value_or(current.network_ask);
+    next.exclude = std::move(list);
+    saved = save(st.data_dir(), next);
+  }
   if (!saved) return fail(ApiError::io("err-generic", saved.error()));
   if (!changed.empty()) st.refresh_paths(changed, false);
   if (auto* w = st.watch.get()) w->send(watch::Enabled{saved->watch});

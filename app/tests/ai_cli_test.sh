@@ -69,7 +69,7 @@ check "its bearer key" "Bearer sk-kimi-cli-1234" "$(python3 -c 'import json,sys;
 curl -s --noproxy '*' -X POST "$base/__fake/script" -d '[{"status":401,"body":"{\"error\":{\"message\":\"Incorrect API key provided: {{header:authorization}}\"}}"}]' >/dev/null
 out=$("$invoke" --data-dir "$d" ai_test "{\"config\":{\"kind\":\"kimi\",\"base_url\":\"$base\",\"model\":\"kimi-k3\"},\"key\":\"sk-kimi-cli-1234\"}")
 check "401 echoing the key" '{"ok":false,"model":null,"code":"ai-test-unauthorized","detail":"HTTP 401: Incorrect API key provided: Bearer ***"}' "$(sed 's/"ms":[0-9]*,//' <<<"$out")"
-check "test wrote nothing" "" "$(ls "$d" | grep -v '^ai.json$')"
+check "test wrote nothing" "" "$(ls "$d" | grep -v '^ai.json\(.lock\)\?$')"
 
 echo "ai cli: $passed passed, $fail failed"
 [[ $fail -eq 0 ]]

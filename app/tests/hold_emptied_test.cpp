@@ -128,7 +128,8 @@ TEST(Emptied, ConcurrentMarksAllLand) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(hold::load_emptied(t.path()).size(), 80u);
   for (const auto& e : fs::directory_iterator(t.path())) {
-    EXPECT_TRUE(e.path().filename() == "emptied.json" || e.path().filename() == "scan-cache")
+    const auto name = e.path().filename();
+    EXPECT_TRUE(name == "emptied.json" || name == "emptied.json.lock" || name == "scan-cache")
         << e.path();
   }
 }

@@ -115,6 +115,8 @@ class AppState {
   std::mutex scan_lock;          // one walk at a time
   std::mutex schedule_run_lock;  // one scheduled tidy-up at a time
   std::mutex schedule_lock;      // around every read-modify-write of schedules.json
+  std::mutex settings_lock;      // around every read-modify-write of settings.json
+  std::mutex presets_lock;       // around every read-modify-write of presets.json
   std::mutex rules_save_lock;    // keeps rules.json and the held rule set in step
   std::mutex subtitle_map_lock;  // around every read-modify-write of subtitle-map.json
   std::mutex plan_notes_lock;    // around every read-modify-write of plan-notes.json

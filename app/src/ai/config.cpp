@@ -2,6 +2,7 @@
 
 #include <zelto_ai/wire.hpp>
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_lock.hpp>
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/record.hpp>
 #include <zelto_base/text.hpp>
@@ -89,6 +90,9 @@ std::expected<ConfigView, ApiError> save(const std::filesystem::path& data_dir, 
     return std::unexpected(ApiError::io("err-generic", made.error()));
   }
   const auto path = store_path(data_dir);
+  // Another process saving at once must not move this save's file aside as unreadable.
+  auto across = zelto_base::FileLock::acquire(zelto_base::FileLock::beside(path));
+  if (!across) return std::unexpected(ApiError::io("err-generic", across.error()));
   if (unreadable(path)) {
     if (auto moved = atomic_file::move_aside(path); !moved) {
       return std::unexpected(ApiError::io("err-generic", moved.error()));

@@ -6,6 +6,7 @@
 #include "zelto_desktop_lib/export/records.hpp"
 #include "zelto_desktop_lib/export/store.hpp"
 #include "zelto_desktop_lib/job_progress.hpp"
+#include "zelto_desktop_lib/store_lock.hpp"
 
 #include <zelto_base/text.hpp>
 #include <zelto_export/miro.hpp>
@@ -89,9 +90,12 @@ std::expected<zelto_export::Sent, ApiError> send(AppState& state, const AppHandl
     const auto t = zelto_base::text::trim_white_space(*input.place);
     if (!t.empty()) place = std::string(t);
   }
-  Saved saved = load_saved(state.data_dir());
-  (kind == Target::Miro ? saved.miro_board : saved.notion_parent) = place;
-  (void)save_saved(state.data_dir(), saved, state.export_store_lock);
+  // Remembered for the next send, which goes on without it when it cannot be.
+  if (auto held = StoreLock::take(state.export_store_lock, state.data_dir() / kStoreName)) {
+    Saved saved = load_saved(state.data_dir());
+    (kind == Target::Miro ? saved.miro_board : saved.notion_parent) = place;
+    (void)save_saved(state.data_dir(), saved);
+  }
 
   const std::uint64_t turn = state.start_export();
   Progress tracker(app, CancelWatch{&state.export_turn, turn});

@@ -28,8 +28,7 @@ Saved load_saved(const std::filesystem::path& data_dir) {
 }
 
 std::expected<void, std::error_code> save_saved(const std::filesystem::path& data_dir,
-                                                const Saved& saved, std::mutex& lock) {
-  std::lock_guard guard(lock);
+                                                const Saved& saved) {
   if (auto made = zelto_base::atomic_file::make_dirs(data_dir); !made) {
     return std::unexpected(made.error());
   }

@@ -1,5 +1,7 @@
 #include "zelto_desktop_lib/hold/emptied.hpp"
 
+#include "zelto_desktop_lib/store_lock.hpp"
+
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/json.hpp>
@@ -8,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <mutex>
 
 namespace zelto_desktop_lib::hold {
 
@@ -105,7 +106,12 @@ std::expected<void, std::error_code> write_pending(const std::filesystem::path& 
   return zelto_base::atomic_file::write(path, zelto_base::record::compact(j), 0600);
 }
 
-// Under the emptied lock.
+// Both files are changed under one lock, the one beside emptied.json.
+std::expected<StoreLock, std::error_code> hold_store(AppState& state) {
+  return StoreLock::take(state.emptied_lock, state.data_dir() / kEmptiedStore);
+}
+
+// Under hold_store.
 std::expected<void, std::error_code> add_ids(const std::filesystem::path& dir,
                                              const std::vector<std::string>& ids) {
   Stored stored = read_store(dir);
@@ -133,7 +139,8 @@ std::set<std::string> load_emptied(const std::filesystem::path& data_dir) {
 std::expected<void, std::error_code> mark_emptied(AppState& state,
                                                   const std::vector<std::string>& ids) {
   if (ids.empty()) return {};
-  std::lock_guard lock(state.emptied_lock);
+  auto held = hold_store(state);
+  if (!held) return std::unexpected(held.error());
   return add_ids(state.data_dir(), ids);
 }
 
@@ -141,7 +148,8 @@ std::expected<void, std::error_code> begin_emptying(AppState& state,
                                                     const std::filesystem::path& item,
                                                     const std::vector<std::string>& plans) {
   if (plans.empty()) return {};
-  std::lock_guard lock(state.emptied_lock);
+  auto held = hold_store(state);
+  if (!held) return std::unexpected(held.error());
   Pending pending = read_pending(state.data_dir());
   pending.items.push_back({item.native(), plans});
   return write_pending(state.data_dir(), pending);
@@ -152,7 +160,8 @@ std::expected<void, std::error_code> end_emptying(AppState& state,
                                                   const std::vector<std::string>& plans,
                                                   bool moved) {
   if (plans.empty()) return {};
-  std::lock_guard lock(state.emptied_lock);
+  auto held = hold_store(state);
+  if (!held) return std::unexpected(held.error());
   const auto& dir = state.data_dir();
   // Recorded before the pending line goes, so that the plans never look undoable. An
   // answer of failure for an item that is gone all the same (an interrupted Trash may

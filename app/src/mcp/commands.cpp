@@ -4,6 +4,7 @@
 #include "zelto_desktop_lib/mcp/server.hpp"
 #include "zelto_desktop_lib/mcp/token.hpp"
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/store_lock.hpp"
 
 #include <zelto_platform/keychain.hpp>
 
@@ -25,11 +26,16 @@ Outcome save_body(Args& args) {
   auto port = args.req<std::uint16_t>("port");
   if (!port) return std::unexpected(port.error());
   if (*port < kLowestPort) return fail(ApiError{"mcp-port-invalid", std::to_string(*port)});
-  settings::Settings s = settings::load((*state)->data_dir());
-  s.mcp_enabled = *enabled;
-  s.mcp_port = *port;
-  if (auto saved = settings::save((*state)->data_dir(), s); !saved) {
-    return fail(ApiError::io("err-generic", saved.error()));
+  {
+    AppState& st = **state;
+    auto held = StoreLock::take(st.settings_lock, st.data_dir() / settings::kFileName);
+    if (!held) return fail(ApiError::io("err-generic", held.error()));
+    settings::Settings s = settings::load(st.data_dir());
+    s.mcp_enabled = *enabled;
+    s.mcp_port = *port;
+    if (auto saved = settings::save(st.data_dir(), s); !saved) {
+      return fail(ApiError::io("err-generic", saved.error()));
+    }
   }
   apply(args.app());
   return reply(Json(status(args.app())));

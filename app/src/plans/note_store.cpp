@@ -1,10 +1,10 @@
 #include "zelto_desktop_lib/plans/note_store.hpp"
 
+#include "zelto_desktop_lib/store_lock.hpp"
+
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/record.hpp>
-
-#include <mutex>
 
 namespace zelto_desktop_lib::plans {
 
@@ -40,8 +40,9 @@ std::string notes_text(const Notes& notes) {
 
 std::expected<void, std::error_code> record_note(AppState& state, const std::string& plan_id,
                                                  Note note) {
-  std::lock_guard lock(state.plan_notes_lock);
   const auto& dir = state.data_dir();
+  auto held = StoreLock::take(state.plan_notes_lock, dir / kNotesStore);
+  if (!held) return std::unexpected(held.error());
   Stored stored = read_store(dir);
   stored.notes.insert_or_assign(plan_id, std::move(note));
   // Plan ids grow with time, so the smallest are the oldest.

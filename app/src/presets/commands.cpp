@@ -7,6 +7,7 @@
 #include "zelto_desktop_lib/presets/facts.hpp"
 #include "zelto_desktop_lib/presets/ops.hpp"
 #include "zelto_desktop_lib/presets/vars.hpp"
+#include "zelto_desktop_lib/store_lock.hpp"
 
 #include <zelto_ai/presets.hpp>
 #include <zelto_base/text.hpp>
@@ -48,9 +49,14 @@ std::expected<ai::Answer, ApiError> run_preset(AppState& state,
   if (!view) return std::unexpected(view.error());
   auto facts = facts_of(*view, zelto_scan::volumes::mounted());
   if (preset->loose) facts = with_loose(std::move(facts), *view);
-  const zelto_ai::Vars vars = apply_input(preset_vars(state.data_dir(), facts, lang), input);
-  if (auto saved = ai::save_vars(state.data_dir(), vars); !saved) {
-    return std::unexpected(ApiError::generic(saved.error()));
+  zelto_ai::Vars vars;
+  {
+    auto held = StoreLock::take(state.presets_lock, state.data_dir() / ai::kPresetsStore);
+    if (!held) return std::unexpected(ApiError::io("err-generic", held.error()));
+    vars = apply_input(preset_vars(state.data_dir(), facts, lang), input);
+    if (auto saved = ai::save_vars(state.data_dir(), vars); !saved) {
+      return std::unexpected(ApiError::generic(saved.error()));
+    }
   }
   return preset_answer(state, keys, *preset, facts, vars, "", input.judge, lang);
 }

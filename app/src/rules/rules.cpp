@@ -7,6 +7,7 @@
 #include <zelto_affinity/map.hpp>
 #include <zelto_affinity/text.hpp>
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_lock.hpp>
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/json.hpp>
 
@@ -242,6 +243,9 @@ std::expected<void, std::error_code> save(const std::filesystem::path& data_dir,
   const std::string text = record::pretty(j);
   if (text.size() > kMaxStoreBytes)
     return std::unexpected(std::make_error_code(std::errc::file_too_large));
+  // Another process saving at once must not move this save's file aside as unreadable.
+  auto across = zelto_base::FileLock::acquire(zelto_base::FileLock::beside(path));
+  if (!across) return std::unexpected(across.error());
   auto old = read_file(path);
   const bool unreadable =
       old ? !read_store(*old).has_value() : old.error() != std::errc::no_such_file_or_directory;

@@ -7,6 +7,7 @@
 #include "zelto_desktop_lib/presets/facts.hpp"
 #include "zelto_desktop_lib/schedule/run.hpp"
 #include "zelto_desktop_lib/schedule/store.hpp"
+#include "zelto_desktop_lib/store_lock.hpp"
 
 #include <zelto_ai/presets.hpp>
 #include <zelto_base/path_text.hpp>
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
 namespace zelto_desktop_lib {
 
@@ -96,7 +96,8 @@ std::expected<std::vector<Job>, ApiError> save_job(AppState& state, const Schedu
   make_if_parent(job.target);
   make_if_parent(job.library);
 
-  const std::lock_guard lock(state.schedule_lock);
+  auto held = StoreLock::take(state.schedule_lock, state.data_dir() / kStore);
+  if (!held) return std::unexpected(ApiError::io("err-generic", held.error()));
   std::vector<Job> jobs = load(state.data_dir());
   auto same = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.id == job.id; });
   if (same != jobs.end()) {
@@ -111,7 +112,8 @@ std::expected<std::vector<Job>, ApiError> save_job(AppState& state, const Schedu
 }
 
 std::expected<std::vector<Job>, ApiError> remove_job(AppState& state, std::string_view id) {
-  const std::lock_guard lock(state.schedule_lock);
+  auto held = StoreLock::take(state.schedule_lock, state.data_dir() / kStore);
+  if (!held) return std::unexpected(ApiError::io("err-generic", held.error()));
   std::vector<Job> jobs = load(state.data_dir());
   std::erase_if(jobs, [&](const Job& j) { return j.id == id; });
   return saved(state, jobs);

@@ -10,6 +10,7 @@
 #include "zelto_desktop_lib/scan_command.hpp"
 #include "zelto_desktop_lib/schedule/store.hpp"
 #include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/store_lock.hpp"
 #include "zelto_desktop_lib/view/build.hpp"
 
 #include <zelto_ai/presets.hpp>
@@ -112,7 +113,8 @@ void record(AppState& state, const std::string& id, const RunOutcome& outcome) {
   last.done = outcome.done;
   last.plan_id = outcome.plan_id;
   last.error = outcome.error;
-  const std::lock_guard lock(state.schedule_lock);
+  auto held = StoreLock::take(state.schedule_lock, state.data_dir() / kStore);
+  if (!held) return;  // like a failed save below
   std::vector<Job> jobs = load(state.data_dir());
   auto it = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.id == id; });
   if (it != jobs.end()) {
@@ -156,7 +158,8 @@ void run_scheduled(AppState& state, const AppHandle& app, std::string_view id,
 }
 
 void postpone(AppState& state, const std::vector<Job>& due_jobs) {
-  const std::lock_guard lock(state.schedule_lock);
+  auto held = StoreLock::take(state.schedule_lock, state.data_dir() / kStore);
+  if (!held) return;  // like a failed save below
   std::vector<Job> jobs = load(state.data_dir());
   bool changed = false;
   for (auto& j : jobs) {

@@ -5,6 +5,7 @@
 #include "zelto_desktop_lib/browse/listing.hpp"
 #include "zelto_desktop_lib/browse/regular_file.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
+#include "zelto_desktop_lib/store_lock.hpp"
 #include "zelto_desktop_lib/subtitle/find.hpp"
 #include "zelto_desktop_lib/subtitle/store.hpp"
 
@@ -12,7 +13,6 @@
 #include <zelto_fsops/path_json.hpp>
 
 #include <chrono>
-#include <mutex>
 
 namespace zelto_desktop_lib::subtitle {
 
@@ -50,8 +50,11 @@ std::expected<BlockingWork, Failure> subtitle_map(Args& args) {
   if (!state) return std::unexpected(state.error());
   return [video = std::move(*video), subtitle = std::move(*subtitle), state = *state]() -> Outcome {
     if (subtitle && !subtitle_file(*subtitle)) return fail(ApiError{"play-bad-request", *subtitle});
+    // Nothing to forget: nothing is written, not even the lock file.
+    if (!subtitle && !load(state->data_dir()).contains(video_key(video))) return reply(nullptr);
     // Two picks at once would otherwise each save the store without the other's.
-    std::lock_guard lock(state->subtitle_map_lock);
+    auto held = StoreLock::take(state->subtitle_map_lock, state->data_dir() / kStoreName);
+    if (!held) return fail(ApiError::io("err-generic", held.error()));
     if (auto r = remember(state->data_dir(), video, subtitle, now_seconds()); !r) {
       return fail(ApiError::io("err-generic", r.error()));
     }

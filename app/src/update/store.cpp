@@ -3,6 +3,7 @@
 #include "zelto_desktop_lib/update/version.hpp"
 
 #include <zelto_base/atomic_file.hpp>
+#include <zelto_base/file_lock.hpp>
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/json.hpp>
 #include <zelto_base/text.hpp>
@@ -74,6 +75,9 @@ LastCheck load_last_check(const std::filesystem::path& data_dir) {
 void save_last_check(const std::filesystem::path& data_dir, const LastCheck& record) {
   if (!zelto_base::atomic_file::make_dirs(data_dir, 0700)) return;
   const auto path = store_path(data_dir);
+  // Another process saving at once must not move this save's file aside as unreadable.
+  auto across = zelto_base::FileLock::acquire(zelto_base::FileLock::beside(path));
+  if (!across) return;
   // A store that cannot be read is kept aside for the user rather than overwritten.
   auto old = zelto_base::file_read::whole(path, kStoreMaxBytes);
   const bool unreadable =

@@ -9,7 +9,6 @@
 
 #include <expected>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +23,10 @@ std::string_view token_account(zelto_export::Target kind);
 
 // Both destinations absent when the file is missing or unreadable.
 Saved load_saved(const std::filesystem::path& data_dir);
-// Rewrites export.json atomically (0600) under `lock`; an unreadable file is moved aside to
-// export.json.bad first.
+// Rewrites export.json atomically (0600), its StoreLock held by the caller around the load
+// and this save; an unreadable file is moved aside to export.json.bad first.
 std::expected<void, std::error_code> save_saved(const std::filesystem::path& data_dir,
-                                                const Saved& saved, std::mutex& lock);
+                                                const Saved& saved);
 
 // The stored token; none when there is no entry or it is empty. A keychain that cannot be
 // reached is its error, for the caller to tell.
