@@ -163,7 +163,8 @@ async function start(): Promise<void> {
   textsLoaded();
   if (drivesError) showError(drivesError);
 
-  if (appState.info?.downloads && root) root.value = appState.info.downloads;
+  // A path typed while the page was starting stays.
+  if (appState.info?.downloads && root && !root.value) root.value = appState.info.downloads;
   refreshModeSwitch();
   void loadLastMap();
   try {

@@ -33,7 +33,8 @@ function toastEl(): HTMLElement {
     el.dataset.wired = 'true';
     el.addEventListener('pointerenter', () => clearTimeout(hideTimer));
     el.addEventListener('focusin', () => clearTimeout(hideTimer));
-    el.addEventListener('pointerleave', () => !el.hidden && !held(el) && later());
+    // The pointer has just left: :hover may not have caught up yet, so only focus holds it.
+    el.addEventListener('pointerleave', () => !el.hidden && !el.contains(document.activeElement) && later());
     el.addEventListener('focusout', (e) => {
       if (!el.hidden && !el.contains(e.relatedTarget as Node | null) && !el.matches(':hover')) later();
     });
