@@ -24,6 +24,7 @@ import { openFolder, refreshAfterChange, scanRoot, showView } from './workspace/
 import { onScheduleRan } from './dialogs/schedules';
 import { loadPresets, openPreset, presetState } from './dialogs/presets';
 import { wireMotion } from './common/motion';
+import { registerWorkspace } from './workspace/actions';
 import { lastPlace } from './workspace/place';
 import { shellBridge } from './bridge';
 import { openHelp } from './guide/help';
@@ -117,6 +118,7 @@ function wireOutsideEvents(): Promise<unknown> {
 async function start(): Promise<void> {
   const { port, params } = await choosePort();
   bindPort(port);
+  registerWorkspace({ refreshAfterChange, openFolder });
 
   document.documentElement.classList.toggle('soft-render', shellBridge()?.softwareRender === true);
   wireLanguageMenu();

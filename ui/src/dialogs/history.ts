@@ -6,7 +6,7 @@ import { escapeHtml, formatCount, formatDate } from '../common/format';
 import { opLine, type OpView } from './opline';
 import { undoPlan } from './planreview';
 import { invoke } from '../port';
-import { refreshAfterChange } from '../workspace/scan';
+import { refreshAfterChange } from '../workspace/actions';
 import { text, textWith } from '../common/text';
 import { showError, showToast } from '../common/toast';
 

@@ -4,7 +4,7 @@ import { closeButton, dialogButton, openDialog } from '../common/dialog';
 import { escapeHtml, formatCount, formatDate, formatSize } from '../common/format';
 import { icon } from '../common/icons';
 import { invoke } from '../port';
-import { refreshAfterChange } from '../workspace/scan';
+import { refreshAfterChange } from '../workspace/actions';
 import { text, textWith } from '../common/text';
 import { showError, showToast } from '../common/toast';
 

@@ -8,7 +8,7 @@ import { baseName, escapeHtml, formatCount, formatSize, parentPath } from '../co
 import { icon } from '../common/icons';
 import { opLine, type OpView, type PlanView } from './opline';
 import { invoke } from '../port';
-import { refreshAfterChange } from '../workspace/scan';
+import { refreshAfterChange } from '../workspace/actions';
 import { countText, issueText, text, textWith } from '../common/text';
 import { showError, showToast } from '../common/toast';
 

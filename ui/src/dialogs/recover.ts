@@ -5,7 +5,7 @@ import { escapeHtml, formatCount, formatTime } from '../common/format';
 import { icon } from '../common/icons';
 import { opLine, type OpView } from './opline';
 import { invoke } from '../port';
-import { refreshAfterChange } from '../workspace/scan';
+import { refreshAfterChange } from '../workspace/actions';
 import { text, textWith } from '../common/text';
 import { showError, showToast } from '../common/toast';
 

@@ -3,7 +3,7 @@
 import { closeDialog, dialogButton, openDialog } from '../common/dialog';
 import { catColor, escapeHtml } from '../common/format';
 import { invoke } from '../port';
-import { openFolder } from '../workspace/scan';
+import { openFolder } from '../workspace/actions';
 import { appState, type Rules } from '../common/state';
 import { BUILTIN_CATEGORIES, categoryName, clueLabel, text, textWith } from '../common/text';
 import { showError, showToast } from '../common/toast';
