@@ -4,22 +4,22 @@ import '../src/styles/theme.css';
 import '../src/styles/screens.css';
 import '../src/styles/layout.css';
 import '../src/styles/plans.css';
-import { withBusy } from '../src/busy';
-import { discChart } from '../src/disc';
-import { treemapView } from '../src/treemap';
-import { closeButton, openDialog, wireDialog } from '../src/dialog';
-import { insertSprite } from '../src/icons';
-import { setLanguage } from '../src/lang';
+import { withBusy } from '../src/common/busy';
+import { discChart } from '../src/map/disc';
+import { treemapView } from '../src/map/treemap';
+import { closeButton, openDialog, wireDialog } from '../src/common/dialog';
+import { insertSprite } from '../src/common/icons';
+import { setLanguage } from '../src/common/lang';
 import { bindPort } from '../src/port';
-import { emit, port } from '../src/preview';
-import { planReview } from '../src/planreview';
-import { openHistory } from '../src/history';
-import { openRelocate } from '../src/relocate';
-import { openRename } from '../src/renamedialog';
-import { startRecovery } from '../src/recover';
-import { wireBusy } from '../src/busy';
-import { text } from '../src/text';
-import { showError, showToast } from '../src/toast';
+import { emit, port } from '../src/preview/preview';
+import { planReview } from '../src/dialogs/planreview';
+import { openHistory } from '../src/dialogs/history';
+import { openRelocate } from '../src/dialogs/relocate';
+import { openRename } from '../src/dialogs/renamedialog';
+import { startRecovery } from '../src/dialogs/recover';
+import { wireBusy } from '../src/common/busy';
+import { text } from '../src/common/text';
+import { showError, showToast } from '../src/common/toast';
 
 declare global {
   interface Window {

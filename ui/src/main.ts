@@ -8,41 +8,42 @@ import './styles/viewer.css';
 import './styles/guide.css';
 import './styles/music.css';
 import './styles/rules.css';
-import { askPrompt } from './ask';
-import { wireBusy } from './busy';
-import { wireDialog } from './dialog';
-import { insertSprite } from './icons';
-import { openMenu, setLanguage, wireLanguageMenu } from './lang';
+import { askPrompt } from './dialogs/ask';
+import { wireBusy } from './common/busy';
+import { wireDialog } from './common/dialog';
+import { insertSprite } from './common/icons';
+import { openMenu, setLanguage, wireLanguageMenu } from './common/lang';
 import { bindPort, invoke, listen, shellPort, type Port } from './port';
-import { screens } from './screens';
-import { appState, type Drive, type Rules } from './state';
-import { textWith, text } from './text';
-import { applyTheme, storedTheme, wireTheme } from './theme';
-import { showError, showToast } from './toast';
-import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home';
-import { openFolder, refreshAfterChange, scanRoot, showView } from './scan';
-import { onScheduleRan } from './schedules';
-import { loadPresets, openPreset, presetState } from './presets';
-import { wireMotion } from './motion';
-import { lastPlace } from './place';
+import { screens } from './common/screens';
+import { appState, type Drive, type Rules } from './common/state';
+import { textWith, text } from './common/text';
+import { applyTheme, storedTheme, wireTheme } from './common/theme';
+import { showError, showToast } from './common/toast';
+import { loadLastMap, refreshModeSwitch, renderHome, wireHome } from './home/home';
+import { openFolder, refreshAfterChange, scanRoot, showView } from './workspace/scan';
+import { onScheduleRan } from './dialogs/schedules';
+import { loadPresets, openPreset, presetState } from './dialogs/presets';
+import { wireMotion } from './common/motion';
+import { registerWorkspace } from './workspace/actions';
+import { lastPlace } from './workspace/place';
 import { shellBridge } from './bridge';
 import { openHelp } from './guide/help';
-import { openHistory } from './history';
-import { undoPlan } from './planreview';
-import { startRecovery } from './recover';
-import { openRelocate } from './relocate';
-import { openSettings } from './settings';
-import { openSysReport } from './sysreport';
-import { openUpdate as openUpdateDialog } from './update';
-import { photoViewer } from './photo';
-import { renderSide, renderWorkspace, wireWorkspace } from './workspace';
-import { viewState } from './viewstate';
+import { openHistory } from './dialogs/history';
+import { undoPlan } from './dialogs/planreview';
+import { startRecovery } from './dialogs/recover';
+import { openRelocate } from './dialogs/relocate';
+import { openSettings } from './settings/settings';
+import { openSysReport } from './dialogs/sysreport';
+import { openUpdate as openUpdateDialog } from './dialogs/update';
+import { photoViewer } from './viewers/photo';
+import { renderSide, renderWorkspace, wireWorkspace } from './workspace/workspace';
+import { viewState } from './workspace/viewstate';
 
 async function choosePort(): Promise<{ port: Port; params: URLSearchParams | null }> {
   const shell = shellPort();
   if (shell) return { port: shell, params: null };
   // Only an ordinary browser gets the simulated back end and honours URL parameters.
-  const preview = await import('./preview');
+  const preview = await import('./preview/preview');
   return { port: preview.port, params: new URLSearchParams(window.location.search) };
 }
 
@@ -117,6 +118,7 @@ function wireOutsideEvents(): Promise<unknown> {
 async function start(): Promise<void> {
   const { port, params } = await choosePort();
   bindPort(port);
+  registerWorkspace({ refreshAfterChange, openFolder });
 
   document.documentElement.classList.toggle('soft-render', shellBridge()?.softwareRender === true);
   wireLanguageMenu();
@@ -211,7 +213,7 @@ async function runDemo(demo: string): Promise<void> {
   }
   if (demo === 'system') await openSysReport();
   if (demo === 'photos') {
-    const { sampleMedia } = await import('./sample');
+    const { sampleMedia } = await import('./preview/sample');
     photoViewer(sampleMedia(first, 'image', Math.floor(Date.now() / 1000), 3000), 0);
   }
   const prompts = DEMO_PROMPTS[demo];

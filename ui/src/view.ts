@@ -1,5 +1,5 @@
 // Shapes of the records the scan and browse commands answer with.
-import type { Probe } from './codecs';
+import type { Probe } from './viewers/codecs';
 
 export interface LooseView {
   files: number;

@@ -2,9 +2,9 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { aiReady, drawCard, type AiConfigView } from '../src/aicard';
+import { aiReady, drawCard, type AiConfigView } from '../src/settings/aicard';
 import { bindPort, type Port } from '../src/port';
-import { appState } from '../src/state';
+import { appState } from '../src/common/state';
 
 type Reply = (args: Record<string, unknown>) => Promise<unknown>;
 let replies: Record<string, Reply>;

@@ -2,11 +2,11 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { helpItems, refreshScope, showAnswer, submitAsk, type Answer } from '../src/ask';
+import { helpItems, refreshScope, showAnswer, submitAsk, type Answer } from '../src/dialogs/ask';
 import { bindPort, type Port } from '../src/port';
-import { appState } from '../src/state';
+import { appState } from '../src/common/state';
 import type { ScanView } from '../src/view';
-import { wireWorkspace } from '../src/workspace';
+import { wireWorkspace } from '../src/workspace/workspace';
 
 const page = readFileSync(join(__dirname, '..', 'index.html'), 'utf8');
 const body = page.slice(page.indexOf('<body'), page.lastIndexOf('</body>'));

@@ -2,11 +2,11 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { localOffsetMinutes, openBatchRename, WORK_PRESET_KEY, type RenamePreview } from '../src/batchrename';
-import { wireDialog } from '../src/dialog';
-import type { OpView } from '../src/opline';
+import { localOffsetMinutes, openBatchRename, WORK_PRESET_KEY, type RenamePreview } from '../src/dialogs/batchrename';
+import { wireDialog } from '../src/common/dialog';
+import type { OpView } from '../src/dialogs/opline';
 import { bindPort, type Port } from '../src/port';
-import { appState } from '../src/state';
+import { appState } from '../src/common/state';
 
 type Reply = (args: Record<string, unknown>) => Promise<unknown>;
 let reply: Reply;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { onWorkProgress, withBusy } from '../src/busy';
-import { appState, type AppInfo } from '../src/state';
+import { onWorkProgress, withBusy } from '../src/common/busy';
+import { appState, type AppInfo } from '../src/common/state';
 
 const overlay = () => document.getElementById('busy');
 const shown = () => !!overlay() && !overlay()!.hidden;

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { canPlayInPage, codecLabel, type Probe } from '../src/codecs';
+import { canPlayInPage, codecLabel, type Probe } from '../src/viewers/codecs';
 
 const probe = (video: string[], audio: string[]): Probe => ({ container: 'matroska', video, audio, width: 1, height: 1 });
 

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { arcPath, discChart, sizeCentre, type DiscItem } from '../src/disc';
+import { arcPath, discChart, sizeCentre, type DiscItem } from '../src/map/disc';
 
 function parse(svg: string): Document {
   return new DOMParser().parseFromString(svg, 'image/svg+xml');

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { openDuplicates, progressText, type DupFound, type DupPlanReply } from '../src/duplicates';
+import { openDuplicates, progressText, type DupFound, type DupPlanReply } from '../src/dialogs/duplicates';
 import { bindPort, type Port } from '../src/port';
-import { appState, type AppInfo } from '../src/state';
+import { appState, type AppInfo } from '../src/common/state';
 import type { ScanView } from '../src/view';
 
 const texts: Record<string, string> = {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { barPercent } from '../src/export';
+import { barPercent } from '../src/dialogs/export';
 
 describe('export progress bar', () => {
   it.each([

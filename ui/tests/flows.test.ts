@@ -2,13 +2,13 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { loadLastMap, renderHome } from '../src/home';
+import { loadLastMap, renderHome } from '../src/home/home';
 import { bindPort, type Port } from '../src/port';
-import { openFolder, runScan, scanRoot } from '../src/scan';
-import { appState } from '../src/state';
+import { openFolder, runScan, scanRoot } from '../src/workspace/scan';
+import { appState } from '../src/common/state';
 import type { ScanView } from '../src/view';
-import { navHistory, viewState } from '../src/viewstate';
-import { wireWorkspace } from '../src/workspace';
+import { navHistory, viewState } from '../src/workspace/viewstate';
+import { wireWorkspace } from '../src/workspace/workspace';
 
 const page = readFileSync(join(__dirname, '..', 'index.html'), 'utf8');
 const body = page.slice(page.indexOf('<body'), page.lastIndexOf('</body>'));
@@ -179,7 +179,7 @@ describe('inspector', () => {
     replies.inspect_file = async ({ path }) => facts(String(path));
     await scan('/r', true);
     viewState.view = 'list';
-    const { renderWorkspace } = await import('../src/workspace');
+    const { renderWorkspace } = await import('../src/workspace/workspace');
     renderWorkspace();
     // The first category and its first folder are selected: the inspector shows that folder.
     await vi.waitFor(() => expect(document.querySelector('#panel .folder-card .ins-row')?.getAttribute('data-file')).toBe('/r/a/x.txt'));
@@ -229,7 +229,7 @@ describe('home controls', () => {
   it('a form of spaces only focuses the field; a path scans it not fresh; the home button toggles the views', async () => {
     const scanned: [string, boolean | undefined][] = [];
     const shown: string[] = [];
-    const { wireHome } = await import('../src/home');
+    const { wireHome } = await import('../src/home/home');
     wireHome({
       scanRoot: (root, fresh) => scanned.push([root, fresh]),
       openFolder: () => {},
@@ -254,7 +254,7 @@ describe('home controls', () => {
   });
 
   it('the fast switch arms only for a fast-capable target', async () => {
-    const { wireHome, refreshModeSwitch } = await import('../src/home');
+    const { wireHome, refreshModeSwitch } = await import('../src/home/home');
     wireHome({ scanRoot: () => {}, openFolder: () => {}, hasMap: () => false, showView: () => {} });
     appState.drives = [{ path: 'C:\\', label: '', fs: 'NTFS', kind: 'fixed', total: 1, free: 0, fast_scan: true }];
     refreshModeSwitch();
@@ -278,7 +278,7 @@ describe('settings panel', () => {
   const stored = { cache_minutes: 30, cache_entries: 2, tray: true, watch: true, exclude: ['/a', '/b'], network_ask: true };
 
   async function open() {
-    const { openSettings } = await import('../src/settings');
+    const { openSettings } = await import('../src/settings/settings');
     replies.settings_get = async () => ({ ...stored });
     openSettings();
     await vi.waitFor(() => expect(document.getElementById('setCache')).not.toBeNull());

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { baseName, driveUsage, escapeHtml, formatDate, formatSize, parentPath } from '../src/format';
+import { baseName, driveUsage, escapeHtml, formatDate, formatSize, parentPath } from '../src/common/format';
 
 describe('formatSize', () => {
   it.each([

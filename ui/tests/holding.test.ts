@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { openHolding, type HoldEntry } from '../src/holding';
+import { openHolding, type HoldEntry } from '../src/dialogs/holding';
 import { bindPort, type Port } from '../src/port';
-import { appState, type AppInfo } from '../src/state';
+import { appState, type AppInfo } from '../src/common/state';
 
 const texts: Record<string, string> = {
   'hold-confirm-undo': '{ $count } jobs lose their undo',

@@ -1,7 +1,7 @@
 import sprite from 'virtual:zelto-sprite';
 import { describe, expect, it } from 'vitest';
-import { flagSvg } from '../src/flags';
-import { icon } from '../src/icons';
+import { flagSvg } from '../src/common/flags';
+import { icon } from '../src/common/icons';
 
 const NAMES =
   'logo work game dev video cad utility music movie photo system link move hybrid verify ai undo rename clock dup drives library globe scan shield settings box flag share export play tag folder textbox eye help external display sun moon x plus minus maximize minimize shuffle repeat repeat-one skip-back skip-forward pause volume mute'.split(

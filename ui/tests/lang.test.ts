@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { setLanguage } from '../src/lang';
+import { setLanguage } from '../src/common/lang';
 import { bindPort } from '../src/port';
-import { getPref, setPref } from '../src/prefs';
-import { appState } from '../src/state';
-import { readTheme } from '../src/theme';
+import { getPref, setPref } from '../src/common/prefs';
+import { appState } from '../src/common/state';
+import { readTheme } from '../src/common/theme';
 
 const TEXTS: Record<string, Record<string, string>> = {
   en: { 'app-title': 'Zelto', 'hero-title': 'Map your disk', 'pick-folder': 'Folder', 'nav-language': 'Language', 'theme-dark': 'Dark' },

@@ -2,10 +2,10 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { fillMcp, logTable, snippets, tokenText, type McpStatus } from '../src/mcp';
+import { fillMcp, logTable, snippets, tokenText, type McpStatus } from '../src/settings/mcp';
 import { bindPort, type Port } from '../src/port';
-import { closeSettings, openSettings } from '../src/settings';
-import { appState } from '../src/state';
+import { closeSettings, openSettings } from '../src/settings/settings';
+import { appState } from '../src/common/state';
 
 const page = readFileSync(join(__dirname, '..', 'index.html'), 'utf8');
 const body = page.slice(page.indexOf('<body'), page.lastIndexOf('</body>')).replace(/^<body[^>]*>/, '');

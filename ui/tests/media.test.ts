@@ -1,13 +1,13 @@
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 
 const opened: unknown[][] = [];
-vi.mock('../src/photo', () => ({ photoViewer: (...a: unknown[]) => opened.push(['photo', ...a]) }));
-vi.mock('../src/video', () => ({ videoViewer: (...a: unknown[]) => opened.push(['video', ...a]) }));
-vi.mock('../src/textview', () => ({ textViewer: (...a: unknown[]) => opened.push(['text', ...a]) }));
+vi.mock('../src/viewers/photo', () => ({ photoViewer: (...a: unknown[]) => opened.push(['photo', ...a]) }));
+vi.mock('../src/viewers/video', () => ({ videoViewer: (...a: unknown[]) => opened.push(['video', ...a]) }));
+vi.mock('../src/viewers/textview', () => ({ textViewer: (...a: unknown[]) => opened.push(['text', ...a]) }));
 
-const { openMediaEntry } = await import('../src/media');
+const { openMediaEntry } = await import('../src/viewers/media');
 const { bindPort } = await import('../src/port');
-const { appState } = await import('../src/state');
+const { appState } = await import('../src/common/state');
 
 const entry = (name: string, kind: string) => ({ name, path: `/m/${name}`, bytes: 1, kind, is_dir: false });
 const listing = [

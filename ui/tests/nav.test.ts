@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { crumbsOf, newHistory, pathKey, recordRoot } from '../src/nav';
+import { crumbsOf, newHistory, pathKey, recordRoot } from '../src/workspace/nav';
 
 describe('crumbsOf', () => {
   it.each([

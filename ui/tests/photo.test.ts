@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { axisOffset, fitScale, rememberThumb, stepIn, stepOut, stripRange, thumbCache, VisitHistory } from '../src/photo';
+import { axisOffset, fitScale, rememberThumb, stepIn, stepOut, stripRange, thumbCache, VisitHistory } from '../src/viewers/photo';
 
 describe('zoom', () => {
   test('fit never enlarges; steps include the fit scale', () => {

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { siblingPath } from '../src/format';
-import type { OpView, PlanView } from '../src/opline';
-import { confidenceText, groupOps, issueList } from '../src/planreview';
-import { appState, type AppInfo } from '../src/state';
+import { siblingPath } from '../src/common/format';
+import type { OpView, PlanView } from '../src/dialogs/opline';
+import { confidenceText, groupOps, issueList } from '../src/dialogs/planreview';
+import { appState, type AppInfo } from '../src/common/state';
 
 function op(index: number, kind: OpView['kind'], src: string, dst: string, bytes = 0): OpView {
   return { index, kind, mode: kind === 'relocate' ? 'move' : null, src, dst, bytes };

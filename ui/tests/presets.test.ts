@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { bindPort, type Port } from '../src/port';
-import { openPreset, presetsBar, scheduleOf, type Job, type PresetList } from '../src/presets';
-import { lastRunText, onScheduleRan, openSchedules } from '../src/schedules';
-import { appState, type AppInfo } from '../src/state';
+import { openPreset, presetsBar, scheduleOf, type Job, type PresetList } from '../src/dialogs/presets';
+import { lastRunText, onScheduleRan, openSchedules } from '../src/dialogs/schedules';
+import { appState, type AppInfo } from '../src/common/state';
 
 const texts: Record<string, string> = {
   'preset-idle-games': 'Idle games',

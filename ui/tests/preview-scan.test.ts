@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { invoke, port } from '../src/preview';
+import { invoke, port } from '../src/preview/preview';
 import type { ScanView } from '../src/view';
 
 beforeEach(() => {

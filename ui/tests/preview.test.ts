@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { emit, invoke, port, textsFor } from '../src/preview';
+import { emit, invoke, port, textsFor } from '../src/preview/preview';
 
 describe('simulated back end', () => {
   it('answers unknown commands with err-generic and the command name', async () => {

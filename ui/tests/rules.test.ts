@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
 import { bindPort, type Port } from '../src/port';
-import { folderKey, openClueFix, openFolderFix, openRulesEditor, splitKeywords, withClue, withFolder } from '../src/rules';
-import { appState, type AppInfo, type Rules } from '../src/state';
+import { folderKey, openClueFix, openFolderFix, openRulesEditor, splitKeywords, withClue, withFolder } from '../src/dialogs/rules';
+import { appState, type AppInfo, type Rules } from '../src/common/state';
 
 let stored: Rules;
 let readFails: boolean;

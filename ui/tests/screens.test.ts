@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { driveName, driveOf, fastCapable, lastMapParts, sampleParts, SAMPLE } from '../src/home';
-import { readPercent, usedBytesFor } from '../src/scan';
-import { cacheChoice } from '../src/settings';
-import type { Drive } from '../src/state';
-import { codecNames } from '../src/codecs';
-import { treemapItems } from '../src/workspace';
+import { driveName, driveOf, fastCapable, lastMapParts, sampleParts, SAMPLE } from '../src/home/home';
+import { readPercent, usedBytesFor } from '../src/workspace/scan';
+import { cacheChoice } from '../src/settings/settings';
+import type { Drive } from '../src/common/state';
+import { codecNames } from '../src/viewers/codecs';
+import { treemapItems } from '../src/workspace/workspace';
 import type { CategoryView, FolderView, ScanView } from '../src/view';
 
 const drive = (path: string, fast: boolean, total = 100, free = 40): Drive => ({ path, label: '', fs: 'NTFS', kind: 'fixed', total, free, fast_scan: fast });

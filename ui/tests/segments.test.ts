@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { categorySegments, folderSegments } from '../src/segments';
+import { categorySegments, folderSegments } from '../src/map/segments';
 import type { ChildView, ScanView } from '../src/view';
 
 function scan(children: ChildView[], total: number, extra: Partial<ScanView> = {}): ScanView {

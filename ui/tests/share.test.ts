@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { checkPost, methodOrder } from '../src/previewshare';
-import { isDriveRoot, nicknameOk } from '../src/share';
+import { checkPost, methodOrder } from '../src/preview/previewshare';
+import { isDriveRoot, nicknameOk } from '../src/dialogs/share';
 
 type Calls = [string, Record<string, unknown>][];
 
@@ -27,7 +27,7 @@ async function dialog(answer: (cmd: string, args: Record<string, unknown>) => un
   vi.resetModules();
   const calls: Calls = [];
   const portMod = await import('../src/port');
-  const stateMod = await import('../src/state');
+  const stateMod = await import('../src/common/state');
   stateMod.appState.info = { locale: 'en', texts: {}, locales: [['en', 'English']] } as never;
   portMod.bindPort({
     invoke: async (cmd, args = {}) => {
@@ -38,7 +38,7 @@ async function dialog(answer: (cmd: string, args: Record<string, unknown>) => un
     fileUrl: (p) => p,
   });
   localStorage.clear();
-  return { share: await import('../src/share'), calls };
+  return { share: await import('../src/dialogs/share'), calls };
 }
 
 const $ = (sel: string) => document.querySelector<HTMLElement>(sel);
@@ -181,7 +181,7 @@ describe('exchange dialog', () => {
       if (cmd === 'share_collect') return list;
       return { items: [], next: null };
     });
-    const { appState } = await import('../src/state');
+    const { appState } = await import('../src/common/state');
     appState.info!.texts = { 'share-left-out': 'Left out: { $names }', 'share-skipped': 'unreadable' };
     await share.openShare('post', '/home/me/Odd', true);
     await settle();

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { cueAt, parseAss, parseSami, parseSrt, parseSubtitles, samiClass, samiClasses, stripMarkup, type Cue } from '../src/subtitles';
+import { cueAt, parseAss, parseSami, parseSrt, parseSubtitles, samiClass, samiClasses, stripMarkup, type Cue } from '../src/viewers/subtitles';
 
 describe('stripMarkup', () => {
   test.each([

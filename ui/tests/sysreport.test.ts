@@ -2,11 +2,11 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { closeDialog, dialogEl, wireDialog } from '../src/dialog';
+import { closeDialog, dialogEl, wireDialog } from '../src/common/dialog';
 import { bindPort, type Port } from '../src/port';
-import { appState } from '../src/state';
-import { bySeverity, openSysReport, type Finding, type Report } from '../src/sysreport';
-import { openUpdate } from '../src/update';
+import { appState } from '../src/common/state';
+import { bySeverity, openSysReport, type Finding, type Report } from '../src/dialogs/sysreport';
+import { openUpdate } from '../src/dialogs/update';
 
 const page = readFileSync(join(__dirname, '..', 'index.html'), 'utf8');
 const body = page.slice(page.indexOf('<body'), page.lastIndexOf('</body>'));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { nameMatches, newFilter, nextSort, tableRows } from '../src/tables';
+import { nameMatches, newFilter, nextSort, tableRows } from '../src/map/tables';
 
 describe('nameMatches', () => {
   it.each([

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { appState, type AppInfo } from '../src/state';
-import { categoryIds, categoryName, clueLabel, errorText, issueText, modeDesc, modeIcon, modeLabel, text, textWith } from '../src/text';
+import { appState, type AppInfo } from '../src/common/state';
+import { categoryIds, categoryName, clueLabel, errorText, issueText, modeDesc, modeIcon, modeLabel, text, textWith } from '../src/common/text';
 
 const texts: Record<string, string> = {
   'err-generic': 'The task could not be completed.',

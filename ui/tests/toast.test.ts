@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { showError, showToast } from '../src/toast';
-import { appState, type AppInfo } from '../src/state';
+import { showError, showToast } from '../src/common/toast';
+import { appState, type AppInfo } from '../src/common/state';
 
 const toast = () => document.getElementById('toast')!;
 

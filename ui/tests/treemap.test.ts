@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { treemapSplit, treemapView, type Rect } from '../src/treemap';
+import { treemapSplit, treemapView, type Rect } from '../src/map/treemap';
 
 function split(values: number[], rect: Rect): Rect[] {
   const out: Rect[] = [];

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, test } from 'vitest';
 import { bindPort } from '../src/port';
-import { closeViewer, holdMaximized, openViewer, viewerOpen } from '../src/viewer';
+import { closeViewer, holdMaximized, openViewer, viewerOpen } from '../src/viewers/viewer';
 
 let calls: [string, unknown][] = [];
 let answer: () => Promise<unknown> = () => Promise.resolve(false);

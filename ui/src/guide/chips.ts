@@ -1,5 +1,5 @@
 // Button chips of the guide: interface texts in square brackets shown with their icon.
-import { escapeHtml } from '../format';
+import { escapeHtml } from '../common/format';
 
 /** Text id of the interface -> icon; the first row wins when two texts are equal. */
 export const CHIP_TABLE: [string, string][] = [

@@ -1,5 +1,5 @@
 // A small SVG canvas for the guide's schematic figures, in the guide's own colours.
-import { escapeHtml } from '../format';
+import { escapeHtml } from '../common/format';
 import { iconBody, type Sprite } from './chips';
 
 export const COLORS = {

@@ -1,12 +1,12 @@
 // The help viewer: the guide in a modal dialog with chapter tabs, search, pager,
 // zoomable screenshots and the same chapter on the documentation site.
 import sprite from 'virtual:zelto-sprite';
-import { escapeHtml } from '../format';
-import { icon } from '../icons';
+import { escapeHtml } from '../common/format';
+import { icon } from '../common/icons';
 import { invoke } from '../port';
-import { appState } from '../state';
-import { text } from '../text';
-import { showError } from '../toast';
+import { appState } from '../common/state';
+import { text } from '../common/text';
+import { showError } from '../common/toast';
 import { chipIcons, parseSprite, type Sprite } from './chips';
 import { drawFigure } from './figures';
 import { chapterSequence, parseGuide, type Chapter } from './parse';

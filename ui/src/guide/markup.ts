@@ -1,5 +1,5 @@
 // Inline markup of the guide: code spans, bold, chapter links and button chips.
-import { escapeHtml } from '../format';
+import { escapeHtml } from '../common/format';
 
 /** Interface text -> icon markup of the chip that shows it. */
 export type ChipIcons = Map<string, string>;

@@ -1,5 +1,5 @@
 // One chapter of the guide as HTML: lead, blocks, figures, sub-headings and search text.
-import { escapeHtml } from '../format';
+import { escapeHtml } from '../common/format';
 import type { Chapter } from './parse';
 import { inlineMarkup, plainCaption, type ChipIcons } from './markup';
 

@@ -1,9 +1,9 @@
 // The music player overlay: a folder's tracks over the moving pictures, with the
 // transport, seek bar, volume and mood swatches, its keys and the media session.
-import { escapeHtml, formatSize } from '../format';
-import { icon } from '../icons';
-import { guideOpen } from '../layers';
-import { text, textWith } from '../text';
+import { escapeHtml, formatSize } from '../common/format';
+import { icon } from '../common/icons';
+import { guideOpen } from '../common/layers';
+import { text, textWith } from '../common/text';
 import { startAnalysis, type AnalyserClient } from './analyser';
 import { DeckPlayer, type Track } from './deck';
 import { startVisualHost, type VisualHost } from './host';

@@ -1,0 +1,80 @@
+// The rename dialog: one folder or file given a new name, previewed as a one-operation
+// plan while the user types.
+import { closeDialog, dialogEl, openDialog } from '../common/dialog';
+import { escapeHtml } from '../common/format';
+import { icon } from '../common/icons';
+import type { PlanView } from './opline';
+import { issueList, runPlan } from './planreview';
+import { invoke } from '../port';
+import { errorText, text } from '../common/text';
+
+let opened = 0;
+
+/**
+ * Opens the dialog for the item at `path` named `name`; after a successful rename
+ * `renamed` gets the new name.
+ */
+export function openRename(path: string, name: string, renamed?: (newName: string) => void): void {
+  opened += 1;
+  const key = `rename-${opened}`;
+  const body =
+    `<p class="mono" data-rename="${key}" title="${escapeHtml(path)}">${escapeHtml(path)}</p>` +
+    `<label class="field"><span>${escapeHtml(text('rename-new'))}</span>` +
+    `<input type="text" id="renName" autocomplete="off" spellcheck="false" value="${escapeHtml(name)}"></label>` +
+    '<div id="renCheck" class="reloc-check"></div>';
+  const footer =
+    `<button type="button" class="ghost" data-close>${escapeHtml(text('btn-cancel'))}</button>` +
+    `<button type="button" id="renRun" class="primary" disabled>${escapeHtml(text('btn-run'))}</button>`;
+  const dlg = openDialog(text('act-rename'), body, footer);
+  const input = dlg.querySelector<HTMLInputElement>('#renName')!;
+  const check = dlg.querySelector<HTMLElement>('#renCheck')!;
+  const run = dlg.querySelector<HTMLButtonElement>('#renRun')!;
+  const live = () => dialogEl().open && !!dialogEl().querySelector(`[data-rename="${key}"]`);
+
+  let request = 0;
+  let preview: { view: PlanView; name: string } | null = null;
+
+  const update = async () => {
+    const mine = ++request;
+    run.disabled = true;
+    preview = null;
+    const wanted = input.value.trim();
+    if (!wanted || wanted === name) {
+      check.innerHTML = '';
+      return;
+    }
+    try {
+      const view = await invoke<PlanView>('preview_rename', { src: path, newName: wanted });
+      if (mine !== request || !live()) return;
+      preview = { view, name: wanted };
+      check.innerHTML = issueList(view);
+      run.disabled = view.issues.length > 0;
+    } catch (e) {
+      if (mine !== request || !live()) return;
+      check.innerHTML = `<p class="check bad">${icon('shield')}<span>${escapeHtml(errorText(e))}</span></p>`;
+    }
+  };
+
+  const go = async () => {
+    const p = preview;
+    if (!p || p.view.issues.length || run.disabled) return;
+    run.disabled = true;
+    const ok = await runPlan(p.view.plan);
+    if (ok) {
+      if (live()) closeDialog();
+      renamed?.(p.name);
+    } else if (live()) {
+      void update();
+    }
+  };
+
+  input.addEventListener('input', () => void update());
+  input.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter') return;
+    e.preventDefault();
+    void go();
+  });
+  run.addEventListener('click', () => void go());
+  input.focus();
+  input.select();
+}
