@@ -229,8 +229,9 @@ test('the toast stays while the pointer is over it and hides once the pointer ha
   await page.click('#relPick');
   await page.click('#relRun:not([disabled])');
   await page.waitForSelector('#toast:not([hidden]) .toast-act');
-  // Only the pointer may hold it: the undo button took focus after the run, and losing it
-  // starts the toast's time again.
+  // Only the pointer may hold it: the undo button takes focus after the run (on a busy
+  // machine a while after the toast shows), and losing it starts the toast's time again.
+  await page.waitForFunction(() => document.activeElement?.classList.contains('toast-act'));
   await page.evaluate(() => document.activeElement?.blur());
   await page.hover('#toast .toast-msg');
   await page.clock.fastForward(60000);
