@@ -8,6 +8,7 @@ and JSON-RPC calls drive it. Run under testsupport/keyring-session, or with
 import json
 import os
 import re
+import select
 import socket
 import subprocess
 import sys
@@ -433,9 +434,16 @@ def main():
     newcomer = socket.create_connection(("127.0.0.1", port), timeout=WAIT)
     newcomer.sendall(post(ping, token))
     check("the 17th: served", "HTTP/1.1 200 OK", status_line(read_answer(newcomer)))
-    check("the longest-idle connection was closed", b"", read_to_end(held[0]))
-    held[0].close()
-    held = held[1:] + [newcomer]
+    # The one idle longest as the server saw it: held[0] on a quiet machine, but a thread
+    # descheduled after its answer marks itself idle late, so any one of them may go.
+    readable, _, _ = select.select(held, [], [], WAIT)
+    closed = [c for c in readable if read_to_end(c) == b""]
+    check("one idle connection was closed", 1, len(closed))
+    readable, _, _ = select.select([c for c in held if c not in closed], [], [], 0)
+    check("and only one", [], readable)
+    for c in closed:
+        c.close()
+    held = [c for c in held if c not in closed] + [newcomer]
     # A connection whose request has begun to arrive is never taken away: with all 16 in
     # the middle of a request, a newcomer waits, then hears 503 with a time to come back.
     for c in held:
