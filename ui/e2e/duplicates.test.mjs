@@ -100,7 +100,9 @@ test('with the real back end: the extra copy is held, and Undo brings it back', 
   await page.waitForFunction(() => document.getElementById('version')?.textContent);
   await page.fill('#root', disk);
   await page.click('#scanForm button[type="submit"]');
-  await page.waitForSelector('#dupBtn');
+  // The search is of the mapped folder: the side bar's button waits for the map.
+  await page.waitForSelector('#crumbs strong.crumb');
+  await page.waitForFunction(() => !document.body.classList.contains('is-scanning'));
   await page.click('#dupBtn');
   await page.click('#dupFind');
   await page.waitForSelector('#dlg [data-pick="0"]', { timeout: scaled(60000) });
