@@ -17,9 +17,9 @@ function sourceFiles(dir: string): string[] {
   });
 }
 
-function resolveImport(from: string, spec: string): string | null {
-  if (!spec.startsWith('.')) return null;
-  const base = resolve(dirname(from), spec.replace(/\?.*$/, ''));
+function resolveImport(from: string, specifier: string): string | null {
+  if (!specifier.startsWith('.')) return null;
+  const base = resolve(dirname(from), specifier.replace(/\?.*$/, ''));
   const tries = [base, `${base}.ts`, `${base}.js`, join(base, 'index.ts')];
   return tries.find((p) => existsSync(p) && statSync(p).isFile()) ?? null;
 }
