@@ -25,9 +25,9 @@ bool same_entry_content(const Path& a, const Path& b, const files::Meta& ma,
   return ma.type == files::Type::folder;
 }
 
-}  // namespace
-
-bool same_tree(const Path& a, const Path& b) {
+// Walks a and b side by side, each entry equal to its twin. With `exact` both folders hold
+// the same names; otherwise every name of a (but our own temporaries) is in b.
+bool trees_match(const Path& a, const Path& b, bool exact) {
   if (nul_in({&a, &b})) return false;
   std::vector<std::pair<Path, Path>> stack{{a, b}};
   zelto_platform::DirReader reader;
@@ -40,34 +40,28 @@ bool same_tree(const Path& a, const Path& b) {
     if (ma->type != files::Type::folder) continue;
     auto na = files::list(pa, reader);
     if (!na) return false;
-    auto nb = files::list(pb, reader);
-    if (!nb) return false;
-    std::sort(na->begin(), na->end());
-    std::sort(nb->begin(), nb->end());
-    if (*na != *nb) return false;
-    for (const auto& name : *na) stack.emplace_back(pa / name, pb / name);
+    if (exact) {
+      auto nb = files::list(pb, reader);
+      if (!nb) return false;
+      std::sort(na->begin(), na->end());
+      std::sort(nb->begin(), nb->end());
+      if (*na != *nb) return false;
+    }
+    for (const auto& name : *na) {
+      if (exact || !our_temp_name(name)) stack.emplace_back(pa / name, pb / name);
+    }
   }
   return true;
 }
 
+}  // namespace
+
+bool same_tree(const Path& a, const Path& b) {
+  return trees_match(a, b, true);
+}
+
 bool covered(const Path& a, const Path& b) {
-  if (nul_in({&a, &b})) return false;
-  std::vector<std::pair<Path, Path>> stack{{a, b}};
-  zelto_platform::DirReader reader;
-  while (!stack.empty()) {
-    const auto [pa, pb] = std::move(stack.back());
-    stack.pop_back();
-    const auto ma = files::lstat(pa);
-    const auto mb = files::lstat(pb);
-    if (!ma || !mb || !same_entry_content(pa, pb, *ma, *mb)) return false;
-    if (ma->type != files::Type::folder) continue;
-    auto names = files::list(pa, reader);
-    if (!names) return false;
-    for (const auto& name : *names) {
-      if (!our_temp_name(name)) stack.emplace_back(pa / name, pb / name);
-    }
-  }
-  return true;
+  return trees_match(a, b, false);
 }
 
 }  // namespace zelto_fsops::ops
