@@ -44,10 +44,22 @@ own_bus() {
   fi
 }
 
+# Each test's home is new, so the page's first video or sound would build GStreamer's plugin
+# registry, which on a busy machine outlasts the viewer's start timer and sends the file to
+# the player instead. One registry beside the program serves every window test, as a user's
+# cache does after the first run.
+media_registry() {
+  export GST_REGISTRY="${GST_REGISTRY:-$(dirname "$desktop")/gst-registry.bin}"
+  [[ -s $GST_REGISTRY ]] && return 0
+  python3 -c 'import ctypes; ctypes.CDLL("libgstreamer-1.0.so.0").gst_init(None, None)' 2>/dev/null ||
+    echo "     (could not build the GStreamer registry $GST_REGISTRY)" >&2
+}
+
 # start_app DATA_DIR HOME LOG: starts the program and waits for its window (30 s on a quiet
 # machine, longer on a busy one); the light theme and the C locale (so the page starts in
 # Korean), whatever the machine prefers.
 start_app() {
+  media_registry
   env -u LANGUAGE LC_ALL=C.UTF-8 GTK_THEME=Adwaita ZELTO_DATA_DIR="$1" HOME="$2" "$desktop" >>"$3" 2>&1 &
   pids+=($!)
   win=""
