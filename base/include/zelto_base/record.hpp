@@ -183,6 +183,15 @@ class Fields {
     return *this;
   }
 
+  // A member read by `read` and, when missing, given its value by `settle`; for members
+  // whose reading target is not the stored member itself.
+  Fields& custom(std::string_view name, bool required, std::function<Result(const Node&)> read,
+                 std::function<void()> settle) {
+    slots_.push_back(Slot{name, required ? How::required : How::defaulted, std::move(read),
+                          std::move(settle), false});
+    return *this;
+  }
+
   Result read(const Node& object);
 
  private:
@@ -202,6 +211,161 @@ class Fields {
 
   std::string_view type_name_;
   std::vector<Slot> slots_;
+};
+
+// ---- described records --------------------------------------------------------------
+
+// A member's value as it is written: 32-bit floats in their shortest form, other floats
+// null when not finite, an absent optional as null.
+inline Json written(float v);
+inline Json written(double v);
+template <class T>
+Json written(const T& v) {
+  return Json(v);
+}
+template <class T>
+Json written(const std::optional<T>& v) {
+  if (!v) return nullptr;
+  return written(*v);
+}
+
+// One member of a record's description: how it is read (through Fields, so that the
+// codec's texts and positions hold) and how it is written.
+template <class R>
+struct Member {
+  std::string_view name;
+  std::function<void(Fields&, R&)> add;  // empty: the member is only written
+  std::function<Json(const R&)> value;   // empty: the member is only read
+  std::function<bool(const R&)> empty;   // for omit_empty
+  bool omit = false;
+
+  // Leaves the member out of the written object when it holds nothing (an absent optional,
+  // an empty list or text).
+  Member omit_empty() && {
+    omit = true;
+    return std::move(*this);
+  }
+};
+
+namespace detail {
+template <class M>
+bool holds_nothing(const M& m) {
+  if constexpr (requires { m.has_value(); }) {
+    return !m.has_value();
+  } else if constexpr (requires { m.empty(); }) {
+    return m.empty();
+  } else {
+    return false;
+  }
+}
+}  // namespace detail
+
+template <class R, class M>
+Member<R> req(std::string_view name, M R::*member) {
+  return {name, [name, member](Fields& f, R& r) { f.req(name, r.*member); },
+          [member](const R& r) { return written(r.*member); },
+          [member](const R& r) { return detail::holds_nothing(r.*member); }};
+}
+
+template <class R, class M>
+Member<R> opt(std::string_view name, std::optional<M> R::*member) {
+  return {name, [name, member](Fields& f, R& r) { f.opt(name, r.*member); },
+          [member](const R& r) { return written(r.*member); },
+          [member](const R& r) { return !(r.*member).has_value(); }};
+}
+
+// A member that takes `fallback` when it is missing.
+template <class R, class M, class U>
+Member<R> def(std::string_view name, M R::*member, U fallback) {
+  return {name,
+          [name, member, f = M(std::move(fallback))](Fields& fields, R& r) {
+            fields.def(name, r.*member, f);
+          },
+          [member](const R& r) { return written(r.*member); },
+          [member](const R& r) { return detail::holds_nothing(r.*member); }};
+}
+
+// A member read as W (a reading type that checks its value, such as a word of a known
+// vocabulary) and stored as `store(W)`; written as `write(member)`.
+template <class W, class R, class M, class Store, class Write>
+Member<R> via(std::string_view name, M R::*member, Store store, Write write) {
+  return {name,
+          [name, member, store](Fields& f, R& r) {
+            f.custom(
+                name, true,
+                [&r, member, store](const Node& n) {
+                  W w{};
+                  if (auto res = read_value(n, w); !res) return res;
+                  r.*member = store(std::move(w));
+                  return Result{};
+                },
+                [] {});
+          },
+          [member, write](const R& r) { return Json(write(r.*member)); },
+          [member](const R& r) { return detail::holds_nothing(r.*member); }};
+}
+
+// An optional member read as W when present and not null, stored as `store(W)`; missing or
+// null leaves it empty, and it is written as `write(*member)` or null.
+template <class W, class R, class M, class Store, class Write>
+Member<R> opt_via(std::string_view name, std::optional<M> R::*member, Store store, Write write) {
+  return {name,
+          [name, member, store](Fields& f, R& r) {
+            f.custom(
+                name, false,
+                [&r, member, store](const Node& n) {
+                  std::optional<W> w;
+                  if (auto res = read_value(n, w); !res) return res;
+                  if (w) {
+                    r.*member = store(std::move(*w));
+                  } else {
+                    (r.*member).reset();
+                  }
+                  return Result{};
+                },
+                [&r, member] { (r.*member).reset(); });
+          },
+          [member, write](const R& r) {
+            return (r.*member) ? Json(write(*(r.*member))) : Json(nullptr);
+          },
+          [member](const R& r) { return !(r.*member).has_value(); }};
+}
+
+// A member that is only written, its value made from the whole record.
+template <class R, class Make>
+Member<R> computed(std::string_view name, Make make) {
+  return {name, {}, [make](const R& r) { return Json(make(r)); }, {}};
+}
+
+// A record described once: its type name (for "struct X" texts) and its members in the
+// order they are written; reading takes members in any order and settles missing ones in
+// this order.
+template <class R>
+class Description {
+ public:
+  Description(std::string_view type_name, std::vector<Member<R>> members)
+      : type_name_(type_name), members_(std::move(members)) {}
+
+  Result read(const Node& n, R& out) const {
+    Fields fields(type_name_);
+    for (const auto& m : members_) {
+      if (m.add) m.add(fields, out);
+    }
+    return fields.read(n);
+  }
+
+  void write(Json& j, const R& v) const {
+    j = Json::object();
+    for (const auto& m : members_) {
+      if (!m.value) continue;
+      if (m.omit && m.empty && m.empty(v)) continue;
+      j[std::string(m.name)] = m.value(v);
+    }
+  }
+
+ private:
+  std::string_view type_name_;
+  std::vector<Member<R>> members_;
 };
 
 // The value of an internally tagged enumeration's tag member, read from anywhere in
@@ -233,6 +397,13 @@ std::string pretty(const Json& j);
 Json f32(float v);
 // A 64-bit float; not finite values become null.
 Json f64(double v);
+
+inline Json written(float v) {
+  return f32(v);
+}
+inline Json written(double v) {
+  return f64(v);
+}
 
 template <class T>
 Json opt_json(const std::optional<T>& v) {
