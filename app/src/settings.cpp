@@ -19,19 +19,25 @@ struct Stored {
   Settings s;
 };
 
+// Members in file order; every one may be missing.
+const record::Description<Settings>& stored_settings() {
+  static const Settings d;
+  static const record::Description<Settings> desc{
+      "Settings",
+      {record::def("cache_minutes", &Settings::cache_minutes, d.cache_minutes),
+       record::def("tray", &Settings::tray, d.tray),
+       record::def("watch", &Settings::watch, d.watch),
+       record::def("mcp_enabled", &Settings::mcp_enabled, d.mcp_enabled),
+       record::def("mcp_port", &Settings::mcp_port, d.mcp_port),
+       record::def("exclude", &Settings::exclude, std::vector<std::string>{}),
+       record::def("network_ask", &Settings::network_ask, d.network_ask),
+       // a file from before revisions counts as revision 0
+       record::def("rev", &Settings::rev, 0u)}};
+  return desc;
+}
+
 record::Result read_record(const record::Node& n, Stored& out) {
-  const Settings d;
-  Settings& s = out.s;
-  return record::Fields("Settings")
-      .def("cache_minutes", s.cache_minutes, d.cache_minutes)
-      .def("tray", s.tray, d.tray)
-      .def("watch", s.watch, d.watch)
-      .def("mcp_enabled", s.mcp_enabled, d.mcp_enabled)
-      .def("mcp_port", s.mcp_port, d.mcp_port)
-      .def("exclude", s.exclude, std::vector<std::string>{})
-      .def("network_ask", s.network_ask, d.network_ask)
-      .def("rev", s.rev, 0u)  // a file from before revisions counts as revision 0
-      .read(n);
+  return stored_settings().read(n, out.s);
 }
 
 std::uint32_t clamp_minutes(std::uint32_t m) {
@@ -92,14 +98,7 @@ View view_of(const Settings& s, std::uint64_t cache_entries) {
 
 std::string to_text(const Settings& s) {
   Json j;
-  j["cache_minutes"] = s.cache_minutes;
-  j["tray"] = s.tray;
-  j["watch"] = s.watch;
-  j["mcp_enabled"] = s.mcp_enabled;
-  j["mcp_port"] = s.mcp_port;
-  j["exclude"] = s.exclude;
-  j["network_ask"] = s.network_ask;
-  j["rev"] = s.rev;
+  stored_settings().write(j, s);
   return record::pretty(j);
 }
 

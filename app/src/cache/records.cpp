@@ -3,73 +3,64 @@
 namespace zelto_desktop_lib::cache {
 
 namespace record = zelto_base::record;
-using record::Fields;
+using record::def;
+using record::Description;
 using record::Json;
+using record::opt;
+using record::req;
 using zelto_base::json::Node;
 
+namespace {
+
+const Description<Entry>& entry() {
+  static const Description<Entry> d{
+      "Entry",
+      {req("root", &Entry::root), req("file", &Entry::file), req("scanned_at", &Entry::scanned_at),
+       def("stale", &Entry::stale, false), def("net", &Entry::net, false)}};
+  return d;
+}
+
+const Description<NodeSet>& node_set() {
+  static const Description<NodeSet> d{
+      "NodeSet",
+      {req("root", &NodeSet::root), req("file", &NodeSet::file),
+       req("node_depth", &NodeSet::node_depth), req("scanned_at", &NodeSet::scanned_at),
+       req("fast", &NodeSet::fast), def("net", &NodeSet::net, false),
+       def("dirty", &NodeSet::dirty, std::vector<std::string>{}),
+       def("changed", &NodeSet::changed, std::vector<watch::Mark>{}),
+       opt("patched_at", &NodeSet::patched_at)}};
+  return d;
+}
+
+const Description<IndexFile>& index_file() {
+  static const Description<IndexFile> d{
+      "IndexFile",
+      {req("format", &IndexFile::format), req("app", &IndexFile::app),
+       req("entries", &IndexFile::entries), def("trees", &IndexFile::trees, std::vector<NodeSet>{}),
+       def("views", &IndexFile::views, std::uint32_t{1})}};
+  return d;
+}
+
+}  // namespace
+
 record::Result read_record(const Node& n, Entry& out) {
-  return Fields("Entry")
-      .req("root", out.root)
-      .req("file", out.file)
-      .req("scanned_at", out.scanned_at)
-      .def("stale", out.stale, false)
-      .def("net", out.net, false)
-      .read(n);
+  return entry().read(n, out);
 }
-
 record::Result read_record(const Node& n, NodeSet& out) {
-  return Fields("NodeSet")
-      .req("root", out.root)
-      .req("file", out.file)
-      .req("node_depth", out.node_depth)
-      .req("scanned_at", out.scanned_at)
-      .req("fast", out.fast)
-      .def("net", out.net, false)
-      .def("dirty", out.dirty, std::vector<std::string>{})
-      .def("changed", out.changed, std::vector<watch::Mark>{})
-      .opt("patched_at", out.patched_at)
-      .read(n);
+  return node_set().read(n, out);
 }
-
 record::Result read_record(const Node& n, IndexFile& out) {
-  return Fields("IndexFile")
-      .req("format", out.format)
-      .req("app", out.app)
-      .req("entries", out.entries)
-      .def("trees", out.trees, std::vector<NodeSet>{})
-      .def("views", out.views, std::uint32_t{1})
-      .read(n);
+  return index_file().read(n, out);
 }
 
 void to_json(Json& j, const Entry& e) {
-  j = Json::object();
-  j["root"] = e.root;
-  j["file"] = e.file;
-  j["scanned_at"] = e.scanned_at;
-  j["stale"] = e.stale;
-  j["net"] = e.net;
+  entry().write(j, e);
 }
-
 void to_json(Json& j, const NodeSet& s) {
-  j = Json::object();
-  j["root"] = s.root;
-  j["file"] = s.file;
-  j["node_depth"] = s.node_depth;
-  j["scanned_at"] = s.scanned_at;
-  j["fast"] = s.fast;
-  j["net"] = s.net;
-  j["dirty"] = s.dirty;
-  j["changed"] = s.changed;
-  j["patched_at"] = record::opt_json(s.patched_at);
+  node_set().write(j, s);
 }
-
 void to_json(Json& j, const IndexFile& f) {
-  j = Json::object();
-  j["format"] = f.format;
-  j["app"] = f.app;
-  j["entries"] = f.entries;
-  j["trees"] = f.trees;
-  j["views"] = f.views;
+  index_file().write(j, f);
 }
 
 }  // namespace zelto_desktop_lib::cache

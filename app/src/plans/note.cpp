@@ -2,19 +2,26 @@
 
 namespace zelto_desktop_lib::plans {
 
-zelto_base::record::Result read_record(const zelto_base::json::Node& n, Note& out) {
-  return zelto_base::record::Fields("Note")
-      .req("source", out.source)
-      .opt("client", out.client)
-      .def("summary", out.summary, std::string{})
-      .read(n);
+namespace record = zelto_base::record;
+
+namespace {
+
+const record::Description<Note>& note_record() {
+  static const record::Description<Note> d{
+      "Note",
+      {record::req("source", &Note::source), record::opt("client", &Note::client),
+       record::def("summary", &Note::summary, std::string{})}};
+  return d;
 }
 
-void to_json(zelto_base::record::Json& j, const Note& note) {
-  j = zelto_base::record::Json::object();
-  j["source"] = note.source;
-  j["client"] = zelto_base::record::opt_json(note.client);
-  j["summary"] = note.summary;
+}  // namespace
+
+record::Result read_record(const zelto_base::json::Node& n, Note& out) {
+  return note_record().read(n, out);
+}
+
+void to_json(record::Json& j, const Note& note) {
+  note_record().write(j, note);
 }
 
 }  // namespace zelto_desktop_lib::plans

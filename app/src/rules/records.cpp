@@ -3,58 +3,68 @@
 namespace zelto_desktop_lib::rules {
 
 namespace record = zelto_base::record;
-using record::Fields;
+using record::def;
+using record::Description;
 using record::Json;
+using record::opt;
+using record::req;
 using zelto_base::json::Node;
 
+namespace {
+
+const Description<Custom>& custom() {
+  static const Description<Custom> d{
+      "Custom",
+      {req("id", &Custom::id), req("name", &Custom::name), req("keywords", &Custom::keywords)}};
+  return d;
+}
+
+const Description<FolderRule>& folder_rule() {
+  static const Description<FolderRule> d{
+      "FolderRule", {req("path", &FolderRule::path), opt("category", &FolderRule::category)}};
+  return d;
+}
+
+const Description<ClueRule>& clue_rule() {
+  static const Description<ClueRule> d{
+      "ClueRule", {req("token", &ClueRule::token), opt("category", &ClueRule::category)}};
+  return d;
+}
+
+const Description<Rules>& rules() {
+  static const Description<Rules> d{"Rules",
+                                    {def("custom", &Rules::custom, std::vector<Custom>{}),
+                                     def("folders", &Rules::folders, std::vector<FolderRule>{}),
+                                     def("clues", &Rules::clues, std::vector<ClueRule>{})}};
+  return d;
+}
+
+}  // namespace
+
 record::Result read_record(const Node& n, Custom& out) {
-  return Fields("Custom")
-      .req("id", out.id)
-      .req("name", out.name)
-      .req("keywords", out.keywords)
-      .read(n);
+  return custom().read(n, out);
 }
-
 record::Result read_record(const Node& n, FolderRule& out) {
-  return Fields("FolderRule").req("path", out.path).opt("category", out.category).read(n);
+  return folder_rule().read(n, out);
 }
-
 record::Result read_record(const Node& n, ClueRule& out) {
-  return Fields("ClueRule").req("token", out.token).opt("category", out.category).read(n);
+  return clue_rule().read(n, out);
 }
-
 record::Result read_record(const Node& n, Rules& out) {
-  return Fields("Rules")
-      .def("custom", out.custom, std::vector<Custom>{})
-      .def("folders", out.folders, std::vector<FolderRule>{})
-      .def("clues", out.clues, std::vector<ClueRule>{})
-      .read(n);
+  return rules().read(n, out);
 }
 
 void to_json(Json& j, const Custom& c) {
-  j = Json::object();
-  j["id"] = c.id;
-  j["name"] = c.name;
-  j["keywords"] = c.keywords;
+  custom().write(j, c);
 }
-
 void to_json(Json& j, const FolderRule& r) {
-  j = Json::object();
-  j["path"] = r.path;
-  j["category"] = record::opt_json(r.category);
+  folder_rule().write(j, r);
 }
-
 void to_json(Json& j, const ClueRule& r) {
-  j = Json::object();
-  j["token"] = r.token;
-  j["category"] = record::opt_json(r.category);
+  clue_rule().write(j, r);
 }
-
 void to_json(Json& j, const Rules& r) {
-  j = Json::object();
-  j["custom"] = r.custom;
-  j["folders"] = r.folders;
-  j["clues"] = r.clues;
+  rules().write(j, r);
 }
 
 }  // namespace zelto_desktop_lib::rules

@@ -23,13 +23,20 @@ record::Result read_record(const Node& n, Every& out) {
   return record::read_enum(n, out, kEvery, "Every");
 }
 
+namespace {
+
+const record::Description<LastRun>& last_run() {
+  static const record::Description<LastRun> d{
+      "LastRun",
+      {record::req("at", &LastRun::at), record::req("done", &LastRun::done),
+       record::opt("plan_id", &LastRun::plan_id), record::opt("error", &LastRun::error)}};
+  return d;
+}
+
+}  // namespace
+
 record::Result read_record(const Node& n, LastRun& out) {
-  return Fields("LastRun")
-      .req("at", out.at)
-      .req("done", out.done)
-      .opt("plan_id", out.plan_id)
-      .opt("error", out.error)
-      .read(n);
+  return last_run().read(n, out);
 }
 
 record::Result read_record(const Node& n, Job& out) {
@@ -67,11 +74,7 @@ void to_json(Json& j, const Every& e) {
 }
 
 void to_json(Json& j, const LastRun& r) {
-  j = Json::object();
-  j["at"] = r.at;
-  j["done"] = r.done;
-  j["plan_id"] = record::opt_json(r.plan_id);
-  j["error"] = record::opt_json(r.error);
+  last_run().write(j, r);
 }
 
 namespace {

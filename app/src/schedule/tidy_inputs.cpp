@@ -5,8 +5,11 @@
 namespace zelto_desktop_lib {
 
 namespace record = zelto_base::record;
-using record::Fields;
+using record::def;
+using record::Description;
 using record::Json;
+using record::opt;
+using record::req;
 using zelto_base::json::Node;
 
 std::uint64_t gib_to_bytes(double gib) {
@@ -15,50 +18,43 @@ std::uint64_t gib_to_bytes(double gib) {
   return static_cast<std::uint64_t>(bytes);
 }
 
-record::Result read_record(const Node& n, ScheduleInput& out) {
-  return Fields("ScheduleInput")
-      .req("preset", out.preset)
-      .req("every", out.every)
-      .req("idle_days", out.idle_days)
-      .req("min_gb", out.min_gb)
-      .opt("library", out.library)
-      .def("images_only", out.images_only, false)
-      .opt("target", out.target)
-      .read(n);
+namespace {
+
+const Description<ScheduleInput>& schedule_input() {
+  static const Description<ScheduleInput> d{
+      "ScheduleInput",
+      {req("preset", &ScheduleInput::preset), req("every", &ScheduleInput::every),
+       req("idle_days", &ScheduleInput::idle_days), req("min_gb", &ScheduleInput::min_gb),
+       opt("library", &ScheduleInput::library),
+       def("images_only", &ScheduleInput::images_only, false),
+       opt("target", &ScheduleInput::target)}};
+  return d;
 }
 
+const Description<PresetInput>& preset_input() {
+  static const Description<PresetInput> d{
+      "PresetInput",
+      {req("id", &PresetInput::id), req("judge", &PresetInput::judge),
+       req("idle_days", &PresetInput::idle_days), req("min_gb", &PresetInput::min_gb),
+       opt("library", &PresetInput::library), def("images_only", &PresetInput::images_only, false),
+       opt("target", &PresetInput::target)}};
+  return d;
+}
+
+}  // namespace
+
+record::Result read_record(const Node& n, ScheduleInput& out) {
+  return schedule_input().read(n, out);
+}
 record::Result read_record(const Node& n, PresetInput& out) {
-  return Fields("PresetInput")
-      .req("id", out.id)
-      .req("judge", out.judge)
-      .req("idle_days", out.idle_days)
-      .req("min_gb", out.min_gb)
-      .opt("library", out.library)
-      .def("images_only", out.images_only, false)
-      .opt("target", out.target)
-      .read(n);
+  return preset_input().read(n, out);
 }
 
 void to_json(Json& j, const ScheduleInput& in) {
-  j = Json::object();
-  j["preset"] = in.preset;
-  j["every"] = in.every;
-  j["idle_days"] = in.idle_days;
-  j["min_gb"] = record::f64(in.min_gb);
-  j["library"] = record::opt_json(in.library);
-  j["images_only"] = in.images_only;
-  j["target"] = record::opt_json(in.target);
+  schedule_input().write(j, in);
 }
-
 void to_json(Json& j, const PresetInput& in) {
-  j = Json::object();
-  j["id"] = in.id;
-  j["judge"] = in.judge;
-  j["idle_days"] = in.idle_days;
-  j["min_gb"] = record::f64(in.min_gb);
-  j["library"] = record::opt_json(in.library);
-  j["images_only"] = in.images_only;
-  j["target"] = record::opt_json(in.target);
+  preset_input().write(j, in);
 }
 
 }  // namespace zelto_desktop_lib

@@ -6,6 +6,18 @@
 
 namespace zelto_desktop_lib::subtitle {
 
+namespace record = zelto_base::record;
+
+namespace {
+
+const record::Description<Pick>& pick() {
+  static const record::Description<Pick> d{
+      "Pick", {record::req("subtitle", &Pick::subtitle), record::req("at", &Pick::at)}};
+  return d;
+}
+
+}  // namespace
+
 std::string video_key(const zelto_fsops::Path& video) {
   return zelto_base::path_text::lossy(video.native());
 }
@@ -22,13 +34,11 @@ zelto_base::record::Result read_record(const zelto_base::json::Node& n, Pick& ou
     if (auto r = zelto_base::record::read_value(n.items[0], out.subtitle); !r) return r;
     return zelto_base::record::read_value(n.items[1], out.at);
   }
-  return zelto_base::record::Fields("Pick").req("subtitle", out.subtitle).req("at", out.at).read(n);
+  return pick().read(n, out);
 }
 
 void to_json(zelto_base::record::Json& j, const Pick& p) {
-  j = zelto_base::record::Json::object();
-  j["subtitle"] = p.subtitle;
-  j["at"] = p.at;
+  pick().write(j, p);
 }
 
 }  // namespace zelto_desktop_lib::subtitle

@@ -2,14 +2,24 @@
 
 namespace zelto_desktop_lib::watch {
 
-zelto_base::record::Result read_record(const zelto_base::json::Node& n, Mark& out) {
-  return zelto_base::record::Fields("Mark").req("key", out.key).req("tree", out.tree).read(n);
+namespace record = zelto_base::record;
+
+namespace {
+
+const record::Description<Mark>& mark() {
+  static const record::Description<Mark> d{
+      "Mark", {record::req("key", &Mark::key), record::req("tree", &Mark::tree)}};
+  return d;
 }
 
-void to_json(zelto_base::record::Json& j, const Mark& m) {
-  j = zelto_base::record::Json::object();
-  j["key"] = m.key;
-  j["tree"] = m.tree;
+}  // namespace
+
+record::Result read_record(const zelto_base::json::Node& n, Mark& out) {
+  return mark().read(n, out);
+}
+
+void to_json(record::Json& j, const Mark& m) {
+  mark().write(j, m);
 }
 
 }  // namespace zelto_desktop_lib::watch
