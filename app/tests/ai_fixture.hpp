@@ -2,8 +2,8 @@
 // and an in-memory keychain.
 #pragma once
 
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/commands.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/commands.hpp"
 
 #include <zelto_platform/keychain.hpp>
 

@@ -1,5 +1,5 @@
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/platform_ioprio.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/platform_ioprio.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The windowless application as zelto-invoke builds it.
 #include "zelto_desktop_lib/application.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "zelto_desktop_lib/browse/asset_grants.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
-#include "zelto_desktop_lib/commands.hpp"
+#include "zelto_desktop_lib/core/commands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Every command of the interface and the mode it must run in. A command joins the table
 // only when its body is built; whatever is registered must match this list.
-#include "zelto_desktop_lib/commands.hpp"
+#include "zelto_desktop_lib/core/commands.hpp"
 
 #include <gtest/gtest.h>
 

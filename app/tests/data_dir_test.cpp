@@ -1,4 +1,4 @@
-#include "zelto_desktop_lib/data_dir.hpp"
+#include "zelto_desktop_lib/core/data_dir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/desktop.hpp"
+#include "zelto_desktop_lib/shell/desktop_handlers.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <gtest/gtest.h>
 

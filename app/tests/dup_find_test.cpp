@@ -1,8 +1,8 @@
 #include "zelto_desktop_lib/dup/find.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/events.hpp"
-#include "zelto_desktop_lib/platform_ioprio.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/events.hpp"
+#include "zelto_desktop_lib/core/platform_ioprio.hpp"
 
 #include <linux/ioprio.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/dup/plan.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/dup/find.hpp"
 #include "zelto_desktop_lib/dup/hold_paths.hpp"
 #include "zelto_desktop_lib/plans/run.hpp"

@@ -1,7 +1,7 @@
-#include "zelto_desktop_lib/hooks.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/path_parts.hpp"
-#include "zelto_desktop_lib/watch_filter.hpp"
+#include "zelto_desktop_lib/core/hooks.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/path_parts.hpp"
+#include "zelto_desktop_lib/watch/filter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The JSON-RPC layer, the catalogue and the tool helpers of the MCP server, without sockets.
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/mcp/catalogue.hpp"
 #include "zelto_desktop_lib/mcp/response.hpp"
 #include "zelto_desktop_lib/mcp/rpc.hpp"

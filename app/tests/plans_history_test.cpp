@@ -1,7 +1,7 @@
 // The work history and the plan notes: plans and steps read back from a real journal file,
 // the emptied-plans record and plan-notes.json joined in, and the notes store's writer.
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/commands.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/commands.hpp"
 #include "zelto_desktop_lib/plans/history.hpp"
 #include "zelto_desktop_lib/plans/note_store.hpp"
 

@@ -1,6 +1,6 @@
-#include "zelto_desktop_lib/progress.hpp"
-#include "zelto_desktop_lib/event_payloads.hpp"
-#include "zelto_desktop_lib/job_progress.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
+#include "zelto_desktop_lib/core/event_payloads.hpp"
+#include "zelto_desktop_lib/core/job_progress.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // rules_get and rules_save through the dispatcher: replies, refusals, the store, and the
 // rule set that the next view is built with.
 #include "view_fixture.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/commands.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/commands.hpp"
 #include "zelto_desktop_lib/view/build.hpp"
 
 #include <zelto_base/atomic_file.hpp>

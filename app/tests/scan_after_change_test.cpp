@@ -1,4 +1,4 @@
-#include "zelto_desktop_lib/scan_after_change.hpp"
+#include "zelto_desktop_lib/scan/after_change.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "zelto_desktop_lib/scan_command.hpp"
+#include "zelto_desktop_lib/scan/command.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/partial.hpp"
-#include "zelto_desktop_lib/events.hpp"
-#include "zelto_desktop_lib/platform_ioprio.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/events.hpp"
+#include "zelto_desktop_lib/core/platform_ioprio.hpp"
 
 #include <linux/ioprio.h>
 

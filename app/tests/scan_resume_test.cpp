@@ -1,10 +1,10 @@
 // A scan cancelled right after its first progress event in one process, and resumed from the
 // partial-scan file by another, ends with the totals of a scan never interrupted; also with a
 // folder bind-mounted inside itself, in a private mount namespace.
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/partial.hpp"
-#include "zelto_desktop_lib/events.hpp"
-#include "zelto_desktop_lib/scan_command.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/events.hpp"
+#include "zelto_desktop_lib/scan/command.hpp"
 
 #include "zelto_testsupport/child.hpp"
 

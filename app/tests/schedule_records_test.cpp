@@ -1,5 +1,5 @@
 #include "zelto_desktop_lib/schedule/records.hpp"
-#include "zelto_desktop_lib/tidy_inputs.hpp"
+#include "zelto_desktop_lib/schedule/tidy_inputs.hpp"
 
 #include "record_cases.hpp"
 

@@ -3,7 +3,7 @@
 #include "zelto_desktop_lib/schedule/commands.hpp"
 #include "zelto_desktop_lib/schedule/due.hpp"
 #include "zelto_desktop_lib/schedule/store.hpp"
-#include "zelto_desktop_lib/tidy_inputs.hpp"
+#include "zelto_desktop_lib/schedule/tidy_inputs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // settings_save through the dispatcher: what it stores, and what it tells the disk watch.
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/commands.hpp"
-#include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/commands.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
 
 #include <gtest/gtest.h>
 

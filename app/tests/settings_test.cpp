@@ -1,4 +1,4 @@
-#include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
 
 #include <zelto_base/atomic_file.hpp>
 

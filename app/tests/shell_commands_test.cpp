@@ -1,6 +1,6 @@
-#include "zelto_desktop_lib/shell_commands.hpp"
+#include "zelto_desktop_lib/core/shell_commands.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // subtitle_pick's request to the dialog and its answer, with a dialog that records.
-#include "zelto_desktop_lib/commands.hpp"
+#include "zelto_desktop_lib/core/commands.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
 #include <gtest/gtest.h>

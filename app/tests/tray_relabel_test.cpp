@@ -1,7 +1,7 @@
 // app_info relabels the tray menu in the interface's language.
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
-#include "zelto_desktop_lib/info_commands.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
+#include "zelto_desktop_lib/core/info_commands.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The update and system report commands that need no outside service.
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
-#include "zelto_desktop_lib/runtime.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
+#include "zelto_desktop_lib/core/runtime.hpp"
 #include "zelto_desktop_lib/sysreport/commands.hpp"
 #include "zelto_desktop_lib/update/commands.hpp"
 #include "zelto_desktop_lib/update/release.hpp"

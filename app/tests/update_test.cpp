@@ -1,4 +1,4 @@
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/update/check.hpp"
 #include "zelto_desktop_lib/update/install.hpp"
 #include "zelto_desktop_lib/update/release.hpp"

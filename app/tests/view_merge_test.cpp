@@ -1,8 +1,8 @@
 // Whole-drive views merged into the one scope of an all-drives AI request, and which cached
 // roots count as whole drives.
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/ask_scope.hpp"
-#include "zelto_desktop_lib/cache_upkeep.hpp"
+#include "zelto_desktop_lib/ai/ask_scope.hpp"
+#include "zelto_desktop_lib/cache/upkeep.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/view/merge.hpp"
 
 #include <gtest/gtest.h>

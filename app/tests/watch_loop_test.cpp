@@ -1,7 +1,7 @@
 // The disk watch's steps on a clock of the test's own, with a facility that only records.
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
-#include "zelto_desktop_lib/events.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/events.hpp"
 #include "zelto_desktop_lib/watch/disk_watch.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The disk watch on the real inotify facility: a folder whose watch cannot be placed leaves
 // its root marked whole in the cache, never silently half-watched.
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/watch/disk_watch.hpp"
 
 #include <fcntl.h>

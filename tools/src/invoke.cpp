@@ -3,9 +3,9 @@
 #include <zelto_base/base64.hpp>
 #include <zelto_base/json.hpp>
 #include <zelto_base/record.hpp>
-#include <zelto_desktop_lib/app_state.hpp>
 #include <zelto_desktop_lib/application.hpp>
-#include <zelto_desktop_lib/commands.hpp>
+#include <zelto_desktop_lib/core/app_state.hpp>
+#include <zelto_desktop_lib/core/commands.hpp>
 #include <zelto_desktop_lib/records/decoders.hpp>
 #include <zelto_desktop_lib/watch/disk_watch.hpp>
 

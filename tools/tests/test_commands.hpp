@@ -1,7 +1,7 @@
 // Commands that exist only in test builds, to exercise the dispatcher itself.
 #pragma once
 
-#include <zelto_desktop_lib/dispatch.hpp>
+#include <zelto_desktop_lib/core/dispatch.hpp>
 
 namespace zelto_invoke::testing {
 

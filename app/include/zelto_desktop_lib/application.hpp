@@ -2,7 +2,7 @@
 // registered, as the desktop start-up builds them. Tools and tests start from here.
 #pragma once
 
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <expected>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "zelto_desktop_lib/ai/ask.hpp"
 
+#include "zelto_desktop_lib/ai/ask_scope.hpp"
 #include "zelto_desktop_lib/ai/config.hpp"
 #include "zelto_desktop_lib/ai/plan_scope.hpp"
 #include "zelto_desktop_lib/ai/planner.hpp"
 #include "zelto_desktop_lib/ai/qiv_choose.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/ask_scope.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/presets/answer.hpp"
 #include "zelto_desktop_lib/presets/facts.hpp"

@@ -4,7 +4,7 @@
 #include "zelto_desktop_lib/ai/config.hpp"
 #include "zelto_desktop_lib/ai/conntest.hpp"
 #include "zelto_desktop_lib/ai/rename_ai.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 
 #include <zelto_base/text.hpp>
 

@@ -2,9 +2,9 @@
 
 #include "zelto_desktop_lib/ai/config.hpp"
 #include "zelto_desktop_lib/ai/http.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/listing.hpp"
-#include "zelto_desktop_lib/path_parts.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/path_parts.hpp"
 #include "zelto_desktop_lib/rename/preview.hpp"
 
 #include <zelto_ai/names.hpp>

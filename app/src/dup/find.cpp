@@ -1,10 +1,10 @@
 #include "zelto_desktop_lib/dup/find.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
+#include "zelto_desktop_lib/core/job_progress.hpp"
+#include "zelto_desktop_lib/core/platform_ioprio.hpp"
 #include "zelto_desktop_lib/hold/holding.hpp"
-#include "zelto_desktop_lib/job_progress.hpp"
-#include "zelto_desktop_lib/platform_ioprio.hpp"
 
 #include <zelto_base/path_text.hpp>
 

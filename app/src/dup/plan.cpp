@@ -1,14 +1,14 @@
 #include "zelto_desktop_lib/dup/plan.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/files.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
+#include "zelto_desktop_lib/core/event_payloads.hpp"
+#include "zelto_desktop_lib/core/platform_ioprio.hpp"
 #include "zelto_desktop_lib/dup/find.hpp"
 #include "zelto_desktop_lib/dup/hold_targets.hpp"
-#include "zelto_desktop_lib/event_payloads.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
-#include "zelto_desktop_lib/platform_ioprio.hpp"
 
 #include <zelto_dup/compare.hpp>
 #include <zelto_dup/digest.hpp>

@@ -1,12 +1,12 @@
 #include "zelto_desktop_lib/export/commands.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
-#include "zelto_desktop_lib/data_dir.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/data_dir.hpp"
+#include "zelto_desktop_lib/core/job_progress.hpp"
+#include "zelto_desktop_lib/core/store_lock.hpp"
 #include "zelto_desktop_lib/export/records.hpp"
 #include "zelto_desktop_lib/export/store.hpp"
-#include "zelto_desktop_lib/job_progress.hpp"
-#include "zelto_desktop_lib/store_lock.hpp"
 
 #include <zelto_base/text.hpp>
 #include <zelto_export/miro.hpp>

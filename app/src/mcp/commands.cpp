@@ -1,10 +1,10 @@
 #include "zelto_desktop_lib/mcp/commands.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
+#include "zelto_desktop_lib/core/store_lock.hpp"
 #include "zelto_desktop_lib/mcp/server.hpp"
 #include "zelto_desktop_lib/mcp/token.hpp"
-#include "zelto_desktop_lib/settings.hpp"
-#include "zelto_desktop_lib/store_lock.hpp"
 
 #include <zelto_platform/keychain.hpp>
 

@@ -1,13 +1,13 @@
 #include "zelto_desktop_lib/mcp/folder_tools.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
 #include "zelto_desktop_lib/cache/scan_cache.hpp"
-#include "zelto_desktop_lib/path_parts.hpp"
-#include "zelto_desktop_lib/platform_ioprio.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/path_parts.hpp"
+#include "zelto_desktop_lib/core/platform_ioprio.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
 #include "zelto_desktop_lib/presets/vars.hpp"
-#include "zelto_desktop_lib/scan_command.hpp"
-#include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/scan/command.hpp"
 #include "zelto_desktop_lib/view/build.hpp"
 
 #include <zelto_base/path_text.hpp>

@@ -1,14 +1,14 @@
 #include "zelto_desktop_lib/mcp/plan_tools.hpp"
 
 #include "zelto_desktop_lib/ai/plan_scope.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/path_parts.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 #include "zelto_desktop_lib/mcp/rpc.hpp"
-#include "zelto_desktop_lib/path_parts.hpp"
 #include "zelto_desktop_lib/plans/history.hpp"
 #include "zelto_desktop_lib/plans/note_store.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/plans/run.hpp"
-#include "zelto_desktop_lib/progress.hpp"
 
 #include <zelto_base/record.hpp>
 #include <zelto_scan/volumes.hpp>

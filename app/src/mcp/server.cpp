@@ -1,13 +1,13 @@
 #include "zelto_desktop_lib/mcp/server.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/asset_grants.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
 #include "zelto_desktop_lib/mcp/context.hpp"
 #include "zelto_desktop_lib/mcp/idle_mark.hpp"
 #include "zelto_desktop_lib/mcp/response.hpp"
 #include "zelto_desktop_lib/mcp/token.hpp"
 #include "zelto_desktop_lib/mcp/transport.hpp"
-#include "zelto_desktop_lib/settings.hpp"
 
 #include <zelto_base/unique_fd.hpp>
 #include <zelto_platform/keychain.hpp>

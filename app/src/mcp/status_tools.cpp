@@ -1,8 +1,8 @@
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/asset_grants.hpp"
 #include "zelto_desktop_lib/browse/listing.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
 #include "zelto_desktop_lib/mcp/tools.hpp"
-#include "zelto_desktop_lib/settings.hpp"
 
 #include <zelto_desktop_lib/shell/config.hpp>
 #include <zelto_scan/volumes.hpp>

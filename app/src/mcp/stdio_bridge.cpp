@@ -1,9 +1,9 @@
 #include "zelto_desktop_lib/mcp/stdio_bridge.hpp"
 
-#include "zelto_desktop_lib/data_dir.hpp"
+#include "zelto_desktop_lib/core/data_dir.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
 #include "zelto_desktop_lib/mcp/rpc.hpp"
 #include "zelto_desktop_lib/mcp/token.hpp"
-#include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"
 
 #include <zelto_base/file_read.hpp>

@@ -1,12 +1,12 @@
 #include "zelto_desktop_lib/mcp/tools.hpp"
 
+#include "zelto_desktop_lib/core/path_parts.hpp"
 #include "zelto_desktop_lib/mcp/folder_tools.hpp"
 #include "zelto_desktop_lib/mcp/plan_tools.hpp"
 #include "zelto_desktop_lib/mcp/records.hpp"
 #include "zelto_desktop_lib/mcp/response.hpp"
 #include "zelto_desktop_lib/mcp/rpc.hpp"
 #include "zelto_desktop_lib/mcp/server.hpp"
-#include "zelto_desktop_lib/path_parts.hpp"
 
 #include <sys/stat.h>
 

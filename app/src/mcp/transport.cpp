@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/mcp/transport.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/mcp/rpc.hpp"
 #include "zelto_desktop_lib/mcp/token.hpp"
 #include "zelto_desktop_lib/mcp/tools.hpp"

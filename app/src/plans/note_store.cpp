@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/plans/note_store.hpp"
 
-#include "zelto_desktop_lib/store_lock.hpp"
+#include "zelto_desktop_lib/core/store_lock.hpp"
 
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/file_read.hpp>

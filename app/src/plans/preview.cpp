@@ -1,7 +1,7 @@
 #include "zelto_desktop_lib/plans/preview.hpp"
 
-#include "zelto_desktop_lib/path_parts.hpp"
-#include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/core/path_parts.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 #include "zelto_desktop_lib/view/size_of.hpp"
 
 #include <zelto_base/path_parts.hpp>

@@ -2,7 +2,7 @@
 
 #include "zelto_desktop_lib/ai/config.hpp"
 #include "zelto_desktop_lib/ai/http.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/presets/ops.hpp"
 

@@ -1,13 +1,13 @@
 #include "zelto_desktop_lib/presets/commands.hpp"
 
 #include "zelto_desktop_lib/ai/preset_store.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
+#include "zelto_desktop_lib/core/store_lock.hpp"
 #include "zelto_desktop_lib/presets/answer.hpp"
 #include "zelto_desktop_lib/presets/facts.hpp"
 #include "zelto_desktop_lib/presets/ops.hpp"
 #include "zelto_desktop_lib/presets/vars.hpp"
-#include "zelto_desktop_lib/store_lock.hpp"
 
 #include <zelto_ai/presets.hpp>
 #include <zelto_base/text.hpp>

@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/presets/facts.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/dup/hold_paths.hpp"
 #include "zelto_desktop_lib/hold/holding.hpp"
 

@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/presets/ops.hpp"
 
-#include "zelto_desktop_lib/hooks.hpp"
+#include "zelto_desktop_lib/core/hooks.hpp"
 #include "zelto_desktop_lib/presets/vars.hpp"
 
 #include <algorithm>

@@ -8,9 +8,9 @@
 #include <zelto_desktop_lib/plans/note.hpp>
 #include <zelto_desktop_lib/rules/records.hpp>
 #include <zelto_desktop_lib/schedule/records.hpp>
+#include <zelto_desktop_lib/schedule/tidy_inputs.hpp>
 #include <zelto_desktop_lib/share/input.hpp>
 #include <zelto_desktop_lib/subtitle/pick.hpp>
-#include <zelto_desktop_lib/tidy_inputs.hpp>
 #include <zelto_desktop_lib/view/records.hpp>
 #include <zelto_desktop_lib/watch/mark.hpp>
 #include <zelto_dup/plan_input.hpp>

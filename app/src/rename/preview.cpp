@@ -2,10 +2,10 @@
 
 #include "zelto_desktop_lib/browse/listing.hpp"
 #include "zelto_desktop_lib/browse/order.hpp"
-#include "zelto_desktop_lib/path_parts.hpp"
+#include "zelto_desktop_lib/core/path_parts.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/plans/records.hpp"
-#include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/rename/problem.hpp"
 
 #include <zelto_affinity/text.hpp>

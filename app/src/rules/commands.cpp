@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/rules/commands.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/rules/rules.hpp"
 
 #include <mutex>

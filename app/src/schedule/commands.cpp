@@ -1,13 +1,13 @@
 #include "zelto_desktop_lib/schedule/commands.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/files.hpp"
-#include "zelto_desktop_lib/command.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
+#include "zelto_desktop_lib/core/store_lock.hpp"
 #include "zelto_desktop_lib/presets/facts.hpp"
 #include "zelto_desktop_lib/schedule/run.hpp"
 #include "zelto_desktop_lib/schedule/store.hpp"
-#include "zelto_desktop_lib/store_lock.hpp"
 
 #include <zelto_ai/presets.hpp>
 #include <zelto_base/path_text.hpp>

@@ -1,16 +1,16 @@
 #include "zelto_desktop_lib/schedule/run.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/platform_ioprio.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
+#include "zelto_desktop_lib/core/store_lock.hpp"
 #include "zelto_desktop_lib/plans/preview.hpp"
 #include "zelto_desktop_lib/plans/run.hpp"
-#include "zelto_desktop_lib/platform_ioprio.hpp"
 #include "zelto_desktop_lib/presets/facts.hpp"
 #include "zelto_desktop_lib/presets/ops.hpp"
 #include "zelto_desktop_lib/presets/vars.hpp"
-#include "zelto_desktop_lib/scan_command.hpp"
+#include "zelto_desktop_lib/scan/command.hpp"
 #include "zelto_desktop_lib/schedule/store.hpp"
-#include "zelto_desktop_lib/settings.hpp"
-#include "zelto_desktop_lib/store_lock.hpp"
 #include "zelto_desktop_lib/view/build.hpp"
 
 #include <zelto_ai/presets.hpp>

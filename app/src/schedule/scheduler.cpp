@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/schedule/scheduler.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/schedule/due.hpp"
 #include "zelto_desktop_lib/schedule/run.hpp"
 #include "zelto_desktop_lib/schedule/store.hpp"

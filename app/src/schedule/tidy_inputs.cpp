@@ -1,4 +1,4 @@
-#include "zelto_desktop_lib/tidy_inputs.hpp"
+#include "zelto_desktop_lib/schedule/tidy_inputs.hpp"
 
 #include <algorithm>
 

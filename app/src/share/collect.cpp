@@ -1,9 +1,9 @@
 #include "zelto_desktop_lib/share/commands.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/job_progress.hpp"
+#include "zelto_desktop_lib/core/platform_ioprio.hpp"
 #include "zelto_desktop_lib/hold/holding.hpp"
-#include "zelto_desktop_lib/job_progress.hpp"
-#include "zelto_desktop_lib/platform_ioprio.hpp"
 
 #include <zelto_base/text.hpp>
 #include <zelto_scan/walk.hpp>

@@ -1,7 +1,7 @@
 #include "zelto_desktop_lib/share/commands.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/share/input.hpp"
 
 #include <zelto_base/path_text.hpp>

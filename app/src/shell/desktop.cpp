@@ -1,7 +1,7 @@
 #include "zelto_desktop_lib/shell/desktop.hpp"
 
 #include "gtk_shell.hpp"
-#include "zelto_desktop_lib/data_dir.hpp"
+#include "zelto_desktop_lib/core/data_dir.hpp"
 #include "zelto_desktop_lib/shell/bridge.hpp"
 #include "zelto_desktop_lib/shell/media_server.hpp"
 #include "zelto_desktop_lib/shell/single_instance.hpp"

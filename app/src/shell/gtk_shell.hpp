@@ -3,7 +3,7 @@
 // thread and hand their work to it.
 #pragma once
 
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 #include "zelto_desktop_lib/shell/asset_protocol.hpp"
 #include "zelto_desktop_lib/shell/bridge.hpp"
 #include "zelto_desktop_lib/shell/config.hpp"

@@ -1,11 +1,11 @@
 #include "zelto_desktop_lib/subtitle/commands.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/kind_word.hpp"
 #include "zelto_desktop_lib/browse/listing.hpp"
 #include "zelto_desktop_lib/browse/regular_file.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/store_lock.hpp"
 #include "zelto_desktop_lib/shell/shell.hpp"
-#include "zelto_desktop_lib/store_lock.hpp"
 #include "zelto_desktop_lib/subtitle/find.hpp"
 #include "zelto_desktop_lib/subtitle/store.hpp"
 

@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/update/check.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/update/service.hpp"
 #include "zelto_desktop_lib/update/version.hpp"
 

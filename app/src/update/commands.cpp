@@ -1,7 +1,7 @@
 #include "zelto_desktop_lib/update/commands.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/browse/opener.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/update/check.hpp"
 #include "zelto_desktop_lib/update/install.hpp"
 #include "zelto_desktop_lib/update/minisign.hpp"

@@ -1,6 +1,6 @@
 #include "zelto_desktop_lib/update/release.hpp"
 
-#include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 #include "zelto_desktop_lib/update/service.hpp"
 #include "zelto_desktop_lib/update/store.hpp"
 #include "zelto_desktop_lib/update/version.hpp"

@@ -1,7 +1,7 @@
 #include "zelto_desktop_lib/view/build.hpp"
 
 #include "zelto_desktop_lib/cache/key.hpp"
-#include "zelto_desktop_lib/event_payloads.hpp"
+#include "zelto_desktop_lib/core/event_payloads.hpp"
 #include "zelto_desktop_lib/rules/rules.hpp"
 #include "zelto_desktop_lib/view/folder_view.hpp"
 #include "zelto_desktop_lib/view/intern.hpp"

@@ -1,10 +1,10 @@
 #include "zelto_desktop_lib/watch/disk_watch.hpp"
 
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/files.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
-#include "zelto_desktop_lib/platform_ioprio.hpp"
-#include "zelto_desktop_lib/settings.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/platform_ioprio.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
 
 #include <zelto_base/path_text.hpp>
 

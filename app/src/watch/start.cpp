@@ -1,7 +1,7 @@
-#include "zelto_desktop_lib/app_state.hpp"
 #include "zelto_desktop_lib/cache/key.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/settings.hpp"
 #include "zelto_desktop_lib/hold/holding.hpp"
-#include "zelto_desktop_lib/settings.hpp"
 #include "zelto_desktop_lib/watch/disk_watch.hpp"
 
 #include <pthread.h>

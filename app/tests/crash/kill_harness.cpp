@@ -21,7 +21,7 @@
 #include "child.hpp"
 #include "fixture.hpp"
 
-#include <zelto_desktop_lib/app_state.hpp>
+#include <zelto_desktop_lib/core/app_state.hpp>
 #include <zelto_desktop_lib/plans/history.hpp>
 #include <zelto_desktop_lib/plans/recover.hpp>
 #include <zelto_desktop_lib/plans/run.hpp>

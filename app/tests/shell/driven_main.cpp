@@ -4,9 +4,9 @@
 // {"ok":false,"error":"…"}. Real clicks and keys still come from xdotool.
 #include "gtk_shell.hpp"
 
-#include <zelto_desktop_lib/desktop.hpp>
 #include <zelto_desktop_lib/entry.hpp>
 #include <zelto_desktop_lib/shell/desktop.hpp>
+#include <zelto_desktop_lib/shell/desktop_handlers.hpp>
 
 #include <glib-unix.h>
 #include <sys/socket.h>

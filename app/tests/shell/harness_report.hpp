@@ -4,7 +4,7 @@
 
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/record.hpp>
-#include <zelto_desktop_lib/dispatch.hpp>
+#include <zelto_desktop_lib/core/dispatch.hpp>
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // file answers its path.
 #include "../../src/shell/gtk_shell.hpp"
 
-#include "zelto_desktop_lib/commands.hpp"
+#include "zelto_desktop_lib/core/commands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // harness commands: name the fixture, emit an event, write the page's report.
 #include "harness_report.hpp"
 
-#include <zelto_desktop_lib/desktop.hpp>
 #include <zelto_desktop_lib/entry.hpp>
 #include <zelto_desktop_lib/shell/desktop.hpp>
+#include <zelto_desktop_lib/shell/desktop_handlers.hpp>
 
 #include <cstdlib>
 #include <filesystem>

@@ -8,9 +8,9 @@
 #include <zelto_base/atomic_file.hpp>
 #include <zelto_base/file_read.hpp>
 #include <zelto_base/record.hpp>
-#include <zelto_desktop_lib/desktop.hpp>
 #include <zelto_desktop_lib/entry.hpp>
 #include <zelto_desktop_lib/shell/desktop.hpp>
+#include <zelto_desktop_lib/shell/desktop_handlers.hpp>
 
 #include <brotli/encode.h>
 

@@ -8,7 +8,7 @@
 //   zelto-invoke --help | -h                                the usage, exit 0
 #pragma once
 
-#include <zelto_desktop_lib/dispatch.hpp>
+#include <zelto_desktop_lib/core/dispatch.hpp>
 
 #include <functional>
 #include <iosfwd>

@@ -33,29 +33,47 @@ export function openRename(path: string, name: string, renamed?: (newName: strin
 
   let request = 0;
   let preview: { view: PlanView; name: string } | null = null;
+  let checking = false;
+  // Enter pressed while the name typed last is still being checked runs it once the check
+  // comes back clean; typing on drops it.
+  let runWhenChecked = false;
 
   const update = async () => {
     const mine = ++request;
     run.disabled = true;
     preview = null;
+    runWhenChecked = false;
     const wanted = input.value.trim();
     if (!wanted || wanted === name) {
+      checking = false;
       check.innerHTML = '';
       return;
     }
+    checking = true;
     try {
       const view = await invoke<PlanView>('preview_rename', { src: path, newName: wanted });
       if (mine !== request || !live()) return;
+      checking = false;
       preview = { view, name: wanted };
       check.innerHTML = issueList(view);
       run.disabled = view.issues.length > 0;
+      if (runWhenChecked) {
+        runWhenChecked = false;
+        void go();
+      }
     } catch (e) {
       if (mine !== request || !live()) return;
+      checking = false;
+      runWhenChecked = false;
       check.innerHTML = `<p class="check bad">${icon('shield')}<span>${escapeHtml(errorText(e))}</span></p>`;
     }
   };
 
   const go = async () => {
+    if (checking) {
+      runWhenChecked = true;
+      return;
+    }
     const p = preview;
     if (!p || p.view.issues.length || run.disabled) return;
     run.disabled = true;

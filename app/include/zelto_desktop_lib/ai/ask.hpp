@@ -3,8 +3,8 @@
 #pragma once
 
 #include "zelto_desktop_lib/ai/records.hpp"
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <zelto_ai/refusal.hpp>
 #include <zelto_platform/keychain.hpp>

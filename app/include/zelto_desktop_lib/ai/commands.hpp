@@ -2,7 +2,7 @@
 // the keychain in the application's registry.
 #pragma once
 
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 namespace zelto_desktop_lib::ai {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "zelto_desktop_lib/ai/records.hpp"
-#include "zelto_desktop_lib/api_error.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
 
 #include <zelto_ai/provider.hpp>
 #include <zelto_platform/keychain.hpp>

@@ -2,7 +2,7 @@
 // texts are scrubbed of the request's keys before they leave here.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
 
 #include <zelto_ai/error.hpp>
 #include <zelto_ai/wire.hpp>

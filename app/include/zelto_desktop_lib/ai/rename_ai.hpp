@@ -2,9 +2,9 @@
 // folder, from their names alone.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
 #include "zelto_desktop_lib/browse/entry.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <zelto_platform/keychain.hpp>
 

@@ -9,8 +9,8 @@
 #include "zelto_desktop_lib/cache/records.hpp"
 #include "zelto_desktop_lib/rules/records.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
+#include "zelto_desktop_lib/watch/channel.hpp"
 #include "zelto_desktop_lib/watch/mark.hpp"
-#include "zelto_desktop_lib/watch_channel.hpp"
 
 #include <zelto_scan/tree.hpp>
 #include <zelto_scan/volumes.hpp>

@@ -2,8 +2,8 @@
 // idle disk priority, cancelled by dup_cancel or by a newer search.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
 
 #include <zelto_dup/find.hpp>
 

@@ -3,10 +3,10 @@
 // checked before anything is touched. Nothing on disk changes here.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
+#include "zelto_desktop_lib/core/job_progress.hpp"
 #include "zelto_desktop_lib/dup/records.hpp"
-#include "zelto_desktop_lib/job_progress.hpp"
 
 #include <zelto_base/blake3.hpp>
 #include <zelto_base/blake3_files.hpp>

@@ -2,8 +2,8 @@
 // export_cancel and export_open.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <zelto_export/error.hpp>
 #include <zelto_export/send.hpp>

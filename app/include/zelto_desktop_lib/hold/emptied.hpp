@@ -8,7 +8,7 @@
 // fails leaves its plans undoable.
 #pragma once
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 
 #include <expected>
 #include <filesystem>

@@ -4,8 +4,8 @@
 // stamp folders in libraries' "_dead-links" and what rolled-back steps set aside.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 
 #include <zelto_base/record.hpp>
 #include <zelto_fsops/journal.hpp>

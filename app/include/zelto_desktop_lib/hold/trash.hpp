@@ -5,9 +5,9 @@
 // run or undo of them overlaps it; an item whose plan is busy stays and is reported.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <zelto_base/record.hpp>
 #include <zelto_platform/trash.hpp>

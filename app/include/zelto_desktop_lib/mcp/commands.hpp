@@ -2,7 +2,7 @@
 // mcp_token_new.
 #pragma once
 
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 namespace zelto_desktop_lib::mcp {
 

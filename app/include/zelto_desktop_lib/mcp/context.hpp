@@ -2,7 +2,7 @@
 // a connection never reaches back into the handle it was started from.
 #pragma once
 
-#include "zelto_desktop_lib/events.hpp"
+#include "zelto_desktop_lib/core/events.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 // scan_folder sums up one folder, reading it in a background job when no saved scan has it.
 #pragma once
 
-#include "zelto_desktop_lib/guarded.hpp"
+#include "zelto_desktop_lib/core/guarded.hpp"
 #include "zelto_desktop_lib/mcp/tools.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
 

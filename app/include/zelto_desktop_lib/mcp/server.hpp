@@ -2,8 +2,8 @@
 // accept thread per running server, one thread per admitted connection (at most 16).
 #pragma once
 
-#include "zelto_desktop_lib/command.hpp"
-#include "zelto_desktop_lib/guarded.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
+#include "zelto_desktop_lib/core/guarded.hpp"
 #include "zelto_desktop_lib/mcp/records.hpp"
 
 #include <zelto_platform/keychain.hpp>

@@ -2,9 +2,9 @@
 // the journal on every call, with the emptied-plans record and the plan notes joined in.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 #include "zelto_desktop_lib/plans/note.hpp"
 #include "zelto_desktop_lib/plans/records.hpp"
 

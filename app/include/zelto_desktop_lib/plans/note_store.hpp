@@ -2,7 +2,7 @@
 // newest, read by the work history and written by the MCP server's run tool.
 #pragma once
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 #include "zelto_desktop_lib/plans/note.hpp"
 
 #include <cstddef>

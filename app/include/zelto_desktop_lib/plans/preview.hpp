@@ -3,11 +3,11 @@
 // AI assistant proposes.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 #include "zelto_desktop_lib/plans/records.hpp"
-#include "zelto_desktop_lib/progress.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
 
 #include <zelto_fsops/plan.hpp>

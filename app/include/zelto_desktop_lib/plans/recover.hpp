@@ -3,9 +3,9 @@
 // elsewhere in this process are left alone.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <zelto_base/record.hpp>
 #include <zelto_fsops/recovery.hpp>

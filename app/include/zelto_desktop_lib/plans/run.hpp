@@ -4,10 +4,10 @@
 // run, undo and end. execute and undo_now also serve the MCP tools that run and undo.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
-#include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 
 #include <zelto_fsops/fs_error.hpp>
 #include <zelto_fsops/plan.hpp>

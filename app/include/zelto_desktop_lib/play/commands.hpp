@@ -1,7 +1,7 @@
 // The player and probe commands: play_video, video_probe.
 #pragma once
 
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 namespace zelto_desktop_lib::play {
 

@@ -3,8 +3,8 @@
 // unsuccessful end as the event "play-ended" {path, code}.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/events.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/events.hpp"
 
 #include <zelto_platform/child.hpp>
 

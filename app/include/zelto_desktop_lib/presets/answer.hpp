@@ -2,8 +2,8 @@
 #pragma once
 
 #include "zelto_desktop_lib/ai/records.hpp"
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 
 #include <zelto_ai/facts.hpp>
 #include <zelto_ai/presets.hpp>

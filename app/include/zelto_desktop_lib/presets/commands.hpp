@@ -2,9 +2,9 @@
 // the variables in force) and preset_run (the user's choices stored, the plan previewed).
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/command.hpp"
-#include "zelto_desktop_lib/tidy_inputs.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
+#include "zelto_desktop_lib/schedule/tidy_inputs.hpp"
 
 #include <zelto_ai/vars.hpp>
 

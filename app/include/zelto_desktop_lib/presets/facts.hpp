@@ -2,7 +2,7 @@
 // the mounted volumes and the files lying loose in the scanned folder.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
 
 #include <zelto_ai/facts.hpp>

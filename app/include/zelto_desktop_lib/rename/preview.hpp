@@ -2,9 +2,9 @@
 // checked plan, the files that cannot be named and, for work folders, the work presets.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/app_state.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <zelto_rename/propose.hpp>
 #include <zelto_rename/template.hpp>

@@ -1,7 +1,7 @@
 // The rule commands: rules_get and rules_save.
 #pragma once
 
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 namespace zelto_desktop_lib::rules {
 

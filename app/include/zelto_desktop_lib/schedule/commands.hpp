@@ -2,9 +2,9 @@
 // schedule_run, each answering the whole list of jobs.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
 #include "zelto_desktop_lib/schedule/records.hpp"
-#include "zelto_desktop_lib/tidy_inputs.hpp"
+#include "zelto_desktop_lib/schedule/tidy_inputs.hpp"
 
 #include <expected>
 #include <optional>

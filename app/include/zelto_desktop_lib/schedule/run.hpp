@@ -3,8 +3,8 @@
 // like every other plan run, the outcome in the job's `last` and the "schedule-ran" event.
 #pragma once
 
-#include "zelto_desktop_lib/command.hpp"
-#include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 #include "zelto_desktop_lib/schedule/records.hpp"
 
 #include <zelto_ai/facts.hpp>

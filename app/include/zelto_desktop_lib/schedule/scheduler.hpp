@@ -3,7 +3,7 @@
 // the computer runs on a low battery. It stops when its owner goes.
 #pragma once
 
-#include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
 
 #include <chrono>
 #include <condition_variable>

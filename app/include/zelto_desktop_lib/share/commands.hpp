@@ -1,8 +1,8 @@
 // The material exchange's commands and the helpers they share.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <zelto_share/collect.hpp>
 #include <zelto_share/error.hpp>

@@ -2,7 +2,7 @@
 // the page `window.__ZELTO__`, the envelope of one call, who may call, and what goes back.
 #pragma once
 
-#include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
 
 #include <zelto_base/json.hpp>
 

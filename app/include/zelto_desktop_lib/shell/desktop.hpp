@@ -3,7 +3,7 @@
 #pragma once
 
 #include "zelto_desktop_lib/application.hpp"
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 #include "zelto_desktop_lib/shell/page_protocol.hpp"
 
 #include <expected>

@@ -2,7 +2,7 @@
 // system_open, which opens the system page of a finding's action.
 #pragma once
 
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 #include <zelto_sysreport/model.hpp>
 

@@ -2,8 +2,8 @@
 // the store, and the update loop that does so once a day.
 #pragma once
 
-#include "zelto_desktop_lib/command.hpp"
-#include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 #include "zelto_desktop_lib/update/store.hpp"
 
 #include <condition_variable>

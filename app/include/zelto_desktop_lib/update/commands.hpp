@@ -2,7 +2,7 @@
 // update_apply.
 #pragma once
 
-#include "zelto_desktop_lib/dispatch.hpp"
+#include "zelto_desktop_lib/core/dispatch.hpp"
 
 namespace zelto_desktop_lib::update {
 

@@ -2,7 +2,7 @@
 // running one and renamed over it, and the program then starts it in its own place.
 #pragma once
 
-#include "zelto_desktop_lib/app_state.hpp"
+#include "zelto_desktop_lib/core/app_state.hpp"
 
 #include <expected>
 #include <filesystem>

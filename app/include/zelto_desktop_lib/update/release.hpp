@@ -2,8 +2,8 @@
 // its package download and the in-memory package waiting to be installed.
 #pragma once
 
-#include "zelto_desktop_lib/api_error.hpp"
-#include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/core/api_error.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
 #include "zelto_desktop_lib/update/minisign.hpp"
 #include "zelto_desktop_lib/update/package.hpp"
 

@@ -2,7 +2,7 @@
 // check ran and the newer version it found.
 #pragma once
 
-#include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // folder's effective category under the user's rules, and the map's listings.
 #pragma once
 
-#include "zelto_desktop_lib/command.hpp"
-#include "zelto_desktop_lib/progress.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
+#include "zelto_desktop_lib/core/progress.hpp"
 #include "zelto_desktop_lib/rules/records.hpp"
 #include "zelto_desktop_lib/view/records.hpp"
 

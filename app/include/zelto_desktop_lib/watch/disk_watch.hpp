@@ -3,10 +3,10 @@
 // with "disk-changed". It never rescans anything itself.
 #pragma once
 
-#include "zelto_desktop_lib/command.hpp"
+#include "zelto_desktop_lib/core/command.hpp"
+#include "zelto_desktop_lib/watch/channel.hpp"
+#include "zelto_desktop_lib/watch/filter.hpp"
 #include "zelto_desktop_lib/watch/mark.hpp"
-#include "zelto_desktop_lib/watch_channel.hpp"
-#include "zelto_desktop_lib/watch_filter.hpp"
 
 #include <zelto_platform/fsevents.hpp>
 #include <zelto_scan/volumes.hpp>
