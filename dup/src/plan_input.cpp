@@ -3,28 +3,41 @@
 namespace zelto_dup {
 
 namespace record = zelto_base::record;
-using record::Fields;
+using record::def;
+using record::Description;
 using record::Json;
+using record::req;
 using zelto_base::json::Node;
+
+namespace {
+
+const Description<DupPick>& dup_pick() {
+  static const Description<DupPick> d{
+      "DupPick",
+      {req("kind", &DupPick::kind), req("keep", &DupPick::keep), req("remove", &DupPick::remove)}};
+  return d;
+}
+
+const Description<DupPlanInput>& dup_plan_input() {
+  static const Description<DupPlanInput> d{
+      "DupPlanInput",
+      {req("groups", &DupPlanInput::groups), req("rebuildable", &DupPlanInput::rebuildable),
+       def("link", &DupPlanInput::link, false)}};
+  return d;
+}
+
+}  // namespace
 
 record::Result read_record(const Node& n, PickKind& out) {
   return record::read_enum(n, out, kPickKinds, "PickKind");
 }
 
 record::Result read_record(const Node& n, DupPick& out) {
-  return Fields("DupPick")
-      .req("kind", out.kind)
-      .req("keep", out.keep)
-      .req("remove", out.remove)
-      .read(n);
+  return dup_pick().read(n, out);
 }
 
 record::Result read_record(const Node& n, DupPlanInput& out) {
-  return Fields("DupPlanInput")
-      .req("groups", out.groups)
-      .req("rebuildable", out.rebuildable)
-      .def("link", out.link, false)
-      .read(n);
+  return dup_plan_input().read(n, out);
 }
 
 void to_json(Json& j, const PickKind& k) {
@@ -32,17 +45,11 @@ void to_json(Json& j, const PickKind& k) {
 }
 
 void to_json(Json& j, const DupPick& p) {
-  j = Json::object();
-  j["kind"] = p.kind;
-  j["keep"] = p.keep;
-  j["remove"] = p.remove;
+  dup_pick().write(j, p);
 }
 
 void to_json(Json& j, const DupPlanInput& in) {
-  j = Json::object();
-  j["groups"] = in.groups;
-  j["rebuildable"] = in.rebuildable;
-  j["link"] = in.link;
+  dup_plan_input().write(j, in);
 }
 
 }  // namespace zelto_dup

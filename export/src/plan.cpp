@@ -3,10 +3,33 @@
 namespace zelto_export {
 
 namespace record = zelto_base::record;
+using record::Description;
 using record::Fields;
 using record::Json;
+using record::req;
 using zelto_base::json::Kind;
 using zelto_base::json::Node;
+
+namespace {
+
+const Description<PlannedFile>& planned_file() {
+  static const Description<PlannedFile> d{
+      "PlannedFile",
+      {req("path", &PlannedFile::path), req("bytes", &PlannedFile::bytes),
+       req("action", &PlannedFile::action)}};
+  return d;
+}
+
+const Description<Plan>& plan() {
+  static const Description<Plan> d{
+      "Plan",
+      {req("kind", &Plan::kind), req("title", &Plan::title), req("intro", &Plan::intro),
+       req("files", &Plan::files), req("skipped", &Plan::skipped),
+       req("skipped_more", &Plan::skipped_more)}};
+  return d;
+}
+
+}  // namespace
 
 record::Result read_record(const Node& n, Target& out) {
   return record::read_enum(n, out, kTargets, "Target");
@@ -57,11 +80,7 @@ record::Result read_record(const Node& n, Action& out) {
 }
 
 record::Result read_record(const Node& n, PlannedFile& out) {
-  return Fields("PlannedFile")
-      .req("path", out.path)
-      .req("bytes", out.bytes)
-      .req("action", out.action)
-      .read(n);
+  return planned_file().read(n, out);
 }
 
 record::Result read_record(const Node& n, SkippedFile& out) {
@@ -85,14 +104,7 @@ record::Result read_record(const Node& n, SkippedFile& out) {
 }
 
 record::Result read_record(const Node& n, Plan& out) {
-  return Fields("Plan")
-      .req("kind", out.kind)
-      .req("title", out.title)
-      .req("intro", out.intro)
-      .req("files", out.files)
-      .req("skipped", out.skipped)
-      .req("skipped_more", out.skipped_more)
-      .read(n);
+  return plan().read(n, out);
 }
 
 void to_json(Json& j, const Target& t) {
@@ -117,10 +129,7 @@ void to_json(Json& j, const Action& a) {
 }
 
 void to_json(Json& j, const PlannedFile& f) {
-  j = Json::object();
-  j["path"] = f.path;
-  j["bytes"] = f.bytes;
-  j["action"] = f.action;
+  planned_file().write(j, f);
 }
 
 void to_json(Json& j, const SkippedFile& s) {
@@ -128,13 +137,7 @@ void to_json(Json& j, const SkippedFile& s) {
 }
 
 void to_json(Json& j, const Plan& p) {
-  j = Json::object();
-  j["kind"] = p.kind;
-  j["title"] = p.title;
-  j["intro"] = p.intro;
-  j["files"] = p.files;
-  j["skipped"] = p.skipped;
-  j["skipped_more"] = p.skipped_more;
+  plan().write(j, p);
 }
 
 }  // namespace zelto_export

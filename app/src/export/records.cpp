@@ -3,9 +3,22 @@
 namespace zelto_desktop_lib::export_ {
 
 namespace record = zelto_base::record;
+using record::Description;
 using record::Fields;
 using record::Json;
+using record::opt;
 using zelto_base::json::Node;
+
+namespace {
+
+const Description<Saved>& saved() {
+  static const Description<Saved> d{
+      "Saved",
+      {opt("notion_parent", &Saved::notion_parent), opt("miro_board", &Saved::miro_board)}};
+  return d;
+}
+
+}  // namespace
 
 record::Result read_record(const Node& n, SendInput& out) {
   zelto_fsops::PathText root;
@@ -16,10 +29,7 @@ record::Result read_record(const Node& n, SendInput& out) {
 }
 
 record::Result read_record(const Node& n, Saved& out) {
-  return Fields("Saved")
-      .opt("notion_parent", out.notion_parent)
-      .opt("miro_board", out.miro_board)
-      .read(n);
+  return saved().read(n, out);
 }
 
 std::expected<Json, std::string> write_json(const SendInput& in) {
@@ -33,9 +43,7 @@ std::expected<Json, std::string> write_json(const SendInput& in) {
 }
 
 void to_json(Json& j, const Saved& s) {
-  j = Json::object();
-  j["notion_parent"] = record::opt_json(s.notion_parent);
-  j["miro_board"] = record::opt_json(s.miro_board);
+  saved().write(j, s);
 }
 
 void to_json(Json& j, const Status& s) {
