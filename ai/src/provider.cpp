@@ -86,6 +86,17 @@ const std::array<ProviderSpec, 8> kSpecs{{
      "ai-key:qiv"},
 }};
 
+const record::Description<ProviderConfig>& provider_config() {
+  static const record::Description<ProviderConfig> d{
+      "ProviderConfig",
+      {record::req("kind", &ProviderConfig::kind),
+       record::req("base_url", &ProviderConfig::base_url),
+       record::req("model", &ProviderConfig::model),
+       record::def("big_payload", &ProviderConfig::big_payload, false),
+       record::opt("threshold", &ProviderConfig::threshold)}};
+  return d;
+}
+
 }  // namespace
 
 const ProviderSpec& spec(ProviderKind k) {
@@ -123,13 +134,7 @@ record::Result read_record(const zelto_base::json::Node& n, ProviderKind& out) {
 }
 
 record::Result read_record(const zelto_base::json::Node& n, ProviderConfig& out) {
-  return record::Fields("ProviderConfig")
-      .req("kind", out.kind)
-      .req("base_url", out.base_url)
-      .req("model", out.model)
-      .def("big_payload", out.big_payload, false)
-      .opt("threshold", out.threshold)
-      .read(n);
+  return provider_config().read(n, out);
 }
 
 void to_json(Json& j, const ProviderKind& k) {
@@ -137,12 +142,7 @@ void to_json(Json& j, const ProviderKind& k) {
 }
 
 void to_json(Json& j, const ProviderConfig& c) {
-  j = Json::object();
-  j["kind"] = c.kind;
-  j["base_url"] = c.base_url;
-  j["model"] = c.model;
-  j["big_payload"] = c.big_payload;
-  j["threshold"] = c.threshold ? record::f32(*c.threshold) : Json(nullptr);
+  provider_config().write(j, c);
 }
 
 }  // namespace zelto_ai

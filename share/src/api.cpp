@@ -5,9 +5,43 @@
 namespace zelto_share::api {
 
 namespace record = zelto_base::record;
+using record::def;
+using record::Description;
 using record::Fields;
 using record::Json;
+using record::opt;
+using record::req;
 using zelto_base::json::Node;
+
+namespace {
+
+const Description<FolderSummary>& folder_summary() {
+  static const Description<FolderSummary> d{
+      "FolderSummary",
+      {req("name", &FolderSummary::name), req("file_count", &FolderSummary::file_count),
+       req("total_bytes", &FolderSummary::total_bytes),
+       def("files", &FolderSummary::files, std::vector<collect::FileMeta>{})}};
+  return d;
+}
+
+const Description<Post>& post() {
+  static const Description<Post> d{
+      "Post",
+      {req("id", &Post::id), req("kind", &Post::kind), req("nickname", &Post::nickname),
+       req("lang", &Post::lang), req("title", &Post::title),
+       def("note", &Post::note, std::string{}),
+       def("tags", &Post::tags, std::vector<std::string>{}), opt("category", &Post::category),
+       opt("folder", &Post::folder), def("contacts", &Post::contacts, std::vector<Contact>{}),
+       req("created_at", &Post::created_at), def("url", &Post::url, std::string{})}};
+  return d;
+}
+
+const Description<Page>& page() {
+  static const Description<Page> d{"Page", {req("items", &Page::items), opt("next", &Page::next)}};
+  return d;
+}
+
+}  // namespace
 
 FolderSummary FolderSummary::from(const collect::FolderMeta& folder) {
   FolderSummary s;
@@ -24,29 +58,11 @@ record::Result read_record(const Node& n, Kind& out) {
 }
 
 record::Result read_record(const Node& n, FolderSummary& out) {
-  return Fields("FolderSummary")
-      .req("name", out.name)
-      .req("file_count", out.file_count)
-      .req("total_bytes", out.total_bytes)
-      .def("files", out.files, std::vector<collect::FileMeta>{})
-      .read(n);
+  return folder_summary().read(n, out);
 }
 
 record::Result read_record(const Node& n, Post& out) {
-  return Fields("Post")
-      .req("id", out.id)
-      .req("kind", out.kind)
-      .req("nickname", out.nickname)
-      .req("lang", out.lang)
-      .req("title", out.title)
-      .def("note", out.note, std::string{})
-      .def("tags", out.tags, std::vector<std::string>{})
-      .opt("category", out.category)
-      .opt("folder", out.folder)
-      .def("contacts", out.contacts, std::vector<Contact>{})
-      .req("created_at", out.created_at)
-      .def("url", out.url, std::string{})
-      .read(n);
+  return post().read(n, out);
 }
 
 record::Result read_record(const Node& n, Created& out) {
@@ -58,7 +74,7 @@ record::Result read_record(const Node& n, Created& out) {
 }
 
 record::Result read_record(const Node& n, Page& out) {
-  return Fields("Page").req("items", out.items).opt("next", out.next).read(n);
+  return page().read(n, out);
 }
 
 record::Result read_record(const Node& n, Query& out) {
@@ -76,11 +92,7 @@ void to_json(Json& j, const Kind& k) {
 }
 
 void to_json(Json& j, const FolderSummary& f) {
-  j = Json::object();
-  j["name"] = f.name;
-  j["file_count"] = f.file_count;
-  j["total_bytes"] = f.total_bytes;
-  j["files"] = f.files;
+  folder_summary().write(j, f);
 }
 
 void to_json(Json& j, const ClientInfo& c) {
@@ -104,25 +116,11 @@ void to_json(Json& j, const NewPost& p) {
 }
 
 void to_json(Json& j, const Post& p) {
-  j = Json::object();
-  j["id"] = p.id;
-  j["kind"] = p.kind;
-  j["nickname"] = p.nickname;
-  j["lang"] = p.lang;
-  j["title"] = p.title;
-  j["note"] = p.note;
-  j["tags"] = p.tags;
-  j["category"] = record::opt_json(p.category);
-  j["folder"] = record::opt_json(p.folder);
-  j["contacts"] = p.contacts;
-  j["created_at"] = p.created_at;
-  j["url"] = p.url;
+  post().write(j, p);
 }
 
 void to_json(Json& j, const Page& p) {
-  j = Json::object();
-  j["items"] = p.items;
-  j["next"] = record::opt_json(p.next);
+  page().write(j, p);
 }
 
 }  // namespace zelto_share::api

@@ -5,16 +5,36 @@
 namespace zelto_share::collect {
 
 namespace record = zelto_base::record;
-using record::Fields;
+using record::Description;
 using record::Json;
+using record::opt;
+using record::req;
 using zelto_base::json::Node;
 
+namespace {
+
+const Description<FileMeta>& file_meta() {
+  // A file without a fingerprint has no "hash" member at all.
+  static const Description<FileMeta> d{
+      "FileMeta",
+      {req("path", &FileMeta::path), req("bytes", &FileMeta::bytes),
+       opt("hash", &FileMeta::hash).omit_empty()}};
+  return d;
+}
+
+const Description<FolderMeta>& folder_meta() {
+  static const Description<FolderMeta> d{
+      "FolderMeta",
+      {req("name", &FolderMeta::name), req("files", &FolderMeta::files),
+       req("file_count", &FolderMeta::file_count), req("total_bytes", &FolderMeta::total_bytes),
+       req("truncated", &FolderMeta::truncated), req("skipped", &FolderMeta::skipped)}};
+  return d;
+}
+
+}  // namespace
+
 record::Result read_record(const Node& n, FileMeta& out) {
-  return Fields("FileMeta")
-      .req("path", out.path)
-      .req("bytes", out.bytes)
-      .opt("hash", out.hash)
-      .read(n);
+  return file_meta().read(n, out);
 }
 
 record::Result read_record(const Node& n, FolderMeta& out) {
@@ -36,32 +56,15 @@ record::Result read_record(const Node& n, FolderMeta& out) {
       }
     });
   }
-  return Fields("FolderMeta")
-      .req("name", out.name)
-      .req("files", out.files)
-      .req("file_count", out.file_count)
-      .req("total_bytes", out.total_bytes)
-      .req("truncated", out.truncated)
-      .req("skipped", out.skipped)
-      .read(n);
+  return folder_meta().read(n, out);
 }
 
 void to_json(Json& j, const FileMeta& f) {
-  j = Json::object();
-  j["path"] = f.path;
-  j["bytes"] = f.bytes;
-  // A file without a fingerprint has no "hash" member at all.
-  if (f.hash) j["hash"] = *f.hash;
+  file_meta().write(j, f);
 }
 
 void to_json(Json& j, const FolderMeta& f) {
-  j = Json::object();
-  j["name"] = f.name;
-  j["files"] = f.files;
-  j["file_count"] = f.file_count;
-  j["total_bytes"] = f.total_bytes;
-  j["truncated"] = f.truncated;
-  j["skipped"] = f.skipped;
+  folder_meta().write(j, f);
 }
 
 }  // namespace zelto_share::collect

@@ -367,8 +367,18 @@ record::Result read_record(const Node& n, Method& out) {
   return record::read_enum(n, out, kMethods, "Method");
 }
 
+namespace {
+
+const record::Description<Contact>& contact_record() {
+  static const record::Description<Contact> d{
+      "Contact", {record::req("method", &Contact::method), record::req("value", &Contact::value)}};
+  return d;
+}
+
+}  // namespace
+
 record::Result read_record(const Node& n, Contact& out) {
-  return record::Fields("Contact").req("method", out.method).req("value", out.value).read(n);
+  return contact_record().read(n, out);
 }
 
 void to_json(Json& j, const Method& m) {
@@ -376,9 +386,7 @@ void to_json(Json& j, const Method& m) {
 }
 
 void to_json(Json& j, const Contact& c) {
-  j = Json::object();
-  j["method"] = c.method;
-  j["value"] = c.value;
+  contact_record().write(j, c);
 }
 
 }  // namespace zelto_share::contact

@@ -50,6 +50,16 @@ std::expected<Read, std::error_code> read_file(const std::filesystem::path& data
   return Read{std::move(*posts), false};
 }
 
+// The file's form; the interface's leaves out the token.
+const record::Description<MyPost>& my_post() {
+  static const record::Description<MyPost> d{
+      "MyPost",
+      {record::req("id", &MyPost::id), record::req("kind", &MyPost::kind),
+       record::req("title", &MyPost::title), record::req("delete_token", &MyPost::delete_token),
+       record::req("created_at", &MyPost::created_at), record::req("url", &MyPost::url)}};
+  return d;
+}
+
 }  // namespace
 
 MyPost MyPost::from_created(const api::NewPost& post, const api::Created& created) {
@@ -70,13 +80,8 @@ std::vector<MyPost> load(const std::filesystem::path& data_dir) {
 std::string encode(const std::vector<MyPost>& posts) {
   Json list = Json::array();
   for (const auto& p : posts) {
-    Json j = Json::object();
-    j["id"] = p.id;
-    j["kind"] = p.kind;
-    j["title"] = p.title;
-    j["delete_token"] = p.delete_token;
-    j["created_at"] = p.created_at;
-    j["url"] = p.url;
+    Json j;
+    my_post().write(j, p);
     list.push_back(std::move(j));
   }
   return record::pretty(list);
@@ -123,23 +128,12 @@ std::expected<bool, std::error_code> forget(const std::filesystem::path& data_di
 }
 
 record::Result read_record(const Node& n, MyPost& out) {
-  return record::Fields("MyPost")
-      .req("id", out.id)
-      .req("kind", out.kind)
-      .req("title", out.title)
-      .req("delete_token", out.delete_token)
-      .req("created_at", out.created_at)
-      .req("url", out.url)
-      .read(n);
+  return my_post().read(n, out);
 }
 
 void to_json(Json& j, const MyPost& p) {
-  j = Json::object();
-  j["id"] = p.id;
-  j["kind"] = p.kind;
-  j["title"] = p.title;
-  j["created_at"] = p.created_at;
-  j["url"] = p.url;
+  my_post().write(j, p);
+  j.erase("delete_token");
 }
 
 }  // namespace zelto_share::mine

@@ -4,37 +4,48 @@
 namespace zelto_share::api::local {
 
 namespace record = zelto_base::record;
-using record::Fields;
+using record::def;
+using record::Description;
 using record::Json;
+using record::req;
 using zelto_base::json::Node;
+
+namespace {
+
+const Description<Stored>& stored_record() {
+  static const Description<Stored> d{
+      "Stored",
+      {req("post", &Stored::post), req("delete_token", &Stored::delete_token),
+       def("reports", &Stored::reports, std::vector<std::string>{})}};
+  return d;
+}
+
+const Description<Store>& store_record() {
+  static const Description<Store> d{"Store",
+                                    {req("format", &Store::format), req("posts", &Store::posts)}};
+  return d;
+}
+
+}  // namespace
 
 std::string encode(const Store& store) {
   return record::pretty(Json(store));
 }
 
 record::Result read_record(const Node& n, Stored& out) {
-  return Fields("Stored")
-      .req("post", out.post)
-      .req("delete_token", out.delete_token)
-      .def("reports", out.reports, std::vector<std::string>{})
-      .read(n);
+  return stored_record().read(n, out);
 }
 
 record::Result read_record(const Node& n, Store& out) {
-  return Fields("Store").req("format", out.format).req("posts", out.posts).read(n);
+  return store_record().read(n, out);
 }
 
 void to_json(Json& j, const Stored& s) {
-  j = Json::object();
-  j["post"] = s.post;
-  j["delete_token"] = s.delete_token;
-  j["reports"] = s.reports;
+  stored_record().write(j, s);
 }
 
 void to_json(Json& j, const Store& s) {
-  j = Json::object();
-  j["format"] = s.format;
-  j["posts"] = s.posts;
+  store_record().write(j, s);
 }
 
 }  // namespace zelto_share::api::local

@@ -10,8 +10,11 @@ namespace zelto_desktop_lib::share {
 namespace record = zelto_base::record;
 namespace text = zelto_base::text;
 namespace api = zelto_share::api;
-using record::Fields;
+using record::def;
+using record::Description;
 using record::Json;
+using record::opt;
+using record::req;
 using zelto_base::json::Node;
 using zelto_share::ShareError;
 
@@ -40,6 +43,24 @@ std::vector<std::string> split_tags(std::string_view tags) {
   }
   add(tags.substr(start));
   return out;
+}
+
+const Description<ContactInput>& contact_input() {
+  static const Description<ContactInput> d{
+      "ContactInput",
+      {req("method", &ContactInput::method), def("value", &ContactInput::value, std::string{})}};
+  return d;
+}
+
+const Description<PostInput>& post_input() {
+  static const Description<PostInput> d{
+      "PostInput",
+      {req("kind", &PostInput::kind), req("nickname", &PostInput::nickname),
+       req("title", &PostInput::title), def("note", &PostInput::note, std::string{}),
+       def("tags", &PostInput::tags, std::string{}), opt("category", &PostInput::category),
+       opt("folder", &PostInput::folder),
+       def("contacts", &PostInput::contacts, std::vector<ContactInput>{})}};
+  return d;
 }
 
 }  // namespace
@@ -89,10 +110,7 @@ ShareError remap_contact(ShareError error, const ContactRows& rows) {
 }
 
 record::Result read_record(const Node& n, ContactInput& out) {
-  return Fields("ContactInput")
-      .req("method", out.method)
-      .def("value", out.value, std::string{})
-      .read(n);
+  return contact_input().read(n, out);
 }
 
 record::Result read_record(const Node& n, PostInput& out) {
@@ -120,34 +138,15 @@ record::Result read_record(const Node& n, PostInput& out) {
                                            }
                                          });
   }
-  return Fields("PostInput")
-      .req("kind", out.kind)
-      .req("nickname", out.nickname)
-      .req("title", out.title)
-      .def("note", out.note, std::string{})
-      .def("tags", out.tags, std::string{})
-      .opt("category", out.category)
-      .opt("folder", out.folder)
-      .def("contacts", out.contacts, std::vector<ContactInput>{})
-      .read(n);
+  return post_input().read(n, out);
 }
 
 void to_json(Json& j, const ContactInput& c) {
-  j = Json::object();
-  j["method"] = c.method;
-  j["value"] = c.value;
+  contact_input().write(j, c);
 }
 
 void to_json(Json& j, const PostInput& p) {
-  j = Json::object();
-  j["kind"] = p.kind;
-  j["nickname"] = p.nickname;
-  j["title"] = p.title;
-  j["note"] = p.note;
-  j["tags"] = p.tags;
-  j["category"] = record::opt_json(p.category);
-  j["folder"] = record::opt_json(p.folder);
-  j["contacts"] = p.contacts;
+  post_input().write(j, p);
 }
 
 void to_json(Json& j, const Posted& p) {
