@@ -26,7 +26,7 @@ for i in 1 2 3 4; do truncate -s 3M "$disk/Music/Album/0$i - Track.mp3"; done
 echo note >"$disk/Docs/a.txt"
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 page_up
 check "the page is up" $?
 xdotool windowfocus --sync "$win" 2>/dev/null

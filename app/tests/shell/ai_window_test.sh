@@ -34,7 +34,7 @@ export ZELTO_DRIVER_JS="$work/driver.js" ZELTO_TEST_SERVICE="$base"
 export ZELTO_TEST_STEPS="$work/steps" ZELTO_TEST_REPORT="$work/report.json"
 : >"$ZELTO_TEST_STEPS"
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 
 walk_steps 120 "$artifacts"
 check "the page walked the card" $?

@@ -33,7 +33,7 @@ done
 before=$(digest "$disk")
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 page_up
 check "the page is up" $?
 open_root "$disk"

@@ -45,7 +45,7 @@ mkdir -p "$work/gone"
 for i in 1 2 3; do truncate -s 1M "$work/gone/song $i.mp3"; done
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 is "return document.getElementById('langCode').textContent.length > 0" true
 check "the page is up" $?
 

@@ -29,7 +29,7 @@ export ZELTO_DRIVER_JS="$work/driver.js" ZELTO_TEST_SERVICE="$held/duplicates/b2
 export ZELTO_TEST_STEPS="$work/steps" ZELTO_TEST_REPORT="$work/report.json"
 : >"$ZELTO_TEST_STEPS"
 start_app "$work/data" "$home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 
 done_=1 seen=0
 end=$((SECONDS + 120))

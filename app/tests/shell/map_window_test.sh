@@ -51,7 +51,7 @@ on_workspace() {
 }
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 # The field is filled in once the texts are there, and the flag comes with the texts.
 ready() {
   shot "$work/now.png" && shows_page "$work/now.png" && has "$work/now.png" "$korean" 0.00001 "$bar" &&

@@ -39,7 +39,7 @@ for i in 01 02 03 04; do truncate -s 3M "$disk/Music/Album/$i - Track $i.mp3"; d
 echo note >"$disk/Docs/a.txt"
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 page_up
 check "the page is up" $?
 poll 30 pong

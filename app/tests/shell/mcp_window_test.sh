@@ -35,7 +35,7 @@ mkdir -p "$work/disk/Music/Album" "$work/home"
 for i in 01 02 03 04; do truncate -s 3M "$work/disk/Music/Album/$i - Track $i.mp3"; done
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 pong
 check "zelto_desktop with mcp_enabled answers ping after start-up" $?
 

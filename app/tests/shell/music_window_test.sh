@@ -40,7 +40,7 @@ done
 check "the tracks are made" "$([[ -s "$album/03 Freddie.wav" ]]; echo $?)"
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 is "return document.getElementById('langCode').textContent.length > 0" true
 check "the page is up" $?
 open_root "$album"

@@ -40,7 +40,7 @@ before=$(digest "$disk")
 listing=$(tree "$disk")
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 page_up
 check "the page is up" $?
 open_root "$disk"

@@ -38,7 +38,7 @@ blank=$(sum "$music/blank-title.mp3")
 untagged=$(sum "$music/01 - Artist - Song.mp3")
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 page_up
 check "the page is up" $?
 open_root "$work/disk"

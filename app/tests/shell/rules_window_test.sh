@@ -28,7 +28,7 @@ for i in $(seq 2001 2004); do truncate -s 1M "$disk/Photos/Cam/IMG_$i.JPG"; done
 for i in 01 02 03 04; do truncate -s 3M "$disk/Music/Album/$i - Track $i.mp3"; done
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 page_up
 check "the page is up" $?
 open_root "$disk"

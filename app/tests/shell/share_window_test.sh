@@ -20,7 +20,7 @@ export ZELTO_TEST_STEPS="$work/steps" ZELTO_TEST_REPORT="$work/report.json"
 : >"$ZELTO_TEST_STEPS"
 mkdir -p "$work/home"
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 
 done_=1 seen=0
 end=$((SECONDS + 120))

@@ -39,7 +39,7 @@ for i in 1 2 3 4 5; do head -c $((300000 + i * 777)) /dev/urandom >"$album/0$i -
 printf '{"name":"site"}\n' >"$disk/Projects/site/package.json"
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 page_up
 check "the page is up" $?
 open_root "$disk"

@@ -20,7 +20,7 @@ shown() { shot "$work/now.png" && shows_page "$work/now.png" && has "$work/now.p
 flag_shown() { shown "$korean" || shown "$german"; }
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 poll 30 shown "$korean"
 check "the page starts in Korean" $?
 cp "$work/now.png" "$artifacts/korean.png"
@@ -47,7 +47,7 @@ check "the choice is stored under the data folder" $?
 stop_app
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears again" $?
+require "the window appears again" $?
 poll 30 flag_shown
 only_german
 check "after a restart the page is in Deutsch" $?

@@ -35,7 +35,7 @@ ffmpeg -v error -nostdin -y -f lavfi -i "color=c=0xe0e000:size=320x240:rate=25" 
 check "the fixtures are made" "$([[ -s $clips/b.webm && -s $clips/c.mkv ]]; echo $?)"
 
 start_app "$work/data" "$work/home" "$log"
-check "the window appears" $?
+require "the window appears" $?
 ready() {
   shot "$work/now.png" && shows_page "$work/now.png" && has "$work/now.png" "$korean" 0.00001 "$bar" &&
     [[ -n $(centre "$work/now.png" "$(colour_of accent)" "$below_bar") ]]

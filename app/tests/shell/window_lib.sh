@@ -36,6 +36,15 @@ finish() {
   [[ $failures -eq 0 ]]
 }
 
+# require NAME CONDITION-EXIT-CODE: a check the rest depends on; when it fails the test ends
+# there, rather than waiting out every later check against a window that is not there.
+require() {
+  check "$1" "$2"
+  [[ $2 -eq 0 ]] && return 0
+  finish
+  exit 1
+}
+
 # A session bus of our own, unless the caller brought one.
 own_bus() {
   if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v dbus-run-session >/dev/null &&
