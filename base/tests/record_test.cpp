@@ -172,3 +172,89 @@ TEST(RecordRead, EnumAsSingleMemberObject) {
   EXPECT_EQ(decode<demo::ScanView>(R"({"root":"/a","files":1,"mode":{"link_only":null}})")->mode,
             demo::Mode::link_only);
 }
+
+namespace demo {
+
+// A word of a small vocabulary, read through its own reading type.
+struct Colour {
+  std::string text;
+};
+inline Result read_record(const zelto_base::json::Node& n, Colour& c) {
+  if (auto r = zelto_base::record::read_value(n, c.text); !r) return r;
+  if (c.text != "red" && c.text != "blue") {
+    return std::unexpected(zelto_base::record::invalid_value(n, "a colour"));
+  }
+  return {};
+}
+
+struct Card {
+  std::string name;
+  std::optional<std::uint32_t> size;
+  std::vector<std::string> tags;
+  float share = 0;
+  std::string colour;
+  std::optional<std::string> edge;
+  std::optional<std::string> note;
+};
+
+const zelto_base::record::Description<Card>& card() {
+  namespace r = zelto_base::record;
+  static const r::Description<Card> d{
+      "Card",
+      {r::req("name", &Card::name), r::opt("size", &Card::size),
+       r::def("tags", &Card::tags, std::vector<std::string>{"new"}).omit_empty(),
+       r::req("share", &Card::share),
+       r::via<Colour>(
+           "colour", &Card::colour, [](Colour c) { return c.text; },
+           [](const std::string& s) { return s; }),
+       r::opt_via<Colour>(
+           "edge", &Card::edge, [](Colour c) { return c.text; },
+           [](const std::string& s) { return s; }),
+       r::opt("note", &Card::note).omit_empty()}};
+  return d;
+}
+inline Result read_record(const zelto_base::json::Node& n, Card& c) {
+  return card().read(n, c);
+}
+
+}  // namespace demo
+
+TEST(RecordDescription, OneTableReadsAndWrites) {
+  struct Case {
+    std::string text;
+    std::string written;  // or the reader's error
+  };
+  const std::vector<Case> cases{
+      // Members in any order come out in the table's order, floats in their shortest form.
+      {R"({"colour":"blue","share":0.1,"x":1,"edge":"red","name":"a","size":3,"tags":["t"],"note":"n"})",
+       R"({"name":"a","size":3,"tags":["t"],"share":0.1,"colour":"blue","edge":"red","note":"n"})"},
+      // Missing members take their defaults; an absent optional is null unless left out.
+      {R"({"name":"a","share":1,"colour":"red"})",
+       R"({"name":"a","size":null,"tags":["new"],"share":1.0,"colour":"red","edge":null})"},
+      {R"({"name":"a","share":1,"colour":"red","tags":[],"edge":null})",
+       R"({"name":"a","size":null,"share":1.0,"colour":"red","edge":null})"},
+      // The first required member missing in table order is the one named.
+      {R"({"tags":[]})", "missing field `name` at line 1 column 11"},
+      {R"({"name":"a"})", "missing field `share` at line 1 column 12"},
+      {R"({"name":"a","share":1})", "missing field `colour` at line 1 column 22"},
+      // The reading type's refusal and position stand; so do the codec's own texts.
+      {R"({"name":"a","share":1,"colour":"green"})",
+       "invalid value: string \"green\", expected a colour at line 1 column 38"},
+      {R"({"name":"a","share":1,"colour":"red","edge":"green"})",
+       "invalid value: string \"green\", expected a colour at line 1 column 51"},
+      {R"({"name":"a","name":"b"})", "duplicate field `name` at line 1 column 18"},
+      {R"([])", "invalid type: sequence, expected struct Card at line 1 column 0"},
+  };
+  for (const auto& c : cases) {
+    auto r = decode<demo::Card>(c.text);
+    std::string got;
+    if (r) {
+      Json j;
+      demo::card().write(j, *r);
+      got = zelto_base::record::compact(j);
+    } else {
+      got = r.error();
+    }
+    EXPECT_EQ(got, c.written) << c.text;
+  }
+}

@@ -331,12 +331,6 @@ Member<R> opt_via(std::string_view name, std::optional<M> R::*member, Store stor
           [member](const R& r) { return !(r.*member).has_value(); }};
 }
 
-// A member that is only written, its value made from the whole record.
-template <class R, class Make>
-Member<R> computed(std::string_view name, Make make) {
-  return {name, {}, [make](const R& r) { return Json(make(r)); }, {}};
-}
-
 // A record described once: its type name (for "struct X" texts) and its members in the
 // order they are written; reading takes members in any order and settles missing ones in
 // this order.
