@@ -4,11 +4,13 @@ import { join } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const ran: unknown[] = [];
+// A run ends when the test says so; by default at once.
+let runEnds: () => Promise<boolean> = async () => true;
 vi.mock('../src/dialogs/planreview', () => ({
   issueList: (view: { issues: unknown[] }) => (view.issues.length ? '<p class="check bad"></p>' : '<p class="check ok"></p>'),
   runPlan: async (plan: unknown) => {
     ran.push(plan);
-    return true;
+    return runEnds();
   },
 }));
 
@@ -47,6 +49,7 @@ beforeEach(() => {
   };
   wireDialog();
   ran.length = 0;
+  runEnds = async () => true;
   pending = [];
   bindPort({
     invoke: (cmd, args = {}) => {
@@ -87,6 +90,54 @@ describe('rename dialog', () => {
     expect(ran).toEqual(plan ? [{ plan_id: plan, summary: '', ops: [] }] : []);
     expect(renamed).toEqual(names);
     expect($<HTMLDialogElement>('dlg').open).toBe(!plan);
+  });
+
+  it('a stale clean answer after Enter runs nothing; the newest one runs the name in the field', async () => {
+    openRename('/w/a', 'a');
+    type('b');
+    type('b2');
+    enter();
+    answer(0);
+    await settle();
+    expect(ran).toEqual([]);
+    answer(1);
+    await settle();
+    expect(ran).toEqual([{ plan_id: 'pln_b2', summary: '', ops: [] }]);
+  });
+
+  it('while a plan runs, a name typed and checked does not start a second run', async () => {
+    let end: (ok: boolean) => void = () => {};
+    runEnds = () => new Promise((r) => (end = r));
+    openRename('/w/a', 'a');
+    type('b');
+    await settle();
+    answer(0);
+    await settle();
+    enter();
+    await settle();
+    type('c');
+    enter();
+    answer(1);
+    await settle();
+    expect($<HTMLButtonElement>('renRun').disabled).toBe(true);
+    $('renRun').click();
+    enter();
+    await settle();
+    expect(ran).toEqual([{ plan_id: 'pln_b', summary: '', ops: [] }]);
+    end(true);
+    await settle();
+    expect($<HTMLDialogElement>('dlg').open).toBe(false);
+  });
+
+  it('an Enter that ends a composition only commits the text', async () => {
+    openRename('/w/a', 'a');
+    type('사진');
+    await settle();
+    answer(0);
+    await settle();
+    $('renName').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', isComposing: true, bubbles: true, cancelable: true }));
+    await settle();
+    expect(ran).toEqual([]);
   });
 
   it('Enter on a name already checked runs it at once', async () => {

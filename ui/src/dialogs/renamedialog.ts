@@ -37,6 +37,9 @@ export function openRename(path: string, name: string, renamed?: (newName: strin
   // Enter pressed while the name typed last is still being checked runs it once the check
   // comes back clean; typing on drops it.
   let runWhenChecked = false;
+  // One run at a time: the field stays live while a plan runs, and a check of what is typed
+  // meanwhile must not offer a second run of a folder being renamed away.
+  let running = false;
 
   const update = async () => {
     const mine = ++request;
@@ -56,7 +59,7 @@ export function openRename(path: string, name: string, renamed?: (newName: strin
       checking = false;
       preview = { view, name: wanted };
       check.innerHTML = issueList(view);
-      run.disabled = view.issues.length > 0;
+      run.disabled = running || view.issues.length > 0;
       if (runWhenChecked) {
         runWhenChecked = false;
         void go();
@@ -70,6 +73,7 @@ export function openRename(path: string, name: string, renamed?: (newName: strin
   };
 
   const go = async () => {
+    if (running) return;
     if (checking) {
       runWhenChecked = true;
       return;
@@ -77,7 +81,10 @@ export function openRename(path: string, name: string, renamed?: (newName: strin
     const p = preview;
     if (!p || p.view.issues.length || run.disabled) return;
     run.disabled = true;
-    const ok = await runPlan(p.view.plan);
+    running = true;
+    const ok = await runPlan(p.view.plan).finally(() => {
+      running = false;
+    });
     if (ok) {
       if (live()) closeDialog();
       renamed?.(p.name);
@@ -88,7 +95,8 @@ export function openRename(path: string, name: string, renamed?: (newName: strin
 
   input.addEventListener('input', () => void update());
   input.addEventListener('keydown', (e) => {
-    if (e.key !== 'Enter') return;
+    // An Enter that ends an input method's composition only commits the text.
+    if (e.key !== 'Enter' || e.isComposing) return;
     e.preventDefault();
     void go();
   });
