@@ -9,13 +9,14 @@ mkfifo "$fifo"
 xlog=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$fifo" >"$xlog" 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null; rm -f "$xlog"' EXIT
+trap 'kill "$server" 2>/dev/null; rm -f "$xlog" "$fifo"' EXIT
 trap 'exit 143' TERM INT
 display=""
 read -r -t 60 display <"$fifo"
 rm -f "$fifo"
 if [[ -z $display ]]; then
-  echo "xvfb_session: Xvfb did not start" >&2
+  echo "xvfb_session: Xvfb did not start; it said:" >&2
+  tail -20 "$xlog" >&2
   kill "$server" 2>/dev/null
   exit 1
 fi
@@ -24,7 +25,8 @@ fi
 # shellcheck source=load_scale.sh
 source "$(dirname "$0")/load_scale.sh"
 end=$((SECONDS + 30 * $(load_scale)))
-until xdpyinfo -display ":$display" >/dev/null 2>&1; do
+answers() { ! command -v xdpyinfo >/dev/null || timeout 5 xdpyinfo -display ":$display" >/dev/null 2>&1; }
+until answers; do
   if ! kill -0 "$server" 2>/dev/null || ((SECONDS >= end)); then
     echo "xvfb_session: display :$display does not answer; Xvfb said:" >&2
     tail -20 "$xlog" >&2
