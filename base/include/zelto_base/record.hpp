@@ -234,9 +234,9 @@ Json written(const std::optional<T>& v) {
 template <class R>
 struct Member {
   std::string_view name;
-  std::function<void(Fields&, R&)> add;  // empty: the member is only written
-  std::function<Json(const R&)> value;   // empty: the member is only read
-  std::function<bool(const R&)> empty;   // for omit_empty
+  std::function<void(Fields&, R&)> add;
+  std::function<Json(const R&)> value;
+  std::function<bool(const R&)> empty;  // for omit_empty
   bool omit = false;
 
   // Leaves the member out of the written object when it holds nothing (an absent optional,
@@ -342,16 +342,13 @@ class Description {
 
   Result read(const Node& n, R& out) const {
     Fields fields(type_name_);
-    for (const auto& m : members_) {
-      if (m.add) m.add(fields, out);
-    }
+    for (const auto& m : members_) m.add(fields, out);
     return fields.read(n);
   }
 
   void write(Json& j, const R& v) const {
     j = Json::object();
     for (const auto& m : members_) {
-      if (!m.value) continue;
       if (m.omit && m.empty && m.empty(v)) continue;
       j[std::string(m.name)] = m.value(v);
     }
