@@ -23,7 +23,9 @@ const { appState } = await import('../src/common/state');
 let pending: { newName: string; answer: (issues: unknown[]) => void }[] = [];
 const page = readFileSync(join(__dirname, '..', 'index.html'), 'utf8');
 const body = page.slice(page.indexOf('<body'), page.lastIndexOf('</body>')).replace(/^<body[^>]*>/, '');
-const settle = () => new Promise((r) => setTimeout(r, 0));
+// The dialog has drawn the answer to the newest check: ok or bad.
+const checked = (kind: 'ok' | 'bad') => vi.waitFor(() => expect(document.querySelector(`#renCheck .check.${kind}`)).not.toBeNull());
+const runs = (...plans: string[]) => vi.waitFor(() => expect(ran).toEqual(plans.map((plan_id) => ({ plan_id, summary: '', ops: [] }))));
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 
 function type(value: string) {
@@ -69,26 +71,24 @@ beforeEach(() => {
 });
 
 describe('rename dialog', () => {
+  // Invoke is called as the input event is handled, so each check is pending at once.
   it.each([
-    // [what happens after Enter, the plan that runs (none: null)]
-    ['the check comes back clean', () => answer(1), 'pln_b2', ['b2']],
-    ['the check finds a problem', () => answer(1, [{ kind: 'destination_exists' }]), null, []],
-    ['the user types on, and that check comes back clean', () => (type('b23'), settle().then(() => answer(1)).then(() => answer(2))), null, []],
-  ])('Enter while the typed name is checked: %s', async (_what, after, plan, names) => {
+    // [what happens after Enter, what it waits for, the plan that runs (none: null)]
+    ['the check comes back clean', () => answer(1), () => runs('pln_b2'), 'pln_b2', ['b2']],
+    ['the check finds a problem', () => answer(1, [{ kind: 'destination_exists' }]), () => checked('bad'), null, []],
+    ['the user types on, and that check comes back clean', () => (type('b23'), answer(1), answer(2)), () => checked('ok'), null, []],
+  ])('Enter while the typed name is checked: %s', async (_what, after, done, plan, names) => {
     const renamed: string[] = [];
     openRename('/w/a', 'a', (n) => renamed.push(n));
     type('b');
     type('b2');
-    await settle();
     answer(0);
     enter();
-    await settle();
     expect(ran).toEqual([]);
-    await after();
-    await settle();
-    await settle();
+    after();
+    await done();
     expect(ran).toEqual(plan ? [{ plan_id: plan, summary: '', ops: [] }] : []);
-    expect(renamed).toEqual(names);
+    await vi.waitFor(() => expect(renamed).toEqual(names));
     expect($<HTMLDialogElement>('dlg').open).toBe(!plan);
   });
 
@@ -98,11 +98,8 @@ describe('rename dialog', () => {
     type('b2');
     enter();
     answer(0);
-    await settle();
-    expect(ran).toEqual([]);
     answer(1);
-    await settle();
-    expect(ran).toEqual([{ plan_id: 'pln_b2', summary: '', ops: [] }]);
+    await runs('pln_b2');
   });
 
   it('while a plan runs, a name typed and checked does not start a second run', async () => {
@@ -110,44 +107,38 @@ describe('rename dialog', () => {
     runEnds = () => new Promise((r) => (end = r));
     openRename('/w/a', 'a');
     type('b');
-    await settle();
     answer(0);
-    await settle();
+    await checked('ok');
     enter();
-    await settle();
+    expect(ran).toEqual([{ plan_id: 'pln_b', summary: '', ops: [] }]);
     type('c');
     enter();
     answer(1);
-    await settle();
+    await checked('ok');
     expect($<HTMLButtonElement>('renRun').disabled).toBe(true);
     $('renRun').click();
     enter();
-    await settle();
     expect(ran).toEqual([{ plan_id: 'pln_b', summary: '', ops: [] }]);
     end(true);
-    await settle();
-    expect($<HTMLDialogElement>('dlg').open).toBe(false);
+    await vi.waitFor(() => expect($<HTMLDialogElement>('dlg').open).toBe(false));
+    expect(ran).toHaveLength(1);
   });
 
   it('an Enter that ends a composition only commits the text', async () => {
     openRename('/w/a', 'a');
     type('사진');
-    await settle();
     answer(0);
-    await settle();
+    await checked('ok');
     $('renName').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', isComposing: true, bubbles: true, cancelable: true }));
-    await settle();
     expect(ran).toEqual([]);
   });
 
   it('Enter on a name already checked runs it at once', async () => {
     openRename('/w/a', 'a');
     type('c');
-    await settle();
     answer(0);
-    await settle();
+    await checked('ok');
     enter();
-    await settle();
     expect(ran).toEqual([{ plan_id: 'pln_c', summary: '', ops: [] }]);
   });
 });
