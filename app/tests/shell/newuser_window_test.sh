@@ -121,6 +121,17 @@ check "the side bar reaches every purpose and tool: $reach" \
 shot "$artifacts/newuser-side.png"
 
 # ---- a running scan's Cancel --------------------------------------------------------------
+# Cancel goes once the walk of / ends, which on a busy machine can be before the test reaches
+# it: a folder the walk must pass holds it until Cancel is pressed. The folder lies on /'s
+# own device, as the walk does not cross into other mounts.
+gate="$work/gate"
+[[ $(stat -c %d "$work") == $(stat -c %d /) ]] || gate=$(mktemp -d /var/tmp/zelto-gate.XXXXXX)
+mkdir -p "$gate"
+coproc GATE { exec python3 "$here/gate.py" "$gate"; }
+pids=("$GATE_PID" "${pids[@]}")  # the program stays last
+read -r -t 30 said <&"${GATE[0]}"
+[[ ${said:-} == holding ]] || echo "     (the walk of / is not held, so a busy machine may end it before Cancel: ${said:-no answer})"
+let_go() { [[ -n ${GATE[1]:-} ]] && eval "exec ${GATE[1]}>&-"; }
 js "document.getElementById('homeBtn').click(); return 1" >/dev/null
 poll 10 is "return document.body.dataset.view" '"home"'
 js "const r = document.getElementById('root'); r.value = '/'; document.getElementById('scanForm').requestSubmit(); return 1" >/dev/null
@@ -141,8 +152,12 @@ tip=$(js "const t = document.getElementById('scanTip'); const span = t.querySele
 check "the scan's tip lies inside the stage too, on one line or two ($tip)" "$([[ $tip == '"true true '* ]]; echo $?)"
 shot "$artifacts/newuser-scanning.png"
 press_el '#scanCancel'
-poll 30 on_map
-check "Cancel returns to the map" $?
+pressed=$?
+let_go
+[[ $gate == "$work/gate" ]] || rm -rf "$gate"
+back_on_disk() { on_map && is "return document.querySelector('#crumbs strong.crumb')?.textContent" "\"$(basename "$disk")\""; }
+poll 30 back_on_disk
+check "Cancel returns to the map" "$((pressed || $?))"
 
 # ---- the list table with a 200-character name --------------------------------------------
 js "document.querySelector('#viewSeg [data-view=\"list\"]').click(); return 1" >/dev/null
@@ -196,13 +211,20 @@ ring_at() {
   poll 20 is "return innerWidth + 'x' + innerHeight" "\"$1x$2\""
   check "the window is $1x$2" $?
   poll 20 is "return !!document.querySelector('.map-disc .seg')" true
-  local ring
-  ring=$(js "scrollTo(0, 0); const d = document.querySelector('.map-disc').getBoundingClientRect();
-    const p = document.getElementById('panel').getBoundingClientRect();
-    const s = document.getElementById('stageBody').getBoundingClientRect();
-    return [Math.round(d.height), d.bottom <= p.top + 0.5, d.bottom <= s.bottom + 0.5, d.bottom <= innerHeight].join(' ')")
-  check "at $1x$2 the ring chart is at least $3 px high, clear of the panel and in view ($ring)" \
-    "$(read -r h a b c <<<"${ring//\"/}"; [[ $h -ge $3 && $a == true && $b == true && $c == true ]]; echo $?)"
+  # The page lays the ring out again after the resize, later on a busy machine.
+  ring_fits() {
+    ring=$(js "scrollTo(0, 0); const d = document.querySelector('.map-disc').getBoundingClientRect();
+      const p = document.getElementById('panel').getBoundingClientRect();
+      const s = document.getElementById('stageBody').getBoundingClientRect();
+      return [Math.round(d.height), d.bottom <= p.top + 0.5, d.bottom <= s.bottom + 0.5, d.bottom <= innerHeight].join(' ')") || return 1
+    last_seen=$ring
+    local h a b c
+    read -r h a b c <<<"${ring//\"/}"
+    [[ $h -ge $1 && $a == true && $b == true && $c == true ]]
+  }
+  local ring=""
+  poll 20 ring_fits "$3"
+  check "at $1x$2 the ring chart is at least $3 px high, clear of the panel and in view ($ring)" $?
   shot "$artifacts/newuser-$1.png"
 }
 js "document.querySelector('#viewSeg [data-view=\"map\"]').click(); return 1" >/dev/null
