@@ -135,7 +135,9 @@ std::expected<view::ScanView, ApiError> full_scan(AppState& state, const AppHand
     idle.reset();
     return std::unexpected(walk_failed(job.root, walked.error()));
   }
-  if (!*walked) {
+  // The walk asks for a cancel only every few thousand entries: one that came after the
+  // last of them was still pressed before the walk was done.
+  if (!*walked || state.walk_cancelled(job.turn)) {
     (void)cache::save_partial(state.data_dir(), scan, started_at);
     {
       auto slot = state.partial.lock();
