@@ -123,14 +123,23 @@ shot "$artifacts/newuser-side.png"
 # ---- a running scan's Cancel --------------------------------------------------------------
 # Cancel goes once the walk of / ends, which on a busy machine can be before the test reaches
 # it: a folder the walk must pass holds it until Cancel is pressed. The folder lies on /'s
-# own device, as the walk does not cross into other mounts.
+# own device (a TMPDIR under /run is not walked), and its own entries let the walk look for
+# the Cancel soon after it goes on.
 gate="$work/gate"
 [[ $(stat -c %d "$work") == $(stat -c %d /) ]] || gate=$(mktemp -d /var/tmp/zelto-gate.XXXXXX)
+trap 'cleanup; [[ $gate == "$work/gate" ]] || rm -rf "$gate"' EXIT
 mkdir -p "$gate"
+seq -f "$gate/f%g" 4096 | xargs touch
 coproc GATE { exec python3 "$here/gate.py" "$gate"; }
-pids=("$GATE_PID" "${pids[@]}")  # the program stays last
-read -r -t 30 said <&"${GATE[0]}"
-[[ ${said:-} == holding ]] || echo "     (the walk of / is not held, so a busy machine may end it before Cancel: ${said:-no answer})"
+gate_pid=$!
+gate_out=${GATE[0]:-}
+said=""
+[[ -n $gate_out ]] && read -r -t 30 said <&"$gate_out"
+if [[ $said == holding ]]; then
+  pids=("$gate_pid" "${pids[@]}")  # the program stays last
+else
+  echo "     (the walk of / is not held, so a busy machine may end it before Cancel: ${said:-no answer})"
+fi
 let_go() { [[ -n ${GATE[1]:-} ]] && eval "exec ${GATE[1]}>&-"; }
 js "document.getElementById('homeBtn').click(); return 1" >/dev/null
 poll 10 is "return document.body.dataset.view" '"home"'
@@ -151,10 +160,12 @@ tip=$(js "const t = document.getElementById('scanTip'); const span = t.querySele
   return [once, twice, bottom, bottom2, Math.round(s.bottom)].join(' ')")
 check "the scan's tip lies inside the stage too, on one line or two ($tip)" "$([[ $tip == '"true true '* ]]; echo $?)"
 shot "$artifacts/newuser-scanning.png"
+# A listener added after the scan screen's own runs once Cancel has been sent on.
+js "document.getElementById('scanCancel').addEventListener('click', () => { window.zeltoCancelSent = true; }); return 1" >/dev/null
 press_el '#scanCancel'
 pressed=$?
+poll 10 is "return !!window.zeltoCancelSent" true
 let_go
-[[ $gate == "$work/gate" ]] || rm -rf "$gate"
 back_on_disk() { on_map && is "return document.querySelector('#crumbs strong.crumb')?.textContent" "\"$(basename "$disk")\""; }
 poll 30 back_on_disk
 check "Cancel returns to the map" "$((pressed || $?))"
