@@ -125,6 +125,37 @@ TEST(ScanFolder, ResumesAPartialScanOnlyWhileItIsYoungEnough) {
   }
 }
 
+// Cancels the scan when the first progress notice comes, which for a resumed walk is before
+// its first folder: a tree this small has no checkpoint left in which to see it.
+struct CancelOnProgress final : EventSink {
+  AppState* state = nullptr;
+  void emit(std::string_view event, const nlohmann::ordered_json& /*payload*/) override {
+    if (event == "scan-progress") state->cancel_scan();
+  }
+};
+
+TEST(ScanFolder, ACancelAfterTheLastCheckpointStillCancels) {
+  Fixture f;
+  auto sink = std::make_shared<CancelOnProgress>();
+  sink->state = &f.state;
+  f.app.events = sink;
+  *f.state.partial.lock() = f.stopped(f.root, 10);
+  ScanRequest r;
+  r.root = f.root;
+  auto cancelled = scan_folder(f.state, f.app, r);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().code, "scan-cancelled");
+  EXPECT_FALSE(f.state.current.lock()->has_value());
+
+  // The walk it finished is kept, and the next scan of the root takes it up.
+  f.app.events = f.events;
+  auto again = scan_folder(f.state, f.app, r);
+  ASSERT_TRUE(again) << again.error().code;
+  EXPECT_EQ(again->dirs, 3u);
+  EXPECT_EQ(again->files, 1u);
+  EXPECT_EQ(again->scanned_at, kNow - 10);
+}
+
 TEST(ScanFolder, APartialScanOfAnotherRootStays) {
   Fixture f;
   *f.state.partial.lock() = f.stopped(f.other, 5);
