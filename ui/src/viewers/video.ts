@@ -78,7 +78,6 @@ export function videoViewer(entries: MediaEntry[], start: number): void {
   let checked = false;
   let failed = false;
   let startTimer: ReturnType<typeof setTimeout> | undefined;
-  let sizeTimer: ReturnType<typeof setTimeout> | undefined;
 
   const body =
     '<div class="vw-stage"><video id="vwVideo" controls autoplay playsinline></video>' +
@@ -108,7 +107,6 @@ export function videoViewer(entries: MediaEntry[], start: number): void {
     },
     onClose: () => {
       clearTimeout(startTimer);
-      clearTimeout(sizeTimer);
       document.removeEventListener('fullscreenchange', onScreen);
     },
   });
@@ -221,7 +219,6 @@ export function videoViewer(entries: MediaEntry[], start: number): void {
   // ------------------------------------------------ playing and failing
   function stopElement(): void {
     clearTimeout(startTimer);
-    clearTimeout(sizeTimer);
     video.removeAttribute('src');
     video.load();
   }
@@ -289,19 +286,15 @@ export function videoViewer(entries: MediaEntry[], start: number): void {
   }
 
   // WebKitGTK on a busy machine can announce the metadata before the picture's size: a
-  // missing size gets the start-up time to come (a resize) before the video counts as
-  // having no picture. The decode check still catches a picture that never decodes.
+  // missing size gets the start-up time to come before the video counts as having no
+  // picture. The decode check still catches a picture that never decodes.
   video.addEventListener('loadedmetadata', () => {
     clearTimeout(startTimer);
     if (!expect.video || video.videoWidth > 0) return;
     const e = entry;
-    clearTimeout(sizeTimer);
-    sizeTimer = setTimeout(() => {
+    startTimer = setTimeout(() => {
       if (video.videoWidth === 0) failurePath(e);
     }, START_MS);
-  });
-  video.addEventListener('resize', () => {
-    if (video.videoWidth > 0) clearTimeout(sizeTimer);
   });
   video.addEventListener('timeupdate', () => {
     setOverlay(cueAt(cues, video.currentTime));
